@@ -1,0 +1,176 @@
+#include "PluginParameters.h"
+
+namespace
+{
+using Kind = PluginParameters::TextKind;
+}
+
+const std::array<PluginParameters::Description, PluginParameters::numParameters> PluginParameters::descriptions {{
+    { "level",  "Master Vol",    0.0f,  1.5f,     0.0f,  0.75f,   false, Kind::number },
+    { "pitch1", "Pitch 1",      -6.0f,  6.0f,     1.0f,  0.0f,    true,  Kind::integer },
+    { "pitch2", "Pitch 2",      -6.0f,  6.0f,     1.0f,  0.0f,    true,  Kind::integer },
+    { "pitch3", "Pitch 3",      -6.0f,  6.0f,     1.0f,  0.0f,    false, Kind::integer },
+    { "pitch4", "Pitch 4",      -6.0f,  6.0f,     1.0f,  0.0f,    true,  Kind::integer },
+    { "pitch5", "Pitch 5",      -6.0f,  6.0f,     1.0f,  0.0f,    true,  Kind::integer },
+    { "pitch6", "Pitch 6",      -6.0f,  6.0f,     1.0f,  0.0f,    true,  Kind::integer },
+    { "pitch7", "Pitch 7",      -6.0f,  6.0f,     1.0f,  0.0f,    true,  Kind::integer },
+    { "pitch8", "Pitch 8",      -6.0f,  6.0f,     1.0f,  0.0f,    true,  Kind::integer },
+    { "high",   "HP Filter Amt", 50.0f, 22000.0f, 0.0f,  50.0f,   false, Kind::number },
+    { "notch",  "LP Filter Amt", 10.0f, 10000.0f, 0.0f,  2000.0f, false, Kind::number },
+    { "reverb", "Reverb Amt",    0.0f,  0.3f,     0.0f,  0.15f,   false, Kind::number },
+    { "ef3",    "T3Fx On",       0.0f,  1.0f,     1.0f,  0.0f,    true,  Kind::onOff },
+    { "ef4",    "T4Fx On",       0.0f,  1.0f,     1.0f,  0.0f,    true,  Kind::onOff },
+    { "ef5",    "T5Fx On",       0.0f,  1.0f,     1.0f,  0.0f,    true,  Kind::onOff },
+    { "ef6",    "T6Fx On",       0.0f,  1.0f,     1.0f,  0.0f,    true,  Kind::onOff },
+    { "hpf",    "HPF On",        0.0f,  1.0f,     1.0f,  0.0f,    true,  Kind::onOff },
+    { "lpf",    "LPF On",        0.0f,  1.0f,     1.0f,  0.0f,    true,  Kind::onOff },
+    { "rev",    "Rev On",        0.0f,  1.0f,     1.0f,  0.0f,    true,  Kind::onOff },
+    { "vol1",   "vol 1",         0.0f,  1.0f,     0.01f, 0.8f,    false, Kind::number },
+    { "vol2",   "vol 2",         0.0f,  1.0f,     0.01f, 0.8f,    false, Kind::number },
+    { "vol3",   "vol 3",         0.0f,  1.0f,     0.01f, 0.8f,    false, Kind::number },
+    { "vol4",   "vol 4",         0.0f,  1.0f,     0.01f, 0.8f,    false, Kind::number },
+    { "vol5",   "vol 5",         0.0f,  1.0f,     0.01f, 0.8f,    false, Kind::number },
+    { "vol6",   "vol 6",         0.0f,  1.0f,     0.01f, 0.8f,    false, Kind::number },
+    { "vol7",   "vol 7",         0.0f,  1.0f,     0.01f, 0.8f,    false, Kind::number },
+    { "vol8",   "vol 8",         0.0f,  1.0f,     0.01f, 0.8f,    false, Kind::number },
+}};
+
+const juce::String& PluginParameters::idOf (int index)
+{
+    static const auto ids = []
+    {
+        std::array<juce::String, numParameters> strings;
+
+        for (size_t i = 0; i < strings.size(); ++i)
+            strings[i] = descriptions[i].id;
+
+        return strings;
+    }();
+
+    return ids[(size_t) index];
+}
+
+juce::String PluginParameters::valueToText (TextKind kind, float value)
+{
+    switch (kind)
+    {
+        case TextKind::integer: return juce::String ((int) value);
+        case TextKind::onOff:   return value >= 0.5f ? "on" : "off";
+        case TextKind::number:  break;
+    }
+
+    return juce::String (value);
+}
+
+float PluginParameters::textToValue (TextKind kind, const juce::String& text)
+{
+    if (kind == TextKind::onOff)
+        return text == "on" ? 1.0f : 0.0f;
+
+    return text.getFloatValue();
+}
+
+//==============================================================================
+void PluginParameters::FloatListener::parameterChanged (const juce::String&, float newValue)
+{
+    target.store (newValue * scale, std::memory_order_relaxed);
+}
+
+void PluginParameters::IntegerListener::parameterChanged (const juce::String&, float newValue)
+{
+    target.store ((int) newValue, std::memory_order_relaxed);
+}
+
+void PluginParameters::BoolListener::parameterChanged (const juce::String&, float newValue)
+{
+    target.store (newValue >= 0.5f, std::memory_order_relaxed);
+}
+
+//==============================================================================
+PluginParameters::PluginParameters (juce::AudioProcessorValueTreeState& state)
+    : treeState (state)
+{
+    for (int i = 0; i < numParameters; ++i)
+    {
+        listeners[(size_t) i] = makeListener (i);
+        listeners[(size_t) i]->parameterChanged ({}, descriptions[(size_t) i].defaultValue);
+    }
+}
+
+std::unique_ptr<juce::AudioProcessorValueTreeState::Listener> PluginParameters::makeListener (int index)
+{
+    const auto pad = [index] (int first) { return (size_t) (index - first); };
+
+    switch (index)
+    {
+        case Param::level:  return std::make_unique<FloatListener> (level);
+        case Param::high:   return std::make_unique<FloatListener> (high);
+        case Param::notch:  return std::make_unique<FloatListener> (notch);
+        case Param::reverb: return std::make_unique<FloatListener> (rev);
+        case Param::hpf:    return std::make_unique<BoolListener> (isHi);
+        case Param::lpf:    return std::make_unique<BoolListener> (isNo);
+        case Param::rev:    return std::make_unique<BoolListener> (isRev);
+        default:            break;
+    }
+
+    if (index < Param::high)  return std::make_unique<IntegerListener> (pit[pad (Param::pitch1)]);
+    if (index < Param::hpf)   return std::make_unique<BoolListener> (eff[pad (Param::ef3)]);
+
+    return std::make_unique<FloatListener> (vol[pad (Param::vol1)]);
+}
+
+void PluginParameters::createAllParameters()
+{
+    using Parameter = juce::AudioProcessorValueTreeState::Parameter;
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& d = descriptions[(size_t) i];
+        const auto kind = d.text;
+
+        auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
+                              .withLabel (juce::String())
+                              .withStringFromValueFunction ([kind] (float v, int) { return valueToText (kind, v); })
+                              .withValueFromStringFunction ([kind] (const juce::String& t) { return textToValue (kind, t); })
+                              .withMeta (false)
+                              .withAutomatable (true)
+                              .withDiscrete (d.discrete)
+                              .withCategory (juce::AudioProcessorParameter::genericParameter)
+                              .withBoolean (false);
+
+        treeState.createAndAddParameter (std::make_unique<Parameter> (juce::ParameterID { d.id, 1 },
+                                                                      juce::translate (d.name),
+                                                                      juce::NormalisableRange<float> (d.minimum, d.maximum, d.step),
+                                                                      d.defaultValue,
+                                                                      attributes));
+        treeState.addParameterListener (idOf (i), listeners[(size_t) i].get());
+    }
+}
+
+//==============================================================================
+void PluginParameters::attach (int index, juce::Slider& slider)
+{
+    attachments[(size_t) index].slider =
+        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (treeState, idOf (index), slider);
+}
+
+void PluginParameters::attach (int index, juce::Button& button)
+{
+    attachments[(size_t) index].button =
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (treeState, idOf (index), button);
+}
+
+void PluginParameters::detachControls()
+{
+    for (auto& slot : attachments)
+    {
+        slot.slider.reset();
+        slot.button.reset();
+    }
+}
+
+int PluginParameters::numAttachments() const
+{
+    return (int) std::count_if (attachments.begin(), attachments.end(),
+                                [] (const AttachmentSlot& s) { return s.slider != nullptr || s.button != nullptr; });
+}

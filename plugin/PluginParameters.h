@@ -1,0 +1,137 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/** The plug-in's 27 automatable parameters.
+
+    Each parameter is mirrored into a plain atomic value that the audio engine reads without
+    touching the parameter tree; a small listener per parameter keeps its mirror current. The
+    class also keeps the editor's control attachments, so that they can be removed before the
+    controls they are bound to.
+*/
+class PluginParameters
+{
+public:
+    static constexpr int numParameters = 27;
+    static constexpr int numPads = 8;
+    static constexpr int numTracks = 4;
+
+    /** Host order of the parameters: the index a host sees. */
+    struct Param
+    {
+        enum : int
+        {
+            level  = 0,
+            pitch1 = 1,
+            high   = pitch1 + numPads,
+            notch,
+            reverb,
+            ef3,
+            hpf    = ef3 + numTracks,
+            lpf,
+            rev,
+            vol1
+        };
+
+        static constexpr int pitch (int padIndex)  { return pitch1 + padIndex; }
+        static constexpr int vol (int padIndex)    { return vol1 + padIndex; }
+        static constexpr int ef (int trackIndex)   { return ef3 + trackIndex; }
+    };
+
+    enum class TextKind { number, integer, onOff };
+
+    struct Description
+    {
+        const char* id;
+        const char* name;
+        float minimum, maximum;
+        float step;             // 0 for a continuous parameter
+        float defaultValue;
+        bool discrete;
+        TextKind text;
+    };
+
+    /** Every parameter, in host order. */
+    static const std::array<Description, numParameters> descriptions;
+
+    /** The parameter identifiers of the table, as strings. */
+    static const juce::String& idOf (int index);
+
+    static juce::String valueToText (TextKind, float value);
+    static float textToValue (TextKind, const juce::String& text);
+
+    explicit PluginParameters (juce::AudioProcessorValueTreeState& state);
+
+    /** Creates the 27 parameters in the tree and registers their listeners. Call once. */
+    void createAllParameters();
+
+    //==============================================================================
+    // Mirrors, read by the audio thread; written by the listeners and by the editor.
+    std::array<std::atomic<int>, numPads> pit;      // pad transposition in semitones
+    std::array<std::atomic<float>, numPads> vol;    // pad volume, scales the note velocity
+    std::atomic<bool> isHi { false }, isNo { false }, isRev { false };
+    std::atomic<float> level { 0.0f }, high { 0.0f }, notch { 0.0f }, rev { 0.0f };
+    std::array<std::atomic<bool>, numTracks> eff;   // effect track of pads 2 to 5 switched on
+
+    //==============================================================================
+    // Editor attachments: created by each editor, removed by detachControls before its controls go.
+    void attach (int index, juce::Slider&);
+    void attach (int index, juce::Button&);
+
+    /** Deletes every attachment; harmless when there are none. */
+    void detachControls();
+
+    int numAttachments() const;
+
+    juce::AudioProcessorValueTreeState& treeState;
+
+    //==============================================================================
+    class FloatListener : public juce::AudioProcessorValueTreeState::Listener
+    {
+    public:
+        explicit FloatListener (std::atomic<float>& t, float s = 1.0f) : target (t), scale (s) {}
+        void parameterChanged (const juce::String&, float newValue) override;
+
+    private:
+        std::atomic<float>& target;
+        float scale;
+    };
+
+    class IntegerListener : public juce::AudioProcessorValueTreeState::Listener
+    {
+    public:
+        explicit IntegerListener (std::atomic<int>& t) : target (t) {}
+        void parameterChanged (const juce::String&, float newValue) override;
+
+    private:
+        std::atomic<int>& target;
+    };
+
+    class BoolListener : public juce::AudioProcessorValueTreeState::Listener
+    {
+    public:
+        explicit BoolListener (std::atomic<bool>& t) : target (t) {}
+        void parameterChanged (const juce::String&, float newValue) override;
+
+    private:
+        std::atomic<bool>& target;
+    };
+
+private:
+    std::unique_ptr<juce::AudioProcessorValueTreeState::Listener> makeListener (int index);
+
+    struct AttachmentSlot
+    {
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> slider;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> button;
+    };
+
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::Listener>, numParameters> listeners;
+    std::array<AttachmentSlot, numParameters> attachments;
+
+    JUCE_DECLARE_NON_COPYABLE (PluginParameters)
+};
