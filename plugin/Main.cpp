@@ -310,8 +310,14 @@ void MultiOutSynth::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (auto& s : synth)
         s.setCurrentPlaybackSampleRate (sampleRate);
 
+    // Settings first: the new rate then starts the reverbs at them instead of gliding there.
+    reverbParameters.wetLevel = parameters.rev.load();
+
     for (auto& r : reverb)
+    {
+        r.setParameters (reverbParameters);
         r.setSampleRate (sampleRate);
+    }
 
     fxBuffer.setSize (2, samplesPerBlock);
     inputMidi.ensureSize (reservedMidiBytes);
@@ -328,6 +334,7 @@ void MultiOutSynth::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     const int numSamples = buffer.getNumSamples();
     buffer.clear();
+    fxBuffer.clear();
 
     if (preparedBlockSize <= 0 || buffer.getNumChannels() == 0)
     {

@@ -1,0 +1,360 @@
+#include "AudioTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_audio;
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int oneSecond = 44100;
+
+/** The level of one render relative to another, over the first channel. */
+double levelRatio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    return (double) rms (a, 0) / (double) rms (b, 0);
+}
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, float tolerance = 0.0f)
+{
+    if (a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int ch = 0; ch < std::min (2, a.getNumChannels()); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (std::abs (a.getSample (ch, i) - b.getSample (ch, i)) > tolerance)
+                return false;
+
+    return true;
+}
+}
+
+TEST (Rendering, DefaultsPlayKick1AtVelocity80AndMasterLevel)
+{
+    MultiOutSynth synth;
+    const auto played = render (synth, { { 36, 100 } }, oneSecond);
+
+    setParameter (synth, "vol1", 1.0f);
+    setParameter (synth, "level", 1.0f);
+    const auto full = render (synth, { { 36, 127 } }, oneSecond);
+
+    EXPECT_GT (peak (played, 0), 0.1f);
+    EXPECT_GT (peak (played, 1), 0.1f);
+    EXPECT_NEAR (levelRatio (played, full), 80.0 / 127.0 * 0.75, 1.0e-4) << "velocity 100 x 0.8 = 80, master 0.75";
+    EXPECT_LT (onset (played, 0), 64);
+}
+
+TEST (Rendering, VolumesThatMeanTheSameGiveTheSameVelocity)
+{
+    MultiOutSynth byDefault;
+    const auto reference = render (byDefault, { { 36, 100 } }, oneSecond / 4);
+
+    MultiOutSynth byHost;
+    auto* vol1 = byHost.treeState.getParameter ("vol1");
+    vol1->setValueNotifyingHost (0.0f);
+    vol1->setValueNotifyingHost (0.8f);   // the 0.01 step makes this 0.79999995
+    const auto hosted = render (byHost, { { 36, 100 } }, oneSecond / 4);
+
+    EXPECT_TRUE (identical (reference, hosted)) << "vol1 read back as " << byHost.parameters.vol[0].load();
+}
+
+TEST (Rendering, OnlyPadNotesSound)
+{
+    const struct { const char* name; int note; bool sounds; } cases[] {
+        { "note 36, pad 1",   36, true },
+        { "note 37, no pad",  37, false },
+        { "note 35, no pad",  35, false },
+        { "note 48, pad 8",   48, true },
+        { "note 60, no pad",  60, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        MultiOutSynth synth;
+        const auto out = render (synth, { { c.note, 100 } }, oneSecond / 4);
+        EXPECT_EQ (peak (out, 0) > 0.0f, c.sounds) << c.name;
+        EXPECT_EQ (peak (out, 1) > 0.0f, c.sounds) << c.name;
+    }
+}
+
+TEST (Rendering, AnyMidiChannelPlaysThePads)
+{
+    for (const auto channel : { 1, 10, 16 })
+    {
+        MultiOutSynth synth;
+        const auto out = render (synth, { { 38, 100, 0, channel } }, oneSecond / 4);
+        EXPECT_GT (peak (out, 0), 0.05f) << "channel " << channel;
+    }
+}
+
+TEST (Rendering, AVolumeOfZeroSilencesThePad)
+{
+    MultiOutSynth synth;
+    setParameter (synth, "vol2", 0.0f);
+    const auto out = render (synth, { { 38, 127 } }, oneSecond / 4);
+    EXPECT_EQ (peak (out, 0), 0.0f);
+}
+
+TEST (Rendering, TwoPadsOnOneNoteSoundWithTheTwiceScaledVelocity)
+{
+    // Pads 1 and 3 both on note 36: each sounds at 100 x 0.8 x 0.8 = 64.
+    MultiOutSynth shared;
+    shared.selectedPad = 3;
+    shared.menuNote = 36;
+    shared.changenote();
+    const auto both = render (shared, { { 36, 100 } }, oneSecond / 2);
+
+    MultiOutSynth alone;   // velocity 80 x 0.8 = 64 for each pad on its own note
+    const auto kick = render (alone, { { 36, 80 } }, oneSecond / 2);
+    const auto tom = render (alone, { { 40, 80 } }, oneSecond / 2);
+
+    juce::AudioBuffer<float> sum (kick);
+    sum.addFrom (0, 0, tom, 0, 0, sum.getNumSamples());
+    sum.addFrom (1, 0, tom, 1, 0, sum.getNumSamples());
+
+    EXPECT_TRUE (identical (both, sum, 1.0e-6f));
+}
+
+TEST (Rendering, PitchChangesPlayOnTheVeryNextNote)
+{
+    const struct { int pitch; double speed; } cases[] { { 6, std::pow (2.0, 0.5) }, { -6, std::pow (2.0, -0.5) }, { 3, std::pow (2.0, 0.25) } };
+
+    MultiOutSynth reference;
+    const auto original = render (reference, { { 40, 100 } }, oneSecond);
+
+    for (const auto& c : cases)
+    {
+        MultiOutSynth synth;
+        synth.prepareToPlay (rate, 512);
+        const auto* soundBefore = synth.synth[2].getSound (0).get();
+
+        setParameter (synth, "pitch3", (float) c.pitch);
+        const auto played = render (synth, { { 40, 100 } }, oneSecond, rate, 512, 2, false);
+
+        const auto lengthRatio = (double) lastAudible (original, 0, 1.0e-3f) / lastAudible (played, 0, 1.0e-3f);
+        EXPECT_NEAR (lengthRatio, c.speed, 0.02 * c.speed) << "pitch " << c.pitch;
+        EXPECT_GT (correlationAtSpeed (original, played, c.speed, 4000), 0.95) << "pitch " << c.pitch;
+        EXPECT_LT (correlationAtSpeed (original, played, 1.0, 4000), 0.9) << "pitch " << c.pitch;
+
+        // The second note plays at the same pitch without building anything on the audio thread.
+        const auto again = render (synth, { { 40, 100 } }, oneSecond, rate, 512, 2, false);
+        EXPECT_TRUE (identical (played, again)) << "pitch " << c.pitch;
+        EXPECT_EQ (synth.synth[2].getSound (0).get(), soundBefore);
+        EXPECT_EQ (synth.appliedPitch[2].load(), c.pitch);
+    }
+}
+
+TEST (Rendering, APitchChangeWaitsForTheNextNote)
+{
+    MultiOutSynth synth;
+    setParameter (synth, "pitch1", 6.0f);
+    EXPECT_EQ (synth.appliedPitch[0].load(), 0);
+    EXPECT_EQ (synth.appliedPitch[1].load(), 0);
+
+    render (synth, { { 38, 100 } }, 512);
+    EXPECT_EQ (synth.appliedPitch[0].load(), 0) << "pad 2's note does not touch pad 1";
+
+    render (synth, { { 36, 100 } }, 512);
+    EXPECT_EQ (synth.appliedPitch[0].load(), 6);
+}
+
+TEST (Rendering, MasterLevelAndExtraOutputs)
+{
+    MultiOutSynth synth;
+    synth.addBus (false);
+
+    const auto fourChannels = render (synth, { { 36, 100 }, { 48, 100 } }, oneSecond / 2, rate, 512, 4);
+    EXPECT_GT (peak (fourChannels, 0), 0.1f);
+    EXPECT_EQ (peak (fourChannels, 2), 0.0f);
+    EXPECT_EQ (peak (fourChannels, 3), 0.0f);
+
+    setParameter (synth, "level", 0.0f);
+    const auto silenced = render (synth, { { 36, 100 }, { 48, 100 } }, oneSecond / 2, rate, 512, 4);
+
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ (peak (silenced, ch), 0.0f) << "channel " << ch;
+}
+
+TEST (Rendering, TheMidiBufferIsEmptiedAndKeyboardNotesAreMerged)
+{
+    MultiOutSynth synth;
+    synth.prepareToPlay (rate, 512);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 37, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 10);
+
+    synth.keyboardState.noteOn (1, 43, 0.2f);   // a pad click: velocity 25, x 0.8 gives 20
+    synth.processBlock (block, midi);
+
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_GT (peak (block, 0), 0.0f) << "the clap from the keyboard sounds";
+    EXPECT_TRUE (synth.keyboardState.isNoteOn (1, 37)) << "host notes show on the keyboard";
+}
+
+TEST (Rendering, LongBlocksAndBlocksBeforePrepare)
+{
+    MultiOutSynth unprepared;
+    juce::AudioBuffer<float> block (2, 512);
+    block.applyGain (0.0f);
+    block.setSample (0, 0, 1.0f);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+    unprepared.processBlock (block, midi);
+    EXPECT_EQ (peak (block, 0), 0.0f);
+    EXPECT_TRUE (midi.isEmpty());
+
+    const std::vector<Note> groove { { 36, 100, 0 }, { 38, 90, 700 }, { 40, 80, 1500 }, { 43, 110, 2900 } };
+
+    MultiOutSynth small;
+    setParameter (small, "ef4", 1.0f);
+    setParameter (small, "rev", 1.0f);
+    setParameter (small, "hpf", 1.0f);
+    const auto inSmallBlocks = render (small, groove, 8192, rate, 64);
+
+    MultiOutSynth large;
+    setParameter (large, "ef4", 1.0f);
+    setParameter (large, "rev", 1.0f);
+    setParameter (large, "hpf", 1.0f);
+    large.prepareToPlay (rate, 64);
+    const auto inLargeBlocks = render (large, groove, 8192, rate, 1000, 2, false);
+
+    EXPECT_GT (peak (inLargeBlocks, 0), 0.1f);
+    EXPECT_TRUE (identical (inSmallBlocks, inLargeBlocks, 1.0e-6f));
+}
+
+//==============================================================================
+namespace
+{
+const std::array<const char*, 3> effectSwitches { "hpf", "lpf", "rev" };
+
+juce::AudioBuffer<float> renderPad (MultiOutSynth& synth, int pad, int numSamples, double sampleRate = rate)
+{
+    return render (synth, { { MultiOutSynth::defaultPadNote[(size_t) pad - 1], 100 } }, numSamples, sampleRate);
+}
+
+void configure (MultiOutSynth& synth, std::initializer_list<std::pair<const char*, float>> settings)
+{
+    for (const auto& [id, value] : settings)
+        setParameter (synth, id, value);
+}
+
+/** |H(f)| of the effect chain, from a dry and a processed render of the same complete sound. */
+double response (const juce::AudioBuffer<float>& dry, const juce::AudioBuffer<float>& wet, double frequency, double sampleRate)
+{
+    return std::sqrt (toneEnergy (wet, 0, frequency, sampleRate) / toneEnergy (dry, 0, frequency, sampleRate));
+}
+}
+
+TEST (Effects, EachActsOnlyOnItsOwnTrackWhenBothSwitchesAreOn)
+{
+    std::array<juce::AudioBuffer<float>, 8> dry;
+
+    for (int pad = 1; pad <= 8; ++pad)
+    {
+        MultiOutSynth synth;
+        dry[(size_t) pad - 1] = renderPad (synth, pad, oneSecond / 2);
+    }
+
+    for (int track = 0; track < 4; ++track)
+    {
+        const int trackPad = track + 2;
+
+        for (const auto* effect : effectSwitches)
+        {
+            for (int pad = 1; pad <= 8; ++pad)
+            {
+                MultiOutSynth synth;
+                configure (synth, { { effect, 1.0f }, { PluginParameters::idOf (PluginParameters::Param::ef (track)).toRawUTF8(), 1.0f },
+                                    { "high", 2000.0f }, { "notch", 300.0f } });
+
+                const bool changed = ! identical (renderPad (synth, pad, oneSecond / 2), dry[(size_t) pad - 1], 1.0e-3f);
+                EXPECT_EQ (changed, pad == trackPad) << effect << " on track " << track << ", pad " << pad;
+            }
+        }
+    }
+}
+
+TEST (Effects, ASwitchWithoutItsPartnerChangesNothing)
+{
+    MultiOutSynth reference;
+    const auto dry = renderPad (reference, 2, oneSecond / 2);
+
+    const struct { const char* name; std::vector<const char*> switches; } cases[] {
+        { "effects on, no track",  { "hpf", "lpf", "rev" } },
+        { "tracks on, no effect",  { "ef3", "ef4", "ef5", "ef6" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        MultiOutSynth synth;
+
+        for (const auto* id : c.switches)
+            setParameter (synth, id, 1.0f);
+
+        EXPECT_TRUE (identical (renderPad (synth, 2, oneSecond / 2), dry)) << c.name;
+    }
+}
+
+TEST (Effects, FiltersCutWhereTheirFrequencySaysAtTheHostRate)
+{
+    // A second-order filter's gain at its cut-off equals its Q: 0 dB on three tracks, -3 dB on
+    // the track of pad 4. Far from the cut-off it falls by 12 dB per octave.
+    const struct { const char* name; const char* filter; int track; double cutOff, q, stopband; double sampleRate; } cases[] {
+        { "high-pass, track 1, 44.1 kHz", "hpf", 0, 1000.0, 1.0,                 250.0,  44100.0 },
+        { "high-pass, track 1, 48 kHz",   "hpf", 0, 1000.0, 1.0,                 250.0,  48000.0 },
+        { "high-pass, track 1, 96 kHz",   "hpf", 0, 1000.0, 1.0,                 250.0,  96000.0 },
+        { "high-pass, track 3, 48 kHz",   "hpf", 2, 200.0,  1.0 / std::sqrt (2.0), 50.0, 48000.0 },
+        { "low-pass, track 2, 48 kHz",    "lpf", 1, 300.0,  1.0,                 1200.0, 48000.0 },
+        { "low-pass, track 4, 88.2 kHz",  "lpf", 3, 2000.0, 1.0,                 8000.0, 88200.0 },
+        { "low-pass, track 3, 44.1 kHz",  "lpf", 2, 150.0,  1.0 / std::sqrt (2.0), 600.0, 44100.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const int pad = c.track + 2;
+        const int length = (int) c.sampleRate * 2;
+
+        MultiOutSynth plain;
+        const auto dry = renderPad (plain, pad, length, c.sampleRate);
+
+        MultiOutSynth filtered;
+        configure (filtered, { { c.filter, 1.0f }, { PluginParameters::idOf (PluginParameters::Param::ef (c.track)).toRawUTF8(), 1.0f },
+                               { "high", (float) c.cutOff }, { "notch", (float) c.cutOff } });
+        const auto wet = renderPad (filtered, pad, length, c.sampleRate);
+
+        EXPECT_NEAR (decibels ((float) response (dry, wet, c.cutOff, c.sampleRate)), decibels ((float) c.q), 0.2) << c.name;
+        EXPECT_LT (decibels ((float) response (dry, wet, c.stopband, c.sampleRate)), -20.0f) << c.name;
+    }
+}
+
+TEST (Effects, FiltersStayStableAtAnyRateAndFrequency)
+{
+    for (const auto sampleRate : { 8000.0, 22050.0, 44100.0, 192000.0 })
+    {
+        MultiOutSynth synth;
+        configure (synth, { { "hpf", 1.0f }, { "lpf", 1.0f }, { "ef3", 1.0f }, { "high", 22000.0f }, { "notch", 10000.0f } });
+        const auto out = renderPad (synth, 2, (int) sampleRate, sampleRate);
+
+        EXPECT_LT (peak (out, 0), 4.0f) << sampleRate;
+        EXPECT_FALSE (std::isnan (out.getSample (0, out.getNumSamples() - 1))) << sampleRate;
+        EXPECT_LT (std::abs (out.getSample (0, out.getNumSamples() - 1)), 1.0e-3f) << sampleRate;
+    }
+}
+
+TEST (Effects, ReverbLeavesATailAfterTheVoiceEnds)
+{
+    MultiOutSynth plain;
+    const auto dry = renderPad (plain, 3, oneSecond);
+    const int voiceEnd = lastAudible (dry, 0, 0.0f);
+    ASSERT_LT (voiceEnd, oneSecond / 2);
+
+    MultiOutSynth reverberant;
+    configure (reverberant, { { "rev", 1.0f }, { "ef4", 1.0f }, { "reverb", 0.3f } });
+    const auto wet = renderPad (reverberant, 3, oneSecond);
+
+    const int tailStart = voiceEnd + 2205;   // 50 ms after the dry sound has stopped
+    EXPECT_EQ (peak (dry, 0, tailStart), 0.0f);
+    EXPECT_GT (decibels (rms (wet, 0, tailStart, 4410)), -60.0f);
+    EXPECT_GT (decibels (rms (wet, 1, tailStart, 4410)), -60.0f);
+}
