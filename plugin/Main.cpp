@@ -96,11 +96,22 @@ void PadSynthesiser::replaceSounds (const juce::ReferenceCountedArray<juce::Synt
     sounds = newSounds;
 }
 
+juce::SynthesiserVoice* PadSynthesiser::findVoiceToSteal (juce::SynthesiserSound*, int, int) const
+{
+    // All of a pad's voices play its one note, so the voice that has sounded longest goes.
+    juce::SynthesiserVoice* oldest = nullptr;
+
+    for (auto* voice : voices)
+        if (oldest == nullptr || voice->wasStartedBefore (*oldest))
+            oldest = voice;
+
+    return oldest;
+}
+
 //==============================================================================
 struct MultiOutSynth::TrackSettings
 {
     bool highPass = false, lowPass = false, reverb = false;
-    std::array<juce::IIRCoefficients, numTracks> highPassCoefficients, lowPassCoefficients;
 };
 
 const std::array<int, MultiOutSynth::numPads> MultiOutSynth::defaultPadNote { 36, 38, 40, 41, 43, 45, 47, 48 };
@@ -325,6 +336,8 @@ void MultiOutSynth::prepareToPlay (double sampleRate, int samplesPerBlock)
     pieceMidi.ensureSize (reservedMidiBytes);
 
     filterSampleRate = sampleRate;
+    designedHighCut = designedLowCut = 0.0;
+    updateFilterDesigns();
     preparedBlockSize = samplesPerBlock;
 }
 
@@ -397,17 +410,7 @@ void MultiOutSynth::renderPiece (juce::AudioBuffer<float>& buffer, int start, in
     settings.highPass = parameters.isHi.load (std::memory_order_relaxed);
     settings.lowPass = parameters.isNo.load (std::memory_order_relaxed);
     settings.reverb = parameters.isRev.load (std::memory_order_relaxed);
-
-    // Designed for the host's rate, and kept below Nyquist whatever the pair.
-    const auto nyquistLimit = 0.499 * filterSampleRate;
-    const auto highCut = std::min ((double) parameters.high.load (std::memory_order_relaxed), nyquistLimit);
-    const auto lowCut = std::min ((double) parameters.notch.load (std::memory_order_relaxed), nyquistLimit);
-
-    for (size_t t = 0; t < numTracks; ++t)
-    {
-        settings.highPassCoefficients[t] = juce::IIRCoefficients::makeHighPass (filterSampleRate, highCut, trackQ[t]);
-        settings.lowPassCoefficients[t] = juce::IIRCoefficients::makeLowPass (filterSampleRate, lowCut, trackQ[t]);
-    }
+    updateFilterDesigns();
 
     reverbParameters.wetLevel = parameters.rev.load (std::memory_order_relaxed);
     const int outputChannels = std::min (2, buffer.getNumChannels());
@@ -434,6 +437,27 @@ void MultiOutSynth::renderPiece (juce::AudioBuffer<float>& buffer, int start, in
     }
 }
 
+void MultiOutSynth::updateFilterDesigns()
+{
+    // Designed for the host's rate, and kept below Nyquist whatever the pair. Redesigned only
+    // when a frequency or the rate has changed.
+    const auto nyquistLimit = 0.499 * filterSampleRate;
+    const auto highCut = juce::jlimit (1.0, nyquistLimit, (double) parameters.high.load (std::memory_order_relaxed));
+    const auto lowCut = juce::jlimit (1.0, nyquistLimit, (double) parameters.notch.load (std::memory_order_relaxed));
+
+    if (highCut == designedHighCut && lowCut == designedLowCut)
+        return;
+
+    for (size_t t = 0; t < numTracks; ++t)
+    {
+        highPassDesign[t] = juce::IIRCoefficients::makeHighPass (filterSampleRate, highCut, trackQ[t]);
+        lowPassDesign[t] = juce::IIRCoefficients::makeLowPass (filterSampleRate, lowCut, trackQ[t]);
+    }
+
+    designedHighCut = highCut;
+    designedLowCut = lowCut;
+}
+
 void MultiOutSynth::renderTrack (int track, const TrackSettings& settings, int numSamples)
 {
     const auto t = (size_t) track;
@@ -442,8 +466,9 @@ void MultiOutSynth::renderTrack (int track, const TrackSettings& settings, int n
     if (! parameters.eff[t].load (std::memory_order_relaxed) || ! (settings.highPass || settings.lowPass || settings.reverb))
         return;
 
-    // Once a track's input is silent and its tail has died away, its effects have nothing left to do.
-    const bool inputSilent = fxBuffer.hasBeenCleared() || fxBuffer.getMagnitude (0, numSamples) == 0.0f;
+    // Once a track's input is silent (no voice wrote to it) and its tail has died away, its
+    // effects have nothing left to do.
+    const bool inputSilent = fxBuffer.hasBeenCleared();
 
     if (inputSilent && trackIdle[t])
         return;
@@ -460,10 +485,10 @@ void MultiOutSynth::renderTrack (int track, const TrackSettings& settings, int n
     };
 
     if (settings.highPass)
-        filter (2 * t, settings.highPassCoefficients[t]);
+        filter (2 * t, highPassDesign[t]);
 
     if (settings.lowPass)
-        filter (2 * t + 1, settings.lowPassCoefficients[t]);
+        filter (2 * t + 1, lowPassDesign[t]);
 
     if (settings.reverb)
     {

@@ -27,7 +27,8 @@ private:
 };
 
 //==============================================================================
-/** A pad's synthesiser: a juce::Synthesiser that can exchange its whole set of sounds at once. */
+/** A pad's synthesiser: a juce::Synthesiser that exchanges its whole set of sounds at once
+    and steals voices without allocating. */
 class PadSynthesiser : public juce::Synthesiser
 {
 public:
@@ -35,6 +36,10 @@ public:
         to retired, so that the caller decides on which thread they are freed. */
     void replaceSounds (const juce::ReferenceCountedArray<juce::SynthesiserSound>& newSounds,
                         juce::ReferenceCountedArray<juce::SynthesiserSound>& retired);
+
+protected:
+    /** Takes the oldest voice. JUCE's own choice rebuilds a list on the heap on the audio thread. */
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound*, int midiChannel, int midiNoteNumber) const override;
 };
 
 //==============================================================================
@@ -160,6 +165,7 @@ private:
     void rewritePadNotes (const juce::MidiBuffer& input);
     void renderPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples);
     void renderTrack (int track, const TrackSettings&, int numSamples);
+    void updateFilterDesigns();
 
     // Engine
     juce::AudioBuffer<float> fxBuffer;
@@ -171,6 +177,8 @@ private:
     juce::AudioFormatManager formatManager;
 
     double filterSampleRate = 44100.0;
+    double designedHighCut = 0.0, designedLowCut = 0.0;
+    std::array<juce::IIRCoefficients, numTracks> highPassDesign, lowPassDesign;
     int preparedBlockSize = 0;
 
     // Sounds replaced while a voice still played them wait here, so that they are always

@@ -1,0 +1,161 @@
+// What a block costs at 48 kHz in 128-sample blocks: a dense groove on all eight pads without
+// effects, with every effect on, and silence with every effect on; beside them the floor, the
+// same four reverbs and sixteen filters alone on the same buffers.
+
+#include "Main.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 128;
+constexpr int patternBlocks = 750;   // one bar of 4/4 at 120 bpm
+
+/** One bar of a busy groove on all eight pads: sixteenth hats, kick on the eighths, snare and
+    clap on the backbeat, tom fills and a crash on the one. */
+std::vector<juce::MidiBuffer> denseGroove()
+{
+    std::vector<juce::MidiBuffer> blocks ((size_t) patternBlocks);
+    const int sixteenth = (int) (sampleRate * 60.0 / 120.0 / 4.0);
+
+    // Sixteenth steps of each pad, as text: x plays.
+    const std::array<const char*, MultiOutSynth::numPads> steps {
+        "x.x.x.x.x.x.x.xx",   // Kick1
+        "....x.......x...",   // Snare
+        "..........x.x.x.",   // Tom1
+        "...........x.x.x",   // Tom2
+        "....x.......x..x",   // Clap
+        "..x...x...x...x.",   // OH
+        "xxxxxxxxxxxxxxxx",   // CH
+        "x...............",   // Crash
+    };
+
+    for (size_t pad = 0; pad < steps.size(); ++pad)
+        for (int step = 0; step < 16; ++step)
+            if (steps[pad][step] == 'x')
+            {
+                const int time = step * sixteenth;
+                blocks[(size_t) (time / blockSize)].addEvent (
+                    juce::MidiMessage::noteOn (10, MultiOutSynth::defaultPadNote[pad], (juce::uint8) 110), time % blockSize);
+            }
+
+    return blocks;
+}
+
+void setAll (MultiOutSynth& synth, std::initializer_list<const char*> ids, float realValue)
+{
+    for (const auto* id : ids)
+    {
+        auto* p = synth.treeState.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (realValue));
+    }
+}
+
+void enableEveryEffect (MultiOutSynth& synth)
+{
+    setAll (synth, { "ef3", "ef4", "ef5", "ef6", "hpf", "lpf", "rev" }, 1.0f);
+    setAll (synth, { "high" }, 120.0f);
+    setAll (synth, { "notch" }, 6000.0f);
+}
+
+void reportRealtime (benchmark::State& state)
+{
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+                                                     benchmark::Counter::kIsRate);
+}
+
+void runGroove (benchmark::State& state, bool effects, bool silent)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    MultiOutSynth synth;
+
+    if (effects)
+        enableEveryEffect (synth);
+
+    synth.prepareToPlay (sampleRate, blockSize);
+    const auto groove = denseGroove();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    // Silence starts once the groove has stopped and its reverb tails have died away.
+    if (silent)
+        for (int i = 0; i < (int) (20.0 * sampleRate / blockSize); ++i)
+            synth.processBlock (buffer, midi);
+
+    size_t block = 0;
+
+    for (auto _ : state)
+    {
+        if (! silent)
+            midi = groove[block++ % groove.size()];
+
+        synth.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportRealtime (state);
+}
+
+void grooveWithoutEffects (benchmark::State& state)   { runGroove (state, false, false); }
+void grooveWithEveryEffect (benchmark::State& state)  { runGroove (state, true, false); }
+void silenceWithEveryEffect (benchmark::State& state) { runGroove (state, true, true); }
+
+void effectsFloor (benchmark::State& state)
+{
+    std::array<juce::IIRFilter, 8> left, right;
+    std::array<juce::Reverb, 4> reverbs;
+    juce::Reverb::Parameters settings;
+    settings.roomSize = 0.8f;
+    settings.damping = 1.0f;
+    settings.dryLevel = 0.7f;
+    settings.width = 1.0f;
+    settings.wetLevel = 0.15f;
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const auto coefficients = i % 2 == 0 ? juce::IIRCoefficients::makeHighPass (sampleRate, 120.0, 1.0)
+                                             : juce::IIRCoefficients::makeLowPass (sampleRate, 6000.0, 1.0);
+        left[i].setCoefficients (coefficients);
+        right[i].setCoefficients (coefficients);
+    }
+
+    for (auto& r : reverbs)
+    {
+        r.setParameters (settings);
+        r.setSampleRate (sampleRate);
+    }
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::Random random (1);
+
+    for (int i = 0; i < blockSize; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+
+    for (auto _ : state)
+    {
+        for (size_t t = 0; t < reverbs.size(); ++t)
+        {
+            for (size_t f = 2 * t; f < 2 * t + 2; ++f)
+            {
+                left[f].processSamples (buffer.getWritePointer (0), blockSize);
+                right[f].processSamples (buffer.getWritePointer (1), blockSize);
+            }
+
+            reverbs[t].processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize);
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportRealtime (state);
+}
+}
+
+BENCHMARK (effectsFloor);
+BENCHMARK (grooveWithoutEffects);
+BENCHMARK (grooveWithEveryEffect);
+BENCHMARK (silenceWithEveryEffect);
+
+BENCHMARK_MAIN();

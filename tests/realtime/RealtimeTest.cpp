@@ -1,0 +1,190 @@
+// The audio thread's promises: no heap traffic inside processBlock once prepared, and no data
+// race when the message thread changes pads, notes, kits and parameters while blocks render.
+
+#include "AudioTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+#if ! defined (__SANITIZE_THREAD__) && ! defined (__SANITIZE_ADDRESS__)
+ #define ZUMBELO_COUNT_ALLOCATIONS 1
+#endif
+
+#if ZUMBELO_COUNT_ALLOCATIONS
+// Every allocation and release in this program passes through these; while a thread has
+// counting switched on, they are counted. operator new and delete end up here as well.
+extern "C" void* __libc_malloc (size_t);
+extern "C" void* __libc_calloc (size_t, size_t);
+extern "C" void* __libc_realloc (void*, size_t);
+extern "C" void* __libc_memalign (size_t, size_t);
+extern "C" void __libc_free (void*);
+
+namespace
+{
+thread_local bool counting = false;
+std::atomic<int> allocations { 0 }, releases { 0 };
+
+// A place for a debugger breakpoint: it shows who allocated.
+__attribute__ ((noinline)) void countedHere() { asm (""); }
+void noteAllocation()   { if (counting) { allocations.fetch_add (1); countedHere(); } }
+void noteRelease (void* p) { if (counting && p != nullptr) releases.fetch_add (1); }
+}
+
+extern "C"
+{
+void* malloc (size_t size)                      { noteAllocation(); return __libc_malloc (size); }
+void* calloc (size_t count, size_t size)        { noteAllocation(); return __libc_calloc (count, size); }
+void* realloc (void* p, size_t size)            { noteAllocation(); return __libc_realloc (p, size); }
+void* memalign (size_t alignment, size_t size)  { noteAllocation(); return __libc_memalign (alignment, size); }
+void* aligned_alloc (size_t alignment, size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
+
+int posix_memalign (void** result, size_t alignment, size_t size)
+{
+    noteAllocation();
+    *result = __libc_memalign (alignment, size);
+    return *result != nullptr ? 0 : 12;
+}
+
+void free (void* p)                             { noteRelease (p); __libc_free (p); }
+}
+
+namespace
+{
+struct CountedScope
+{
+    CountedScope()  { counting = true; }
+    ~CountedScope() { counting = false; }
+};
+}
+#endif
+
+using namespace testing_audio;
+
+namespace
+{
+/** A busy block: every pad, some twice, and notes the kit has no pad for. */
+juce::MidiBuffer denseBlock (int blockSize, int round)
+{
+    juce::MidiBuffer midi;
+
+    for (size_t k = 0; k < MultiOutSynth::numPads; ++k)
+    {
+        const auto note = MultiOutSynth::defaultPadNote[k];
+        const auto position = (int) ((k * 13 + (size_t) round * 7) % (size_t) blockSize);
+        midi.addEvent (juce::MidiMessage::noteOn (1 + (int) k, note, (juce::uint8) (60 + k * 8)), position);
+        midi.addEvent (juce::MidiMessage::noteOff (1 + (int) k, note), std::min (blockSize - 1, position + 5));
+    }
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 37, (juce::uint8) 100), 3);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 9);
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 11);
+    return midi;
+}
+}
+
+#if ZUMBELO_COUNT_ALLOCATIONS
+TEST (Realtime, ProcessBlockNeverTouchesTheHeap)
+{
+    constexpr int blockSize = 128;
+    MultiOutSynth synth;
+    synth.prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> block (2, blockSize), longBlock (2, 5 * blockSize + 17);
+    const std::array<const char*, 7> switches { "hpf", "lpf", "rev", "ef3", "ef4", "ef5", "ef6" };
+
+    for (int round = 0; round < 400; ++round)
+    {
+        // Changes made between blocks, as a host or the editor would make them.
+        setParameter (synth, "pitch" + juce::String (round % 8 + 1), (float) (round % 13 - 6));
+        setParameter (synth, switches[(size_t) round % switches.size()], (float) ((round / 7) % 2));
+        setParameter (synth, "high", (float) (50 + round * 40));
+        setParameter (synth, "notch", (float) (10000 - round * 20));
+
+        if (round % 5 == 0)
+            synth.keyboardState.noteOn (1, 36 + round % 17, 0.2f);
+
+        if (round % 5 == 3)
+            synth.keyboardState.allNotesOff (1);
+
+        auto midi = denseBlock (blockSize, round);
+        auto& buffer = round % 50 == 49 ? longBlock : block;
+
+        allocations = 0;
+        releases = 0;
+
+        {
+            const CountedScope counted;
+            synth.processBlock (buffer, midi);
+        }
+
+        ASSERT_EQ (allocations.load(), 0) << "round " << round;
+        ASSERT_EQ (releases.load(), 0) << "round " << round;
+    }
+
+    EXPECT_GT (block.getMagnitude (0, blockSize), 0.0f);
+}
+#endif
+
+TEST (Realtime, MessageThreadChangesWhileBlocksRender)
+{
+    constexpr int blockSize = 256;
+    MultiOutSynth synth;
+    synth.prepareToPlay (44100.0, blockSize);
+
+    std::atomic<bool> running { true };
+    std::atomic<bool> finite { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int round = 0; running.load(); ++round)
+        {
+            auto midi = denseBlock (blockSize, round);
+            synth.processBlock (buffer, midi);
+
+            if (! std::isfinite (buffer.getMagnitude (0, blockSize)))
+                finite = false;
+
+            blocks.fetch_add (1);
+        }
+    });
+
+    // This thread is the message thread: it owns the pad buttons and runs kits and changenote.
+    std::mt19937 random (7);
+    const auto pick = [&random] (int low, int high) { return std::uniform_int_distribution<int> (low, high) (random); };
+
+    for (int step = 0; step < 300; ++step)
+    {
+        const auto pad = pick (1, 8);
+        setParameter (synth, "pitch" + juce::String (pad), (float) pick (-6, 6));
+        setParameter (synth, "vol" + juce::String (pad), (float) pick (0, 100) / 100.0f);
+        setParameter (synth, "ef" + juce::String (pick (3, 6)), (float) pick (0, 1));
+        setParameter (synth, "rev", (float) pick (0, 1));
+        setParameter (synth, "hpf", (float) pick (0, 1));
+        setParameter (synth, "high", (float) pick (50, 20000));
+        synth.keyboardState.noteOn (1, pick (36, 52), 0.2f);
+
+        if (step % 3 == 0)
+        {
+            synth.selectedPad = pad;
+            synth.menuNote = pick (36, 48);
+            synth.changenote();
+        }
+
+        if (step % 25 == 0)
+        {
+            synth.kitNumber = 2;
+            synth.kits();
+        }
+    }
+
+    running = false;
+    audio.join();
+
+    EXPECT_TRUE (finite.load());
+    EXPECT_GT (blocks.load(), 10);
+}
