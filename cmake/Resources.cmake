@@ -10,6 +10,31 @@ set(ZUMBELO_SAMPLES
     temp_binary_data_11=resources/CH.wav
     temp_binary_data_7=resources/Crash.wav)
 
+# The panel artwork and fonts, drawn by tools/ArtworkGenerator.cpp or copied from Debian's font packages.
+set(ZUMBELO_BACKGROUND
+    temp_binary_data_1=resources/background.png)
+
+set(ZUMBELO_IMAGES
+    resource_Images_knobb_png=Images/knobb.png
+    resource_Images_butup_png=Images/butup.png
+    resource_Images_butdown_png=Images/butdown.png
+    resource_Images_ledoff_png=Images/ledoff.png
+    resource_Images_ledofon_png=Images/ledofon.png
+    resource_Images_ledon_png=Images/ledon.png
+    resource_Images_ledonon_png=Images/ledonon.png
+    resource_Images_butof_png=Images/butof.png
+    resource_Images_buton_png=Images/buton.png
+    resource_Images_butonc_png=Images/butonc.png
+    resource_Images_butonb_png=Images/butonb.png
+    resource_Images_playboff_png=Images/playboff.png
+    resource_Images_playboffd_png=Images/playboffd.png
+    resource_Images_playbon_png=Images/playbon.png
+    resource_Images_playbond_png=Images/playbond.png
+    resource_Images_stopb_png=Images/stopb.png
+    resource_Images_stopbd_png=Images/stopbd.png
+    resource_Images_arcade_ttf=Images/DSEG14Classic-Bold.ttf
+    resource_Images_orbitronmedium_ttf=Images/Comfortaa-Bold.ttf)
+
 # Each generated pair is <name>.h / <name>.cpp in the build tree, made by zumbelo-embed.
 function(zumbelo_embed target name namespace)
     set(outDir "${CMAKE_BINARY_DIR}/generated")
@@ -38,5 +63,6 @@ function(zumbelo_embed target name namespace)
 endfunction()
 
 function(zumbelo_add_resources target)
-    zumbelo_embed(${target} BinaryData BinaryData ${ZUMBELO_SAMPLES})
+    zumbelo_embed(${target} BinaryData BinaryData ${ZUMBELO_SAMPLES} ${ZUMBELO_BACKGROUND})
+    zumbelo_embed(${target} Images - ${ZUMBELO_IMAGES})
 endfunction()

@@ -1,0 +1,266 @@
+// The look: the embedded pictures and fonts, the bitmap master knob, and the artwork generator.
+
+#include "PluginEditor.h"
+
+#include <BinaryData.h>
+#include <Images.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct Picture
+{
+    const char* file;      // relative to the source tree, and to the generator's output directory
+    const char* data;
+    int size;
+    int width, height;
+};
+
+void PrintTo (const Picture& picture, std::ostream* os) { *os << picture.file; }
+
+#define ZUMBELO_KEY(id, w, h) { "Images/" #id ".png", resource_Images_##id##_png, resource_Images_##id##_pngSize, w, h }
+
+const Picture pictures[] {
+    { "resources/background.png", BinaryData::temp_binary_data_1, BinaryData::temp_binary_data_1Size, 1000, 162 },
+    ZUMBELO_KEY (knobb, 62, 62),
+    ZUMBELO_KEY (butup, 40, 22),     ZUMBELO_KEY (butdown, 40, 22),
+    ZUMBELO_KEY (ledoff, 40, 23),    ZUMBELO_KEY (ledofon, 40, 23),
+    ZUMBELO_KEY (ledon, 40, 23),     ZUMBELO_KEY (ledonon, 40, 23),
+    ZUMBELO_KEY (butof, 27, 28),     ZUMBELO_KEY (buton, 27, 28),
+    ZUMBELO_KEY (butonc, 27, 28),    ZUMBELO_KEY (butonb, 27, 28),
+    ZUMBELO_KEY (playboff, 43, 23),  ZUMBELO_KEY (playboffd, 43, 24),
+    ZUMBELO_KEY (playbon, 43, 24),   ZUMBELO_KEY (playbond, 43, 24),
+    ZUMBELO_KEY (stopb, 43, 24),     ZUMBELO_KEY (stopbd, 43, 24),
+};
+
+#undef ZUMBELO_KEY
+
+std::vector<unsigned char> readFile (const fs::path& path)
+{
+    std::ifstream file (path, std::ios::binary);
+    return { std::istreambuf_iterator<char> (file), {} };
+}
+
+std::uint32_t bigEndian (const unsigned char* bytes)
+{
+    return (std::uint32_t { bytes[0] } << 24) | (std::uint32_t { bytes[1] } << 16)
+         | (std::uint32_t { bytes[2] } << 8) | std::uint32_t { bytes[3] };
+}
+
+//==============================================================================
+class EmbeddedPicture : public ::testing::TestWithParam<Picture> {};
+
+TEST_P (EmbeddedPicture, IsAnEightBitRgbaPngOfItsExactSize)
+{
+    const auto& picture = GetParam();
+    ASSERT_GT (picture.size, 33);
+    const auto* bytes = reinterpret_cast<const unsigned char*> (picture.data);
+
+    const unsigned char signature[] { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    EXPECT_TRUE (std::equal (std::begin (signature), std::end (signature), bytes));
+    EXPECT_EQ (std::string (reinterpret_cast<const char*> (bytes + 12), 4), "IHDR");
+    EXPECT_EQ (bigEndian (bytes + 16), static_cast<std::uint32_t> (picture.width));
+    EXPECT_EQ (bigEndian (bytes + 20), static_cast<std::uint32_t> (picture.height));
+    EXPECT_EQ (bytes[24], 8) << "bit depth";
+    EXPECT_EQ (bytes[25], 6) << "colour type (RGBA)";
+    EXPECT_EQ (bytes[28], 0) << "interlace";
+
+    EXPECT_EQ (readFile (fs::path (ZUMBELO_SOURCE_DIR) / picture.file).size(), static_cast<size_t> (picture.size))
+        << "the embedded length is the file's length";
+
+    const auto image = juce::ImageCache::getFromMemory (picture.data, picture.size);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), picture.width);
+    EXPECT_EQ (image.getHeight(), picture.height);
+    EXPECT_EQ (image.getFormat(), juce::Image::ARGB);
+    EXPECT_TRUE (image.hasAlphaChannel());
+}
+
+INSTANTIATE_TEST_SUITE_P (Look, EmbeddedPicture, ::testing::ValuesIn (pictures),
+                          [] (const ::testing::TestParamInfo<Picture>& row)
+                          {
+                              auto name = fs::path (row.param.file).stem().string();
+                              return name == "background" ? name : "Images_" + name;
+                          });
+
+TEST (ArtworkGenerator, ReproducesTheCommittedFilesExactly)
+{
+    std::string dir = (fs::temp_directory_path() / "zumbelo-artwork-XXXXXX").string();
+    ASSERT_NE (mkdtemp (dir.data()), nullptr);
+
+    const auto command = std::string ("\"") + ZUMBELO_ARTWORK + "\" \"" + dir + "\"";
+    ASSERT_EQ (std::system (command.c_str()), 0) << command;
+
+    for (const auto& picture : pictures)
+    {
+        SCOPED_TRACE (picture.file);
+        const auto generated = readFile (fs::path (dir) / picture.file);
+        EXPECT_FALSE (generated.empty());
+        EXPECT_TRUE (generated == readFile (fs::path (ZUMBELO_SOURCE_DIR) / picture.file));
+    }
+
+    fs::remove_all (dir);
+}
+
+//==============================================================================
+struct FontRole
+{
+    const char* role;
+    const juce::Font& (*font)();
+    const char* family;
+    float heightOfCopy;
+};
+
+const FontRole fontRoles[] {
+    { "bea",   OtherLookAndFeel::getBeaFont,   "Comfortaa",      8.0f },
+    { "wacky", OtherLookAndFeel::getWackyFont, "DSEG14 Classic", 32.0f },
+};
+
+TEST (LookFonts, LoadTheEmbeddedFacesOnceAndKeepTheirHeight)
+{
+    for (const auto& row : fontRoles)
+    {
+        SCOPED_TRACE (row.role);
+        const auto& stored = row.font();
+        EXPECT_EQ (&stored, &row.font()) << "one shared font";
+        ASSERT_NE (stored.getTypefacePtr(), nullptr);
+        EXPECT_EQ (stored.getTypefaceName(), row.family);
+
+        auto copy = row.font();
+        copy.setHeight (row.heightOfCopy);
+        EXPECT_FLOAT_EQ (copy.getHeight(), row.heightOfCopy);
+        EXPECT_FLOAT_EQ (row.font().getHeight(), 14.0f);
+        EXPECT_GT (copy.getStringWidthFloat ("KITS"), 0.0f) << "the face has glyphs";
+    }
+
+    EXPECT_NE (OtherLookAndFeel::getBeaFont().getTypefaceName(), OtherLookAndFeel::getWackyFont().getTypefaceName());
+}
+
+//==============================================================================
+// The knob is looked at as a person would: render a real slider, then find the pointer dot.
+
+juce::Image renderKnob (double value)
+{
+    OtherLookAndFeel look;
+    juce::Slider slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+    slider.setLookAndFeel (&look);
+    slider.setRange (0.0, 1.5);
+    slider.setValue (value, juce::dontSendNotification);
+    slider.setBounds (0, 0, 64, 64);
+
+    juce::Image image (juce::Image::ARGB, 64, 64, true);
+    {
+        juce::Graphics g (image);
+        slider.paintEntireComponent (g, true);
+    }
+
+    slider.setLookAndFeel (nullptr);
+    return image;
+}
+
+/** Where the dark marks between the hub and the ring are: the pointer dot, as an angle clockwise
+    from straight up in degrees (0..360), and its distance from the knob's centre. */
+struct Pointer
+{
+    int pixels = 0;
+    double degrees = 0.0, distance = 0.0;
+};
+
+Pointer findPointer (const juce::Image& image)
+{
+    constexpr double centre = 31.0;
+    double sumX = 0.0, sumY = 0.0;
+    Pointer pointer;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            const auto dx = x + 0.5 - centre, dy = y + 0.5 - centre;
+            const auto r = std::hypot (dx, dy);
+
+            if (pixel.getAlpha() > 128 && pixel.getBrightness() < 0.3f && r > 10.0 && r < 24.0)
+            {
+                sumX += dx;
+                sumY += dy;
+                ++pointer.pixels;
+            }
+        }
+
+    if (pointer.pixels > 0)
+    {
+        sumX /= pointer.pixels;
+        sumY /= pointer.pixels;
+        pointer.degrees = std::fmod (std::atan2 (sumX, -sumY) * 180.0 / juce::MathConstants<double>::pi + 360.0, 360.0);
+        pointer.distance = std::hypot (sumX, sumY);
+    }
+
+    return pointer;
+}
+
+double angularGap (double a, double b)
+{
+    const auto gap = std::fmod (std::abs (a - b), 360.0);
+    return std::min (gap, 360.0 - gap);
+}
+
+struct KnobPosition
+{
+    const char* name;
+    double value, degrees;   // clockwise from straight up
+};
+
+TEST (LookKnob, PointerSweepsFromSevenToFiveOClock)
+{
+    const KnobPosition positions[] {
+        { "minimum (7 o'clock)",  0.0,  216.0 },
+        { "quarter",              0.375, 288.0 },
+        { "middle (12 o'clock)",  0.75, 0.0 },
+        { "maximum (5 o'clock)",  1.5,  144.0 },
+    };
+
+    for (const auto& row : positions)
+    {
+        SCOPED_TRACE (row.name);
+        const auto pointer = findPointer (renderKnob (row.value));
+        ASSERT_GT (pointer.pixels, 8) << "a visible pointer dot";
+        EXPECT_LT (angularGap (pointer.degrees, row.degrees), 4.0) << "pointer at " << pointer.degrees << " degrees";
+        EXPECT_GT (pointer.distance, 14.0);
+    }
+}
+
+TEST (LookKnob, PictureSitsAtTheSliderOriginWhateverItsSize)
+{
+    const auto image = renderKnob (0.75);
+    int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+            {
+                left = std::min (left, x);
+                top = std::min (top, y);
+                right = std::max (right, x);
+                bottom = std::max (bottom, y);
+            }
+
+    ASSERT_GE (right, 0) << "something was drawn";
+    EXPECT_LE (right, 61) << "the two right columns of a 64 x 64 slider stay empty";
+    EXPECT_LE (bottom, 61) << "the two bottom rows stay empty";
+    EXPECT_NEAR ((left + right) / 2.0, 30.5, 0.5) << "ring centred on the picture's centre, not the slider's";
+    EXPECT_NEAR ((top + bottom) / 2.0, 30.5, 0.5);
+}
+} // namespace

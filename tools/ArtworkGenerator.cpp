@@ -1,0 +1,634 @@
+// Draws Zumbelo's panel artwork: the rack-panel background and the bitmap keys, toggles and knob.
+//
+//   zumbelo-artwork <outdir>
+//
+// writes <outdir>/Images/<name>.png for every key picture and <outdir>/resources/background.png.
+// Everything is drawn from code with a fixed random seed, so a run reproduces the committed files
+// byte for byte. Light falls from the top throughout: upper edges catch it, lower edges are shaded.
+
+#include <Images.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+namespace
+{
+using juce::Colour;
+using juce::Rectangle;
+
+constexpr float pi = juce::MathConstants<float>::pi;
+
+//==============================================================================
+// Colours of the panel and its parts.
+namespace Palette
+{
+    const Colour metal      { 0xffc4c7cc };
+    const Colour ink        { 0xff2a2c31 };
+    const Colour slot       { 0xff0b0b0d };
+    const Colour bezelTop   { 0xff34363b };
+    const Colour bezelBottom{ 0xff1c1d20 };
+    const Colour lcdTop     { 0xff6fb0e8 };
+    const Colour lcdBottom  { 0xff4f93d6 };
+    const Colour lcdBand    { 0xffa9d0f2 };
+    const Colour keyTop     { 0xff5a5d63 };
+    const Colour keyBottom  { 0xff2a2c30 };
+    const Colour ledUnlit   { 0xff6d7074 };
+    const Colour ledLit     { 0xff5dff7a };
+    const Colour toggleGrey { 0xff9a9ca0 };
+    const Colour green      { 0xff3ee06a };
+    const Colour cyan       { 0xff38d8f0 };
+    const Colour orange     { 0xffff9a2a };
+}
+
+juce::Font beaFont (float height)
+{
+    static const auto typeface = juce::Typeface::createSystemTypefaceFor (resource_Images_orbitronmedium_ttf,
+                                                                          resource_Images_orbitronmedium_ttfSize);
+    return juce::Font (typeface).withHeight (height);
+}
+
+juce::Path roundedBox (Rectangle<float> area, float radius)
+{
+    juce::Path p;
+    p.addRoundedRectangle (area, radius);
+    return p;
+}
+
+/** A dark, engraved line on the metal with a light line just below it: a groove lit from the top. */
+void drawGroove (juce::Graphics& g, juce::Line<float> line)
+{
+    g.setColour (juce::Colours::black.withAlpha (0.35f));
+    g.drawLine (line, 1.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.55f));
+    g.drawLine (line.getStart().x + 1.0f, line.getStart().y + 1.0f, line.getEnd().x + 1.0f, line.getEnd().y + 1.0f, 1.0f);
+}
+
+/** A rounded cut-out in the metal: black inside, its upper rim in shadow, its lower rim catching the light. */
+void drawRecess (juce::Graphics& g, Rectangle<float> area, float radius, Colour inside)
+{
+    g.setColour (juce::Colours::white.withAlpha (0.6f));
+    g.fillPath (roundedBox (area.translated (0.0f, 1.0f).expanded (0.5f), radius + 0.5f));
+    g.setColour (juce::Colours::black.withAlpha (0.45f));
+    g.fillPath (roundedBox (area.translated (0.0f, -0.5f).expanded (0.5f), radius + 0.5f));
+    g.setColour (inside);
+    g.fillPath (roundedBox (area, radius));
+
+    // shadow thrown by the upper rim onto the floor of the recess
+    juce::ColourGradient shade (juce::Colours::black.withAlpha (0.6f), 0.0f, area.getY(),
+                                juce::Colours::transparentBlack, 0.0f, area.getY() + 5.0f, false);
+    g.setGradientFill (shade);
+    g.fillPath (roundedBox (area, radius));
+}
+
+/** Text lettered onto the metal, with a faint highlight under each stroke as if slightly engraved. */
+void drawLettering (juce::Graphics& g, const juce::String& text, juce::Font font, Rectangle<float> area,
+                    juce::Justification justification, Colour colour, float weight)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification, 1);
+    juce::Path path;
+    glyphs.createPath (path);
+
+    const juce::PathStrokeType thicken (weight, juce::PathStrokeType::curved);
+    g.setColour (juce::Colours::white.withAlpha (0.6f));
+    g.fillPath (path, juce::AffineTransform::translation (0.0f, 1.0f));
+    g.strokePath (path, thicken, juce::AffineTransform::translation (0.0f, 1.0f));
+    g.setColour (colour);
+    g.fillPath (path);
+    g.strokePath (path, thicken);
+}
+
+//==============================================================================
+// The keys. A key is a dark cap on a thin black edge; its lower edge is a lit "skirt" that shows
+// it stands up from the panel. Pressed, the cap sinks onto the skirt and darkens.
+
+void drawKeyCap (juce::Graphics& g, Rectangle<float> area, bool pressed)
+{
+    const auto darken = pressed ? 0.45f : 0.0f;
+    const auto body = area.reduced (0.5f);
+
+    g.setColour (Colour (0xff050506));
+    g.fillPath (roundedBox (body, 3.0f));
+
+    const auto skirt = body.reduced (1.0f);
+    g.setGradientFill ({ Palette::keyBottom.darker (darken), 0.0f, skirt.getY(),
+                         Palette::keyBottom.darker (0.6f + darken), 0.0f, skirt.getBottom(), false });
+    g.fillPath (roundedBox (skirt, 2.5f));
+
+    const auto face = skirt.withTrimmedBottom (pressed ? 1.0f : 2.5f).withTrimmedTop (pressed ? 1.0f : 0.0f);
+    g.setGradientFill ({ Palette::keyTop.darker (darken), 0.0f, face.getY(),
+                         Palette::keyBottom.brighter (0.15f).darker (darken), 0.0f, face.getBottom(), false });
+    g.fillPath (roundedBox (face, 2.5f));
+
+    // the light from above: a bright upper rim, and a soft sheen over the top half of the cap
+    g.setColour (juce::Colours::white.withAlpha (pressed ? 0.12f : 0.32f));
+    g.drawLine (face.getX() + 2.5f, face.getY() + 0.5f, face.getRight() - 2.5f, face.getY() + 0.5f, 1.0f);
+    g.setGradientFill ({ juce::Colours::white.withAlpha (pressed ? 0.03f : 0.08f), 0.0f, face.getY(),
+                         juce::Colours::transparentWhite, 0.0f, face.getCentreY(), false });
+    g.fillPath (roundedBox (face.reduced (1.0f), 2.0f));
+}
+
+void drawLed (juce::Graphics& g, Rectangle<float> bar, bool lit)
+{
+    if (lit)
+    {
+        for (int i = 3; i > 0; --i)
+        {
+            g.setColour (Palette::ledLit.withAlpha (0.12f));
+            g.fillPath (roundedBox (bar.expanded (static_cast<float> (i)), 1.5f + static_cast<float> (i)));
+        }
+    }
+
+    g.setColour (juce::Colours::black.withAlpha (0.8f));
+    g.fillPath (roundedBox (bar.expanded (0.5f), 1.5f));
+    const auto colour = lit ? Palette::ledLit : Palette::ledUnlit;
+    g.setGradientFill ({ colour.brighter (lit ? 0.6f : 0.3f), 0.0f, bar.getY(),
+                         colour.darker (lit ? 0.1f : 0.4f), 0.0f, bar.getBottom(), false });
+    g.fillPath (roundedBox (bar, 1.0f));
+}
+
+juce::Image makeKey (int width, int height, bool pressed, const std::function<void (juce::Graphics&, Rectangle<float>)>& legend = {})
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    const auto area = image.getBounds().toFloat();
+    drawKeyCap (g, area, pressed);
+
+    if (legend)
+        legend (g, area.withTrimmedBottom (2.5f).translated (0.0f, pressed ? 1.0f : 0.0f));
+
+    return image;
+}
+
+juce::Image makePushKey (bool pressed)
+{
+    return makeKey (40, 22, pressed);
+}
+
+juce::Image makeLedKey (bool lit, bool pressed)
+{
+    return makeKey (40, 23, pressed, [lit] (juce::Graphics& g, Rectangle<float> face)
+    {
+        drawLed (g, { face.getCentreX() - 7.0f, face.getY() + 4.0f, 14.0f, 3.0f }, lit);
+    });
+}
+
+juce::Image makePlayKey (int height, bool lit, bool pressed)
+{
+    return makeKey (43, height, pressed, [lit] (juce::Graphics& g, Rectangle<float> face)
+    {
+        const auto c = face.getCentre();
+        juce::Path triangle;
+        triangle.addTriangle (c.x - 4.0f, c.y - 5.0f, c.x - 4.0f, c.y + 5.0f, c.x + 5.0f, c.y);
+        g.setColour ((lit ? Palette::green.brighter (0.3f) : Palette::green.darker (0.5f)));
+        g.fillPath (triangle);
+    });
+}
+
+juce::Image makeStopKey (bool pressed)
+{
+    return makeKey (43, 24, pressed, [] (juce::Graphics& g, Rectangle<float> face)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.9f));
+        g.fillRoundedRectangle (Rectangle<float> (9.0f, 9.0f).withCentre (face.getCentre()), 1.0f);
+    });
+}
+
+//==============================================================================
+// Round toggles: a metal collar round a lens; grey when off, lit in the switch's colour when on.
+
+juce::Image makeToggle (std::optional<Colour> light)
+{
+    juce::Image image (juce::Image::ARGB, 27, 28, true);
+    juce::Graphics g (image);
+    const juce::Point<float> centre (13.5f, 14.0f);
+    auto circle = [centre] (float radius) { return Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre); };
+
+    g.setColour (Colour (0xff060607));
+    g.fillEllipse (circle (13.0f));
+    g.setGradientFill ({ Colour (0xffe4e6ea), 0.0f, centre.y - 12.0f, Colour (0xff55585e), 0.0f, centre.y + 12.0f, false });
+    g.fillEllipse (circle (12.0f));
+    g.setColour (Colour (0xff141416));
+    g.fillEllipse (circle (9.8f));
+
+    const auto lens = circle (9.0f);
+    const auto base = light.has_value() ? *light : Palette::toggleGrey;
+    juce::ColourGradient glass (base.brighter (light.has_value() ? 0.7f : 0.35f), centre.x, centre.y - 2.0f,
+                                base.darker (light.has_value() ? 0.45f : 0.9f), centre.x, centre.y + 9.0f, true);
+    g.setGradientFill (glass);
+    g.fillEllipse (lens);
+
+    // specular highlight from the light above
+    g.setGradientFill ({ juce::Colours::white.withAlpha (0.75f), 0.0f, centre.y - 8.0f,
+                         juce::Colours::white.withAlpha (0.0f), 0.0f, centre.y - 1.0f, false });
+    g.fillEllipse (centre.x - 5.5f, centre.y - 8.2f, 11.0f, 7.0f);
+    return image;
+}
+
+//==============================================================================
+// The knob overlay: only a dark ring and the pointer dot; the knob body is on the panel beneath.
+
+constexpr float knobRingRadius = 26.5f, knobDotRadius = 19.5f;
+
+juce::Image makeKnobOverlay()
+{
+    juce::Image image (juce::Image::ARGB, 62, 62, true);
+    juce::Graphics g (image);
+    const juce::Point<float> centre (31.0f, 31.0f);
+
+    g.setColour (Colour (0xe0202226));
+    g.drawEllipse (Rectangle<float> (knobRingRadius * 2.0f, knobRingRadius * 2.0f).withCentre (centre), 1.4f);
+
+    const juce::Point<float> dot (centre.x, centre.y - knobDotRadius);
+    g.setColour (juce::Colours::white.withAlpha (0.5f));
+    g.fillEllipse (Rectangle<float> (5.6f, 5.6f).withCentre (dot.translated (0.0f, 0.7f)));
+    g.setColour (Colour (0xff16171a));
+    g.fillEllipse (Rectangle<float> (5.2f, 5.2f).withCentre (dot));
+    return image;
+}
+
+//==============================================================================
+// The background: a brushed-aluminium 19-inch panel, 1000 x 162, of which the window shows
+// x 0..996, y 0..158. Each control of the editor sits in a slot cut exactly round its bounds.
+
+constexpr int panelWidth = 1000, panelHeight = 162;
+constexpr float visibleRight = 997.0f, visibleBottom = 159.0f;
+constexpr float earWidth = 25.0f;
+
+const Rectangle<int> pushKeys[] {
+    { 34, 55, 40, 22 }, { 34, 88, 40, 22 },                                       // machine and kit menus
+    { 561, 56, 40, 22 }, { 561, 90, 40, 22 },                                     // kit up and down
+    { 174, 131, 40, 22 }, { 240, 131, 40, 22 }, { 305, 131, 40, 22 },             // page keys
+    { 371, 131, 40, 22 }, { 436, 131, 40, 22 }, { 502, 131, 40, 22 },
+};
+const Rectangle<int> modeKeys[] { { 763, 23, 40, 23 }, { 815, 23, 40, 23 }, { 867, 23, 40, 23 }, { 920, 23, 40, 23 } };
+const Rectangle<int> toggles[] { { 799, 88, 27, 28 }, { 851, 88, 27, 28 }, { 902, 88, 27, 28 } };
+const Rectangle<int> knob { 655, 34, 64, 64 };
+const Rectangle<float> bezel { 118.0f, 29.0f, 493.0f, 93.0f };
+const Rectangle<float> lcd { 160.0f, 37.0f, 395.0f, 78.0f };
+constexpr float lcdBandTop = 95.0f;
+
+/** Brushed aluminium: long horizontal streaks of smoothed noise over a soft top-lit gradient. */
+void brushMetal (juce::Image& image)
+{
+    juce::Random random (0x5a6d62);
+    const auto width = image.getWidth();
+    std::vector<float> streak (static_cast<size_t> (width));
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        for (auto& s : streak)
+            s = random.nextFloat() * 2.0f - 1.0f;
+
+        // smooth along the row in both directions, so each scratch runs for tens of pixels
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            float run = 0.0f;
+
+            for (int x = 0; x < width; ++x)
+                streak[static_cast<size_t> (x)] = run = run + 0.12f * (streak[static_cast<size_t> (x)] - run);
+
+            run = 0.0f;
+
+            for (int x = width; --x >= 0;)
+                streak[static_cast<size_t> (x)] = run = run + 0.12f * (streak[static_cast<size_t> (x)] - run);
+        }
+
+        const auto rowTone = (random.nextFloat() - 0.5f) * 0.025f;
+        const auto fy = static_cast<float> (y) / visibleBottom;
+        const auto light = 1.05f - 0.11f * fy;
+
+        for (int x = 0; x < width; ++x)
+        {
+            const auto fx = static_cast<float> (x) / visibleRight;
+            const auto sheen = 0.035f * std::cos ((fx - 0.3f) * 2.0f * pi) * (1.0f - fy * 0.5f);
+            const auto grain = 0.16f * streak[static_cast<size_t> (x)] + (random.nextFloat() - 0.5f) * 0.025f;
+            const auto level = juce::jlimit (0.0f, 1.2f, light + sheen + rowTone + grain);
+            pixels.setPixelColour (x, y, Palette::metal.withMultipliedBrightness (level));
+        }
+    }
+}
+
+/** Bevels the visible outline of the panel and cuts the rack ears off from the face. */
+void drawPanelEdges (juce::Graphics& g)
+{
+    for (auto earX : { 0.0f, visibleRight - earWidth })
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.06f));
+        g.fillRect (earX, 0.0f, earWidth, static_cast<float> (panelHeight));
+    }
+
+    for (auto x : { earWidth, visibleRight - earWidth - 1.0f })
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.4f));
+        g.drawLine (x - 0.5f, 0.0f, x - 0.5f, visibleBottom, 1.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.5f));
+        g.drawLine (x + 0.5f, 0.0f, x + 0.5f, visibleBottom, 1.0f);
+    }
+
+    // top and left edges catch the light, bottom and right edges fall into shadow
+    g.setColour (juce::Colours::white.withAlpha (0.7f));
+    g.fillRect (0.0f, 0.0f, visibleRight, 1.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.3f));
+    g.fillRect (0.0f, 1.0f, visibleRight, 1.0f);
+    g.fillRect (0.0f, 0.0f, 1.0f, visibleBottom);
+    g.setColour (juce::Colours::black.withAlpha (0.2f));
+    g.fillRect (0.0f, visibleBottom - 2.0f, visibleRight, 1.0f);
+    g.fillRect (visibleRight - 2.0f, 0.0f, 1.0f, visibleBottom);
+    g.setColour (juce::Colours::black.withAlpha (0.45f));
+    g.fillRect (0.0f, visibleBottom - 1.0f, visibleRight, 1.0f);
+    g.fillRect (visibleRight - 1.0f, 0.0f, 1.0f, visibleBottom);
+
+    // what lies beyond the window: the rack behind the panel
+    g.setColour (Colour (0xff1a1b1d));
+    g.fillRect (0.0f, visibleBottom, static_cast<float> (panelWidth), static_cast<float> (panelHeight) - visibleBottom);
+    g.fillRect (visibleRight, 0.0f, static_cast<float> (panelWidth) - visibleRight, static_cast<float> (panelHeight));
+}
+
+/** An oblong rack hole with a cross-head screw sitting in it. */
+void drawRackScrew (juce::Graphics& g, juce::Point<float> centre)
+{
+    drawRecess (g, Rectangle<float> (14.0f, 9.0f).withCentre (centre), 4.5f, Colour (0xff0e0e10));
+
+    const auto head = Rectangle<float> (10.0f, 10.0f).withCentre (centre.translated (0.0f, 0.0f));
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.fillEllipse (head.translated (0.0f, 1.0f));
+    g.setGradientFill ({ Colour (0xffeceef2), 0.0f, head.getY(), Colour (0xff76797f), 0.0f, head.getBottom(), false });
+    g.fillEllipse (head);
+
+    g.setColour (Colour (0xff3a3c41));
+    const auto r = 3.2f;
+    g.drawLine (centre.x - r, centre.y - r, centre.x + r, centre.y + r, 1.3f);
+    g.drawLine (centre.x - r, centre.y + r, centre.x + r, centre.y - r, 1.3f);
+}
+
+void drawRackEars (juce::Graphics& g)
+{
+    for (auto x : { earWidth * 0.5f, visibleRight - earWidth * 0.5f })
+        for (auto y : { 24.0f, 135.0f })
+            drawRackScrew (g, { x, y });
+}
+
+void drawKeySlots (juce::Graphics& g)
+{
+    for (const auto& key : pushKeys)
+        drawRecess (g, key.toFloat().expanded (2.0f), 3.5f, Palette::slot);
+
+    for (const auto& key : modeKeys)
+        drawRecess (g, key.toFloat().expanded (2.0f), 3.5f, Palette::slot);
+
+    for (const auto& toggle : toggles)
+    {
+        const auto hole = Rectangle<float> (32.0f, 32.0f).withCentre (toggle.toFloat().getCentre());
+        drawRecess (g, hole, 16.0f, Palette::slot);
+    }
+}
+
+/** The display module: a dark bezel holding the blue LCD, the palm badge and the kit arrows. */
+void drawDisplay (juce::Graphics& g)
+{
+    drawRecess (g, bezel.expanded (1.0f), 7.0f, Colour (0xff101012));
+    g.setGradientFill ({ Palette::bezelTop, 0.0f, bezel.getY(), Palette::bezelBottom, 0.0f, bezel.getBottom(), false });
+    g.fillPath (roundedBox (bezel, 6.0f));
+    g.setColour (juce::Colours::white.withAlpha (0.18f));
+    g.drawLine (bezel.getX() + 6.0f, bezel.getY() + 0.5f, bezel.getRight() - 6.0f, bezel.getY() + 0.5f, 1.0f);
+
+    // the glass sits a step below the bezel
+    g.setColour (juce::Colours::black);
+    g.fillRect (lcd.expanded (1.5f));
+    g.setColour (juce::Colours::white.withAlpha (0.14f));
+    g.drawLine (lcd.getX() - 1.5f, lcd.getBottom() + 2.0f, lcd.getRight() + 1.5f, lcd.getBottom() + 2.0f, 1.0f);
+
+    g.setGradientFill ({ Palette::lcdTop, 0.0f, lcd.getY(), Palette::lcdBottom, 0.0f, lcdBandTop, false });
+    g.fillRect (lcd.withBottom (lcdBandTop));
+    g.setGradientFill ({ Palette::lcdBand, 0.0f, lcdBandTop, Palette::lcdBand.darker (0.12f), 0.0f, lcd.getBottom(), false });
+    g.fillRect (lcd.withTop (lcdBandTop));
+    g.setColour (Palette::lcdBottom.darker (0.3f));
+    g.fillRect (lcd.getX(), lcdBandTop, lcd.getWidth(), 1.0f);
+
+    // faint pixel rows of the liquid crystal, and the shadow of the bezel's upper lip
+    g.setColour (juce::Colours::black.withAlpha (0.035f));
+    for (auto y = lcd.getY() + 1.0f; y < lcd.getBottom(); y += 2.0f)
+        g.fillRect (lcd.getX(), y, lcd.getWidth(), 1.0f);
+
+    g.setGradientFill ({ juce::Colours::black.withAlpha (0.35f), 0.0f, lcd.getY(),
+                         juce::Colours::transparentBlack, 0.0f, lcd.getY() + 6.0f, false });
+    g.fillRect (lcd);
+    g.setGradientFill ({ juce::Colours::white.withAlpha (0.16f), lcd.getX(), lcd.getY(),
+                         juce::Colours::transparentWhite, lcd.getX() + 140.0f, lcd.getBottom(), false });
+    juce::Path glare;
+    glare.addTriangle (lcd.getX(), lcd.getY(), lcd.getX() + 170.0f, lcd.getY(), lcd.getX(), lcd.getBottom());
+    g.fillPath (glare);
+
+    // kit arrows above and below the two kit keys
+    g.setColour (Colour (0xffb8bcc2));
+    juce::Path arrows;
+    arrows.addTriangle (581.0f, 43.0f, 577.0f, 49.0f, 585.0f, 49.0f);
+    arrows.addTriangle (577.0f, 116.0f, 585.0f, 116.0f, 581.0f, 121.0f - 1.0f);
+    g.fillPath (arrows);
+}
+
+/** The palm badge at the left of the display: a palm on an island against a sunset. */
+void drawPalmBadge (juce::Graphics& g, juce::Point<float> centre, float radius)
+{
+    const auto disc = Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);
+    g.setColour (juce::Colours::black);
+    g.fillEllipse (disc.expanded (1.2f));
+    g.setGradientFill ({ Colour (0xffffd25a), 0.0f, disc.getY(), Colour (0xffe0466a), 0.0f, disc.getBottom(), false });
+    g.fillEllipse (disc);
+
+    juce::Graphics::ScopedSaveState clip (g);
+    juce::Path discPath;
+    discPath.addEllipse (disc);
+    g.reduceClipRegion (discPath);
+
+    g.setColour (Colour (0xfffff1b0).withAlpha (0.85f));
+    g.fillEllipse (Rectangle<float> (radius * 0.8f, radius * 0.8f).withCentre (centre.translated (radius * 0.3f, radius * 0.1f)));
+
+    const auto s = radius / 14.0f;
+    auto at = [centre, s] (float x, float y) { return juce::Point<float> (centre.x + x * s, centre.y + y * s); };
+    const Colour silhouette (0xff1a1420);
+    g.setColour (silhouette);
+    g.fillEllipse (Rectangle<float> (30.0f * s, 10.0f * s).withCentre (at (-3.0f, 14.0f)));
+
+    juce::Path trunk;
+    trunk.startNewSubPath (at (-4.0f, 12.0f));
+    trunk.quadraticTo (at (-5.0f, 2.0f), at (1.0f, -5.0f));
+    g.strokePath (trunk, juce::PathStrokeType (2.0f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    // fronds: each a curved leaf from the crown, drooping at its tip
+    struct Frond { float dx, dy, bend; };
+    const Frond fronds[] { { -10.0f, -1.0f, -5.0f }, { -7.0f, -8.0f, -3.0f }, { 1.0f, -10.0f, 2.0f },
+                           { 8.0f, -6.0f, 4.0f }, { 10.0f, 1.0f, 4.0f } };
+    const auto crown = at (1.0f, -5.0f);
+
+    for (const auto& f : fronds)
+    {
+        const auto tip = at (1.0f + f.dx, -5.0f + f.dy + 3.0f);
+        const auto control = at (1.0f + f.dx * 0.5f, -5.0f + f.dy * 0.5f + f.bend - 4.0f);
+        juce::Path leaf;
+        leaf.startNewSubPath (crown);
+        leaf.quadraticTo (control.translated (0.0f, -1.2f * s), tip);
+        leaf.quadraticTo (control.translated (0.0f, 1.2f * s), crown);
+        leaf.closeSubPath();
+        g.fillPath (leaf);
+    }
+}
+
+void drawKnobSeat (juce::Graphics& g)
+{
+    const juce::Point<float> centre (static_cast<float> (knob.getX()) + 31.0f, static_cast<float> (knob.getY()) + 31.0f);
+    auto circle = [centre] (float radius) { return Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre); };
+
+    // scale: eleven ticks over the knob's travel, seven o'clock to five o'clock
+    for (int i = 0; i <= 10; ++i)
+    {
+        const auto angle = 1.2f * pi + static_cast<float> (i) * 1.6f * pi / 10.0f;
+        const auto inner = (i % 5 == 0) ? 31.5f : 32.5f;
+        const auto dir = juce::Point<float> (std::sin (angle), -std::cos (angle));
+        g.setColour (Palette::ink);
+        g.drawLine ({ centre + dir * inner, centre + dir * 35.0f }, (i % 5 == 0) ? 1.6f : 1.0f);
+    }
+
+    g.setColour (juce::Colours::black.withAlpha (0.35f));
+    g.fillEllipse (circle (30.0f).translated (0.0f, 1.5f));
+    g.setGradientFill ({ Colour (0xff6b6e74), 0.0f, centre.y - 29.0f, Colour (0xff2c2e32), 0.0f, centre.y + 29.0f, false });
+    g.fillEllipse (circle (29.0f));
+
+    // the turned cap: a top-lit dome with fine concentric lathe marks
+    g.setGradientFill ({ Colour (0xffe6e8ec), 0.0f, centre.y - 25.0f, Colour (0xff8d9096), 0.0f, centre.y + 25.0f, false });
+    g.fillEllipse (circle (25.0f));
+
+    for (auto r = 3.0f; r < 25.0f; r += 2.0f)
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.035f));
+        g.drawEllipse (circle (r), 0.8f);
+    }
+
+    g.setColour (juce::Colours::white.withAlpha (0.6f));
+    g.drawEllipse (circle (24.5f), 0.8f);
+}
+
+void drawMenuIcons (juce::Graphics& g)
+{
+    g.setColour (Palette::ink);
+
+    // machine: a little drum machine, a row of pads under a screen
+    const Rectangle<float> machine (84.0f, 59.0f, 20.0f, 14.0f);
+    g.drawRoundedRectangle (machine, 1.5f, 1.2f);
+    g.fillRect (machine.getX() + 3.0f, machine.getY() + 3.0f, 8.0f, 3.0f);
+
+    for (int i = 0; i < 4; ++i)
+        g.fillRect (machine.getX() + 3.0f + static_cast<float> (i) * 3.8f, machine.getY() + 8.5f, 2.6f, 2.6f);
+
+    // kit: a drum with two crossed sticks
+    const Rectangle<float> drum (85.0f, 95.0f, 18.0f, 12.0f);
+    g.drawEllipse (drum.withHeight (5.0f), 1.2f);
+    g.drawLine (drum.getX() + 0.6f, drum.getY() + 2.5f, drum.getX() + 0.6f, drum.getBottom() - 2.0f, 1.2f);
+    g.drawLine (drum.getRight() - 0.6f, drum.getY() + 2.5f, drum.getRight() - 0.6f, drum.getBottom() - 2.0f, 1.2f);
+    juce::Path bottom;
+    bottom.addCentredArc (drum.getCentreX(), drum.getBottom() - 2.5f, drum.getWidth() * 0.5f - 0.6f, 2.5f, 0.0f, 0.5f * pi, 1.5f * pi, true);
+    g.strokePath (bottom, juce::PathStrokeType (1.2f));
+    g.drawLine (drum.getX() + 3.0f, drum.getY() - 5.0f, drum.getCentreX() + 1.0f, drum.getY() + 1.5f, 1.2f);
+    g.drawLine (drum.getRight() - 3.0f, drum.getY() - 5.0f, drum.getCentreX() - 1.0f, drum.getY() + 1.5f, 1.2f);
+}
+
+void drawNameplates (juce::Graphics& g)
+{
+    drawLettering (g, "Zumbelo", beaFont (25.0f), { 31.0f, 3.0f, 86.0f, 26.0f },
+                   juce::Justification::centredLeft, Palette::ink, 0.6f);
+
+    // a thin rule with the product type at its end
+    drawGroove (g, { 640.0f, 141.0f, 838.0f, 141.0f });
+    drawLettering (g, "Drum Machine", beaFont (15.0f), { 844.0f, 128.0f, 120.0f, 24.0f },
+                   juce::Justification::centredRight, Palette::ink, 0.3f);
+}
+
+juce::Image makeBackground()
+{
+    juce::Image image (juce::Image::ARGB, panelWidth, panelHeight, true);
+    brushMetal (image);
+
+    juce::Graphics g (image);
+    drawPanelEdges (g);
+    drawRackEars (g);
+    drawGroove (g, { 735.0f, 12.0f, 735.0f, 146.0f });
+    drawDisplay (g);
+    drawPalmBadge (g, { 139.0f, 76.0f }, 13.0f);
+    drawKnobSeat (g);
+    drawKeySlots (g);
+    drawMenuIcons (g);
+    drawNameplates (g);
+    return image;
+}
+
+//==============================================================================
+struct Artwork
+{
+    const char* file;          // relative to the output directory
+    std::function<juce::Image()> draw;
+};
+
+const std::vector<Artwork>& artworks()
+{
+    static const std::vector<Artwork> list {
+        { "resources/background.png", makeBackground },
+        { "Images/knobb.png",         makeKnobOverlay },
+        { "Images/butup.png",         [] { return makePushKey (false); } },
+        { "Images/butdown.png",       [] { return makePushKey (true); } },
+        { "Images/ledoff.png",        [] { return makeLedKey (false, false); } },
+        { "Images/ledofon.png",       [] { return makeLedKey (false, true); } },
+        { "Images/ledon.png",         [] { return makeLedKey (true, false); } },
+        { "Images/ledonon.png",       [] { return makeLedKey (true, true); } },
+        { "Images/butof.png",         [] { return makeToggle ({}); } },
+        { "Images/buton.png",         [] { return makeToggle (Palette::green); } },
+        { "Images/butonb.png",        [] { return makeToggle (Palette::cyan); } },
+        { "Images/butonc.png",        [] { return makeToggle (Palette::orange); } },
+        { "Images/playboff.png",      [] { return makePlayKey (23, false, false); } },
+        { "Images/playboffd.png",     [] { return makePlayKey (24, false, true); } },
+        { "Images/playbon.png",       [] { return makePlayKey (24, true, false); } },
+        { "Images/playbond.png",      [] { return makePlayKey (24, true, true); } },
+        { "Images/stopb.png",         [] { return makeStopKey (false); } },
+        { "Images/stopbd.png",        [] { return makeStopKey (true); } },
+    };
+    return list;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    if (! file.getParentDirectory().createDirectory() || ! file.deleteFile())
+        return false;
+
+    juce::FileOutputStream stream (file);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: zumbelo-artwork <outdir>\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    const auto outDir = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+
+    for (const auto& artwork : artworks())
+    {
+        if (! writePng (artwork.draw(), outDir.getChildFile (artwork.file)))
+        {
+            std::cerr << "zumbelo-artwork: cannot write " << artwork.file << "\n";
+            return 1;
+        }
+    }
+
+    return 0;
+}
