@@ -269,7 +269,7 @@ const Rectangle<int> pushKeys[] {
 const Rectangle<int> modeKeys[] { { 763, 23, 40, 23 }, { 815, 23, 40, 23 }, { 867, 23, 40, 23 }, { 920, 23, 40, 23 } };
 const Rectangle<int> toggles[] { { 799, 88, 27, 28 }, { 851, 88, 27, 28 }, { 902, 88, 27, 28 } };
 const Rectangle<int> knob { 655, 34, 64, 64 };
-const Rectangle<float> bezel { 118.0f, 29.0f, 493.0f, 93.0f };
+const Rectangle<float> bezel { 118.0f, 29.0f, 493.0f, 96.0f };
 const Rectangle<float> lcd { 160.0f, 37.0f, 395.0f, 78.0f };
 constexpr float lcdBandTop = 95.0f;
 
@@ -356,16 +356,16 @@ void drawRackScrew (juce::Graphics& g, juce::Point<float> centre)
 {
     drawRecess (g, Rectangle<float> (14.0f, 9.0f).withCentre (centre), 4.5f, Colour (0xff0e0e10));
 
-    const auto head = Rectangle<float> (10.0f, 10.0f).withCentre (centre.translated (0.0f, 0.0f));
+    const auto head = Rectangle<float> (10.0f, 10.0f).withCentre (centre);
     g.setColour (juce::Colours::black.withAlpha (0.5f));
     g.fillEllipse (head.translated (0.0f, 1.0f));
     g.setGradientFill ({ Colour (0xffeceef2), 0.0f, head.getY(), Colour (0xff76797f), 0.0f, head.getBottom(), false });
     g.fillEllipse (head);
 
     g.setColour (Colour (0xff3a3c41));
-    const auto r = 3.2f;
-    g.drawLine (centre.x - r, centre.y - r, centre.x + r, centre.y + r, 1.3f);
-    g.drawLine (centre.x - r, centre.y + r, centre.x + r, centre.y - r, 1.3f);
+    const auto r = 3.4f;
+    g.drawLine (centre.x - r, centre.y, centre.x + r, centre.y, 1.3f);
+    g.drawLine (centre.x, centre.y - r, centre.x, centre.y + r, 1.3f);
 }
 
 void drawRackEars (juce::Graphics& g)
@@ -430,17 +430,17 @@ void drawDisplay (juce::Graphics& g)
     g.setColour (Colour (0xffb8bcc2));
     juce::Path arrows;
     arrows.addTriangle (581.0f, 43.0f, 577.0f, 49.0f, 585.0f, 49.0f);
-    arrows.addTriangle (577.0f, 116.0f, 585.0f, 116.0f, 581.0f, 121.0f - 1.0f);
+    arrows.addTriangle (577.0f, 117.0f, 585.0f, 117.0f, 581.0f, 122.0f);
     g.fillPath (arrows);
 }
 
-/** The palm badge at the left of the display: a palm on an island against a sunset. */
+/** The palm badge at the left of the display: a palm on an island, against the sun setting into the sea. */
 void drawPalmBadge (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
     const auto disc = Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);
     g.setColour (juce::Colours::black);
     g.fillEllipse (disc.expanded (1.2f));
-    g.setGradientFill ({ Colour (0xffffd25a), 0.0f, disc.getY(), Colour (0xffe0466a), 0.0f, disc.getBottom(), false });
+    g.setGradientFill ({ Colour (0xffffd75e), 0.0f, disc.getY(), Colour (0xffef5a6e), 0.0f, disc.getBottom(), false });
     g.fillEllipse (disc);
 
     juce::Graphics::ScopedSaveState clip (g);
@@ -448,34 +448,42 @@ void drawPalmBadge (juce::Graphics& g, juce::Point<float> centre, float radius)
     discPath.addEllipse (disc);
     g.reduceClipRegion (discPath);
 
-    g.setColour (Colour (0xfffff1b0).withAlpha (0.85f));
-    g.fillEllipse (Rectangle<float> (radius * 0.8f, radius * 0.8f).withCentre (centre.translated (radius * 0.3f, radius * 0.1f)));
-
+    // positions are given on a badge of radius 14 and scaled to the real one
     const auto s = radius / 14.0f;
     auto at = [centre, s] (float x, float y) { return juce::Point<float> (centre.x + x * s, centre.y + y * s); };
-    const Colour silhouette (0xff1a1420);
-    g.setColour (silhouette);
-    g.fillEllipse (Rectangle<float> (30.0f * s, 10.0f * s).withCentre (at (-3.0f, 14.0f)));
 
+    g.setColour (Colour (0xfffff4c4));
+    g.fillEllipse (Rectangle<float> (13.0f * s, 13.0f * s).withCentre (at (4.0f, 6.0f)));
+    g.setColour (Colour (0xff6a2a5e));
+    g.fillRect (Rectangle<float> (at (-14.0f, 6.5f), at (14.0f, 14.0f)));
+    g.setColour (Colour (0xfffff4c4).withAlpha (0.6f));
+    g.fillRect (Rectangle<float> (at (-1.0f, 8.0f), at (9.0f, 8.8f)));
+
+    const Colour silhouette (0xff1c1222);
+    g.setColour (silhouette);
+    g.fillEllipse (Rectangle<float> (18.0f * s, 7.0f * s).withCentre (at (-4.0f, 9.5f)));
+
+    const auto crown = at (1.0f, -4.0f);
     juce::Path trunk;
-    trunk.startNewSubPath (at (-4.0f, 12.0f));
-    trunk.quadraticTo (at (-5.0f, 2.0f), at (1.0f, -5.0f));
+    trunk.startNewSubPath (at (-5.0f, 8.0f));
+    trunk.quadraticTo (at (-5.0f, 0.0f), crown);
     g.strokePath (trunk, juce::PathStrokeType (2.0f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
-    // fronds: each a curved leaf from the crown, drooping at its tip
-    struct Frond { float dx, dy, bend; };
-    const Frond fronds[] { { -10.0f, -1.0f, -5.0f }, { -7.0f, -8.0f, -3.0f }, { 1.0f, -10.0f, 2.0f },
-                           { 8.0f, -6.0f, 4.0f }, { 10.0f, 1.0f, 4.0f } };
-    const auto crown = at (1.0f, -5.0f);
+    // fronds: each a leaf that arches up from the crown and droops to its tip
+    const juce::Point<float> tips[] { { -11.0f, 4.0f }, { -10.0f, -3.0f }, { -3.0f, -7.0f }, { 5.0f, -7.0f }, { 11.0f, -2.0f }, { 11.0f, 5.0f } };
 
-    for (const auto& f : fronds)
+    for (auto tipAt : tips)
     {
-        const auto tip = at (1.0f + f.dx, -5.0f + f.dy + 3.0f);
-        const auto control = at (1.0f + f.dx * 0.5f, -5.0f + f.dy * 0.5f + f.bend - 4.0f);
+        const auto tip = at (1.0f + tipAt.x, -4.0f + tipAt.y);
+        const auto along = tip - crown;
+        const auto normal = juce::Point<float> (-along.y, along.x) / along.getDistanceFromOrigin();
+        const auto middle = (crown + tip) * 0.5f + juce::Point<float> (0.0f, -3.5f * s);
+        const auto halfWidth = 3.0f * s;
+
         juce::Path leaf;
         leaf.startNewSubPath (crown);
-        leaf.quadraticTo (control.translated (0.0f, -1.2f * s), tip);
-        leaf.quadraticTo (control.translated (0.0f, 1.2f * s), crown);
+        leaf.quadraticTo (middle + normal * halfWidth, tip);
+        leaf.quadraticTo (middle - normal * halfWidth, crown);
         leaf.closeSubPath();
         g.fillPath (leaf);
     }
@@ -542,10 +550,8 @@ void drawMenuIcons (juce::Graphics& g)
 void drawNameplates (juce::Graphics& g)
 {
     drawLettering (g, "Zumbelo", beaFont (25.0f), { 31.0f, 3.0f, 86.0f, 26.0f },
-                   juce::Justification::centredLeft, Palette::ink, 0.6f);
+                   juce::Justification::centredLeft, Palette::ink, 0.9f);
 
-    // a thin rule with the product type at its end
-    drawGroove (g, { 640.0f, 141.0f, 838.0f, 141.0f });
     drawLettering (g, "Drum Machine", beaFont (15.0f), { 844.0f, 128.0f, 120.0f, 24.0f },
                    juce::Justification::centredRight, Palette::ink, 0.3f);
 }
@@ -560,7 +566,7 @@ juce::Image makeBackground()
     drawRackEars (g);
     drawGroove (g, { 735.0f, 12.0f, 735.0f, 146.0f });
     drawDisplay (g);
-    drawPalmBadge (g, { 139.0f, 76.0f }, 13.0f);
+    drawPalmBadge (g, { 139.0f, 76.0f }, 15.0f);
     drawKnobSeat (g);
     drawKeySlots (g);
     drawMenuIcons (g);

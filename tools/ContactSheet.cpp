@@ -46,6 +46,56 @@ const FontSample fontSamples[] {
     { "bea 8",    OtherLookAndFeel::getBeaFont,   8.0f,  "KITS   PITCH   FILTER   REVERB   MIXER   DISPLAY" },
 };
 
+// The panel as the editor assembles it at open: the keys, toggles and knob at their places,
+// the captions in their fonts, and the KITS page in the display.
+struct Placed
+{
+    const char* picture;
+    int x, y;
+};
+
+const Placed placedKeys[] {
+    { "butup", 34, 55 },   { "butup", 34, 88 },   { "butup", 561, 56 },  { "butup", 561, 90 },
+    { "butup", 174, 131 }, { "butup", 240, 131 }, { "butup", 305, 131 }, { "butup", 371, 131 },
+    { "butup", 436, 131 }, { "butup", 502, 131 },
+    { "ledoff", 763, 23 }, { "ledon", 815, 23 },  { "ledoff", 867, 23 }, { "ledoff", 920, 23 },
+    { "buton", 799, 88 },  { "butof", 851, 88 },  { "butonb", 902, 88 },
+};
+
+enum class Face { plain, bea, wacky };
+
+struct Caption
+{
+    const char* text;
+    int x, y, w, h;
+    Face face;
+    float height;
+    juce::uint32 colour;
+    juce::Justification justification;
+};
+
+const Caption captions[] {
+    { "Volume",   663, 12, 70, 20, Face::plain, 12.0f, 0xff000000, juce::Justification::centredLeft },
+    { "KEYBOARD", 754, 5, 70, 20,  Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
+    { "KEYMAP",   812, 5, 70, 20,  Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
+    { "PADS",     871, 5, 70, 20,  Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
+    { "DRFX",     922, 5, 70, 20,  Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
+    { "HIGHPASS", 781, 70, 70, 20, Face::plain, 10.0f, 0xff00008b, juce::Justification::centredLeft },
+    { "LOWPASS",  837, 70, 70, 20, Face::plain, 10.0f, 0xff00008b, juce::Justification::centredLeft },
+    { "REVERB",   892, 70, 70, 20, Face::plain, 10.0f, 0xff00008b, juce::Justification::centredLeft },
+    { "KITS",     178, 96, 50, 20, Face::bea, 8.0f, 0xff000000, juce::Justification::centredLeft },
+    { "PITCH",    239, 96, 50, 20, Face::bea, 8.0f, 0xff000000, juce::Justification::centredLeft },
+    { "FILTER",   303, 96, 50, 20, Face::bea, 8.0f, 0xff000000, juce::Justification::centredLeft },
+    { "REVERB",   365, 96, 50, 20, Face::bea, 8.0f, 0xff000000, juce::Justification::centredLeft },
+    { "MIXER",    436, 96, 50, 20, Face::bea, 8.0f, 0xff000000, juce::Justification::centredLeft },
+    { "DISPLAY",  496, 96, 50, 20, Face::bea, 8.0f, 0xff000000, juce::Justification::centredLeft },
+    { "Drum:",    183, 46, 50, 20, Face::bea, 10.0f, 0xff000000, juce::Justification::centredLeft },
+    { "Mach:",    154, 75, 100, 20, Face::bea, 10.0f, 0xff000000, juce::Justification::centred },
+    { "2",        223, 46, 100, 20, Face::bea, 10.0f, 0xffffffff, juce::Justification::centredLeft },
+    { "TR8",      223, 75, 100, 20, Face::bea, 10.0f, 0xffffffff, juce::Justification::centredLeft },
+    { "TR8 Kit1", 290, 46, 250, 60, Face::wacky, 32.0f, 0xff000000, juce::Justification::centredLeft },
+};
+
 constexpr int sheetWidth = 1040, margin = 20, cellWidth = 100, cellHeight = 96;
 const juce::Colour paper { 0xffe9eaec }, ink { 0xff202226 }, lcd { 0xff5c9fdc };
 
@@ -61,6 +111,69 @@ void drawChecker (juce::Graphics& g, juce::Rectangle<int> area)
             g.setColour (dark ? juce::Colour (0xffc8c9cc) : juce::Colour (0xfff4f4f6));
             g.fillRect (x, y, juce::jmin (square, area.getRight() - x), juce::jmin (square, area.getBottom() - y));
         }
+}
+
+juce::Image findPicture (const juce::String& name)
+{
+    for (const auto& key : keys)
+        if (name == key.name)
+            return juce::ImageCache::getFromMemory (key.data, key.size);
+
+    return {};
+}
+
+juce::Font captionFont (const Caption& caption)
+{
+    switch (caption.face)
+    {
+        case Face::bea:   return OtherLookAndFeel::getBeaFont().withHeight (caption.height);
+        case Face::wacky: return OtherLookAndFeel::getWackyFont().withHeight (caption.height);
+        case Face::plain: break;
+    }
+
+    return juce::Font (caption.height);
+}
+
+/** Draws the panel at the editor's size, with a label's usual 5-pixel side border. */
+void drawAssembledPanel (juce::Graphics& g, juce::Point<int> origin)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOrigin (origin);
+    g.reduceClipRegion (0, 0, 997, 159);
+    g.drawImageAt (juce::ImageCache::getFromMemory (BinaryData::temp_binary_data_1, BinaryData::temp_binary_data_1Size), 0, 0);
+
+    for (const auto& key : placedKeys)
+        g.drawImageAt (findPicture (key.picture), key.x, key.y);
+
+    OtherLookAndFeel look;
+    juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+    knob.setLookAndFeel (&look);
+    knob.setRange (0.0, 1.5);
+    knob.setValue (1.0);
+    knob.setBounds (655, 34, 64, 64);
+    {
+        juce::Graphics::ScopedSaveState knobState (g);
+        g.setOrigin (knob.getPosition());
+        knob.paintEntireComponent (g, true);
+    }
+    knob.setLookAndFeel (nullptr);
+
+    for (const auto& caption : captions)
+    {
+        g.setColour (juce::Colour (caption.colour));
+        g.setFont (captionFont (caption));
+        g.drawFittedText (caption.text, juce::Rectangle<int> (caption.x, caption.y, caption.w, caption.h).reduced (5, 1),
+                          caption.justification, 1, 0.7f);
+    }
+}
+
+int drawPanel (juce::Graphics& g, int top)
+{
+    g.setColour (ink);
+    g.setFont (juce::Font (14.0f));
+    g.drawText ("the panel as the editor shows it at open", margin, top, 600, 18, juce::Justification::centredLeft);
+    drawAssembledPanel (g, { margin, top + 22 });
+    return top + 22 + 159 + margin;
 }
 
 int drawBackground (juce::Graphics& g, int top)
@@ -134,13 +247,13 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    juce::Image sheet (juce::Image::RGB, sheetWidth, 620, true);
+    juce::Image sheet (juce::Image::RGB, sheetWidth, 900, true);
     int bottom = 0;
 
     {
         juce::Graphics g (sheet);
         g.fillAll (paper);
-        bottom = drawFonts (g, drawKeys (g, drawBackground (g, margin)));
+        bottom = drawFonts (g, drawKeys (g, drawBackground (g, drawPanel (g, margin))));
     }
 
     sheet = sheet.getClippedImage (sheet.getBounds().withHeight (bottom));
