@@ -152,16 +152,16 @@ TEST (LookFonts, LoadTheEmbeddedFacesOnceAndKeepTheirHeight)
 //==============================================================================
 // The knob is looked at as a person would: render a real slider, then find the pointer dot.
 
-juce::Image renderKnob (double value)
+juce::Image renderKnob (double value, int size = 64)
 {
     OtherLookAndFeel look;
     juce::Slider slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
     slider.setLookAndFeel (&look);
     slider.setRange (0.0, 1.5);
     slider.setValue (value, juce::dontSendNotification);
-    slider.setBounds (0, 0, 64, 64);
+    slider.setBounds (0, 0, size, size);
 
-    juce::Image image (juce::Image::ARGB, 64, 64, true);
+    juce::Image image (juce::Image::ARGB, size, size, true);
     {
         juce::Graphics g (image);
         slider.paintEntireComponent (g, true);
@@ -244,23 +244,27 @@ TEST (LookKnob, PointerSweepsFromSevenToFiveOClock)
 
 TEST (LookKnob, PictureSitsAtTheSliderOriginWhateverItsSize)
 {
-    const auto image = renderKnob (0.75);
-    int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
+    for (const int size : { 64, 90 })
+    {
+        SCOPED_TRACE ("slider of " + std::to_string (size) + " pixels");
+        const auto image = renderKnob (0.75, size);
+        int left = size, top = size, right = -1, bottom = -1;
 
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getAlpha() > 0)
-            {
-                left = std::min (left, x);
-                top = std::min (top, y);
-                right = std::max (right, x);
-                bottom = std::max (bottom, y);
-            }
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                {
+                    left = std::min (left, x);
+                    top = std::min (top, y);
+                    right = std::max (right, x);
+                    bottom = std::max (bottom, y);
+                }
 
-    ASSERT_GE (right, 0) << "something was drawn";
-    EXPECT_LE (right, 61) << "the two right columns of a 64 x 64 slider stay empty";
-    EXPECT_LE (bottom, 61) << "the two bottom rows stay empty";
-    EXPECT_NEAR ((left + right) / 2.0, 30.5, 0.5) << "ring centred on the picture's centre, not the slider's";
-    EXPECT_NEAR ((top + bottom) / 2.0, 30.5, 0.5);
+        ASSERT_GE (right, 0) << "something was drawn";
+        EXPECT_LE (right, 61) << "nothing right of the 62-pixel picture";
+        EXPECT_LE (bottom, 61) << "nothing below the 62-pixel picture";
+        EXPECT_NEAR ((left + right) / 2.0, 30.5, 0.5) << "ring centred on the picture's centre, not the slider's";
+        EXPECT_NEAR ((top + bottom) / 2.0, 30.5, 0.5);
+    }
 }
 } // namespace

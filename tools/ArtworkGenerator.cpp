@@ -104,7 +104,7 @@ void drawLettering (juce::Graphics& g, const juce::String& text, juce::Font font
 }
 
 //==============================================================================
-// The keys. A key is a dark cap on a thin black edge; its lower edge is a lit "skirt" that shows
+// The keys. A key is a dark cap on a thin black edge; below the cap a darker "skirt" shows that
 // it stands up from the panel. Pressed, the cap sinks onto the skirt and darkens.
 
 void drawKeyCap (juce::Graphics& g, Rectangle<float> area, bool pressed)
@@ -185,7 +185,7 @@ juce::Image makePlayKey (int height, bool lit, bool pressed)
         const auto c = face.getCentre();
         juce::Path triangle;
         triangle.addTriangle (c.x - 4.0f, c.y - 5.0f, c.x - 4.0f, c.y + 5.0f, c.x + 5.0f, c.y);
-        g.setColour ((lit ? Palette::green.brighter (0.3f) : Palette::green.darker (0.5f)));
+        g.setColour (lit ? Palette::green.brighter (0.3f) : Palette::green.darker (0.5f));
         g.fillPath (triangle);
     });
 }
