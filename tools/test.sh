@@ -1,9 +1,17 @@
 #!/bin/sh
-# Installs what is missing, builds everything and runs the whole test suite.
+# Installs what is missing, builds everything and runs the whole test suite, then the tests
+# that need a sanitizer, each in a build of its own that compiles only what they need.
 set -eu
 cd "$(dirname "$0")/.."
 
 tools/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUMBELO_BUILD_BENCHMARKS=ON
 cmake --build build --parallel 2
 ctest --test-dir build --output-on-failure --timeout 900
+
+# ThreadSanitizer: the audio thread against the message thread.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUMBELO_SANITIZE=thread
+cmake --build build-tsan --parallel 2 --target zumbelo-realtime-tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    build-tsan/tests/zumbelo-realtime-tests --gtest_filter='Realtime.MessageThread*'
