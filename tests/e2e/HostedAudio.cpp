@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+
 namespace e2e
 {
 
@@ -29,6 +32,48 @@ std::unique_ptr<juce::AudioPluginInstance> load (const Bundle& bundle)
     auto instance = host().load (bundle.format, juce::File (bundle.path), sampleRate, blockSize, error);
     EXPECT_NE (instance, nullptr) << error;
     return instance;
+}
+
+juce::StringArray programNames (juce::AudioPluginInstance& instance)
+{
+    struct ProgramLists : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            isVst3 = true;
+            Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units (client.getIComponentPtr());
+
+            if (units == nullptr)
+                return;
+
+            for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+            {
+                Steinberg::Vst::ProgramListInfo info {};
+
+                if (units->getProgramListInfo (list, info) != Steinberg::kResultOk)
+                    continue;
+
+                for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+                {
+                    Steinberg::Vst::String128 name {};
+
+                    if (units->getProgramName (info.id, program, name) == Steinberg::kResultOk)
+                        names.add (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))));
+                }
+            }
+        }
+
+        bool isVst3 = false;
+        juce::StringArray names;
+    } lists;
+
+    instance.getExtensions (lists);
+
+    if (! lists.isVst3)
+        for (int i = 0; i < instance.getNumPrograms(); ++i)
+            lists.names.add (instance.getProgramName (i));
+
+    return lists.names;
 }
 
 //==============================================================================
@@ -99,6 +144,31 @@ double zeroCrossingRate (const juce::AudioBuffer<float>& buffer)
     }
 
     return counted > 0 ? crossings * sampleRate / counted : 0.0;
+}
+
+double timeToEightZeroCrossings (const juce::AudioBuffer<float>& buffer)
+{
+    const auto* x = buffer.getReadPointer (0);
+    const auto start = (int) (onsetAfter (buffer, 0.0) * sampleRate);
+    int crossings = 0;
+
+    for (int i = juce::jmax (1, start + 1); i < buffer.getNumSamples(); ++i)
+        if ((x[i] < 0.0f) != (x[i - 1] < 0.0f) && ++crossings == 8)
+            return (i - start) / sampleRate;
+
+    return 0.0;
+}
+
+double ringTime (const juce::AudioBuffer<float>& buffer)
+{
+    const auto* x = buffer.getReadPointer (0);
+    const auto floor = peak (buffer, 0) * 0.001f;
+    auto last = buffer.getNumSamples();
+
+    while (--last > 0 && std::abs (x[last]) < floor)
+        ;
+
+    return juce::jmax (0.0, last / sampleRate - onsetAfter (buffer, 0.0));
 }
 
 double brightness (const juce::AudioBuffer<float>& buffer)

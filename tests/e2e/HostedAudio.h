@@ -36,6 +36,10 @@ zumbelo::PluginHost& host();
 /** A fresh instance of the plug-in from the bundle; fails the test when it does not load. */
 std::unique_ptr<juce::AudioPluginInstance> load (const Bundle&);
 
+/** The program names a host can list: a VST3 plug-in's program lists (read through its
+    IUnitInfo, as VST3 hosts do), an LV2 plug-in's presets. */
+juce::StringArray programNames (juce::AudioPluginInstance&);
+
 //==============================================================================
 struct Note
 {
@@ -63,6 +67,13 @@ float largestDifference (const juce::AudioBuffer<float>&, const juce::AudioBuffe
 
 /** Sign changes per second of channel 0 while the sound is within 40 dB of its peak. */
 double zeroCrossingRate (const juce::AudioBuffer<float>&);
+
+/** Seconds from the onset of channel 0 to its eighth sign change: playing a sample faster by
+    a factor r divides this by r, whatever the sample's own pitch contour. */
+double timeToEightZeroCrossings (const juce::AudioBuffer<float>&);
+
+/** Seconds from the onset of channel 0 until it stays 60 dB below its peak. */
+double ringTime (const juce::AudioBuffer<float>&);
 
 /** How much of the energy is high frequency: the energy of the sample-to-sample differences over
     four times the energy of the signal (0 for DC, 1 for a tone at half the sample rate). */

@@ -118,7 +118,9 @@ TEST_P (HostedPlugin, ShowsThe27ParametersInOrderWithNamesDefaultsAndTexts)
         ASSERT_TRUE (shown.contains (found));
 
         if (GetParam().keepsParameterOrder)
+        {
             EXPECT_EQ (shown.indexOf (found), i) << "host index";
+        }
 
         auto& p = *found;
         EXPECT_EQ (p.getName (64), row.name);
@@ -161,8 +163,7 @@ TEST_P (HostedPlugin, ShowsEveryStepOfASteppedParameterAtItsOwnValue)
 
 TEST_P (HostedPlugin, OffersOneProgramNamedDefault)
 {
-    ASSERT_GE (plugin->getNumPrograms(), 1);
-    EXPECT_EQ (plugin->getProgramName (0), "Default");
+    EXPECT_EQ (e2e::programNames (*plugin), juce::StringArray ("Default"));
 }
 
 //==============================================================================
@@ -190,14 +191,13 @@ struct SoundChange
     double minRatio, maxRatio;   // measure after the change / measure before
 };
 
-double peakOf (const juce::AudioBuffer<float>& b)        { return e2e::peak (b); }
-double lateEnergy (const juce::AudioBuffer<float>& b)    { return e2e::energyShareAfter (b, 0.6); }
+double peakOf (const juce::AudioBuffer<float>& b)    { return e2e::peak (b); }
 
 TEST_P (HostedPlugin, ParametersSetThroughTheHostChangeTheSound)
 {
     const SoundChange changes[] {
-        { "pitch1 +6 plays the kick faster",       { { "pitch1", "6" } },                       36, e2e::zeroCrossingRate, 1.3, 1.55 },
-        { "pitch2 -6 plays the snare slower",      { { "pitch2", "-6" } },                      38, e2e::zeroCrossingRate, 0.6, 0.8 },
+        { "pitch1 +6 plays the kick faster",       { { "pitch1", "6" } },                       36, e2e::timeToEightZeroCrossings, 0.68, 0.74 },
+        { "pitch2 -6 plays the snare slower",      { { "pitch2", "-6" } },                      38, e2e::timeToEightZeroCrossings, 1.3, 1.55 },
         { "vol1 0.4 halves the kick",              { { "vol1", "0.4" } },                       36, peakOf,                0.47, 0.53 },
         { "level 1.5 doubles the output",          { { "level", "1.5" } },                      36, peakOf,                1.97, 2.03 },
         { "low-pass on pad 2 dulls the snare",     { { "ef3", "on" }, { "lpf", "on" }, { "notch", "300" } },
@@ -205,7 +205,7 @@ TEST_P (HostedPlugin, ParametersSetThroughTheHostChangeTheSound)
         { "high-pass on pad 2 thins the snare",    { { "ef3", "1" }, { "hpf", "1" }, { "high", "5000" } },
                                                                                                 38, e2e::brightness,       2.0, 100.0 },
         { "reverb on pad 3 lengthens the tom",     { { "ef4", "on" }, { "rev", "on" }, { "reverb", "0.3" } },
-                                                                                                40, lateEnergy,            20.0, 1.0e6 },
+                                                                                                40, e2e::ringTime,         3.0, 100.0 },
         { "an effect on pad 2 leaves pad 1 alone", { { "ef3", "on" }, { "lpf", "on" }, { "notch", "300" } },
                                                                                                 36, peakOf,                0.999, 1.001 },
     };
@@ -336,7 +336,7 @@ juce::MemoryBlock editHostState (const juce::MemoryBlock& state, zumbelo::Plugin
     }
 
     const auto turtle = state.toString();
-    const auto start = turtle.indexOf ("JUCEState>");
+    const auto start = turtle.indexOf (":StateString>");
     const auto open = turtle.indexOfChar (start, '"');
     const auto close = turtle.indexOfChar (open + 1, '"');
 

@@ -142,7 +142,7 @@ TEST_F (RenderTool, BadInputStopsWithOneLineAndNoWavLeftBehind)
         const auto result = render (args);
 
         EXPECT_NE (result.exitCode, 0);
-        EXPECT_TRUE (result.errors.startsWith ("zumbelo-render: ")) << result.errors;
+        EXPECT_TRUE (result.errors.startsWith ("zumbelo-render: ")) << "exit code " << result.exitCode << ": " << result.errors;
         EXPECT_TRUE (result.errors.contains (c.message)) << result.errors;
         EXPECT_EQ (result.errors.trimEnd().indexOfChar ('\n'), -1) << "more than one line:\n" << result.errors;
         EXPECT_FALSE (file ("out.wav").exists());

@@ -23,7 +23,7 @@ expect() {
 }
 
 expect "^[[:space:]]*Name:[[:space:]]+Zumbelo$"
-expect "^[[:space:]]*Class:[[:space:]]+Instrument$"
+expect "^[[:space:]]*Class:[[:space:]]+Instrument Plugin$"
 expect "^[[:space:]]*Bundle:[[:space:]]+file://$bundle/$"
 expect "^[[:space:]]*Default$"
 expect "Symbol:[[:space:]]+audio_out_1$"
