@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
 #include <optional>
@@ -339,6 +340,11 @@ void run (const Options& options)
 
 int main (int argc, char** argv)
 {
+    // Rendering needs no window. Without a display, neither JUCE nor the plug-in connects to an
+    // X server, whose absence or loss would otherwise end the program.
+    setenv ("DISPLAY", ":65535", 1);   // JUCE tries ":0.0" when DISPLAY is unset
+    unsetenv ("WAYLAND_DISPLAY");
+
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
 
     try
