@@ -6,7 +6,12 @@ cd "$(dirname "$0")/.."
 tools/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --parallel 2 --target Zumbelo_All
+cmake --build build --parallel 2 --target zumbelo-render
 cmake --install build --component plugins
+
+# The demo groove, played through the VST3 bundle just built.
+build/tools/zumbelo-render --plugin build/Zumbelo_artefacts/Release/VST3/Zumbelo.vst3 examples/groove.mid demo.wav
+echo "Demo groove rendered to $PWD/demo.wav"
 
 echo "Installed:"
 echo "  VST3        $HOME/.vst3/Zumbelo.vst3"

@@ -1,0 +1,388 @@
+// The built plug-in, loaded from its VST3 and its LV2 bundle through JUCE's hosting: what a host
+// sees (identity, buses, parameters, programs), what it hears, and the saved state.
+
+#include "HostedAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace
+{
+using e2e::Bundle;
+using e2e::Note;
+
+class HostedPlugin : public testing::TestWithParam<Bundle>
+{
+protected:
+    void SetUp() override
+    {
+        plugin = e2e::load (GetParam());
+        ASSERT_NE (plugin, nullptr);
+    }
+
+    juce::AudioProcessorParameter& parameter (const char* id)
+    {
+        auto* found = zumbelo::findParameter (*plugin, id);
+
+        if (found == nullptr)
+            ADD_FAILURE() << "no parameter " << id;
+
+        return found != nullptr ? *found : *plugin->getParameters().getFirst();
+    }
+
+    void set (juce::AudioProcessor& target, const char* id, const char* value)
+    {
+        auto* found = zumbelo::findParameter (target, id);
+        ASSERT_NE (found, nullptr) << id;
+        const auto result = zumbelo::setParameterFromText (*found, value);
+        EXPECT_TRUE (result.wasOk()) << id << "=" << value << ": " << result.getErrorMessage();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::ValuesIn (e2e::bundles),
+                          [] (const testing::TestParamInfo<Bundle>& row) { return e2e::nameOf (row.param); });
+
+//==============================================================================
+TEST_P (HostedPlugin, ShowsItsNameOneStereoOutputAndMidiInput)
+{
+    EXPECT_EQ (plugin->getName(), "Zumbelo");
+    EXPECT_EQ (plugin->getBusCount (true), 0);
+    EXPECT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+}
+
+//==============================================================================
+struct ParameterView
+{
+    const char* id;
+    const char* name;
+    const char* defaultText;
+    bool discrete;
+};
+
+const ParameterView hostOrder[] {
+    { "level",  "Master Vol",    "0.75", false },
+    { "pitch1", "Pitch 1",       "0",    true },
+    { "pitch2", "Pitch 2",       "0",    true },
+    { "pitch3", "Pitch 3",       "0",    false },
+    { "pitch4", "Pitch 4",       "0",    true },
+    { "pitch5", "Pitch 5",       "0",    true },
+    { "pitch6", "Pitch 6",       "0",    true },
+    { "pitch7", "Pitch 7",       "0",    true },
+    { "pitch8", "Pitch 8",       "0",    true },
+    { "high",   "HP Filter Amt", "50",   false },
+    { "notch",  "LP Filter Amt", "2000", false },
+    { "reverb", "Reverb Amt",    "0.15", false },
+    { "ef3",    "T3Fx On",       "off",  true },
+    { "ef4",    "T4Fx On",       "off",  true },
+    { "ef5",    "T5Fx On",       "off",  true },
+    { "ef6",    "T6Fx On",       "off",  true },
+    { "hpf",    "HPF On",        "off",  true },
+    { "lpf",    "LPF On",        "off",  true },
+    { "rev",    "Rev On",        "off",  true },
+    { "vol1",   "vol 1",         "0.8",  false },
+    { "vol2",   "vol 2",         "0.8",  false },
+    { "vol3",   "vol 3",         "0.8",  false },
+    { "vol4",   "vol 4",         "0.8",  false },
+    { "vol5",   "vol 5",         "0.8",  false },
+    { "vol6",   "vol 6",         "0.8",  false },
+    { "vol7",   "vol 7",         "0.8",  false },
+    { "vol8",   "vol 8",         "0.8",  false },
+};
+
+TEST_P (HostedPlugin, ShowsThe27ParametersInOrderWithNamesDefaultsAndTexts)
+{
+    juce::Array<juce::AudioProcessorParameter*> shown;
+
+    // Besides its own 27, a plug-in may only show its format's bypass switch; in particular
+    // JUCE's VST3 wrapper must not add its 16 x 128 MIDI controller parameters.
+    for (auto* p : plugin->getParameters())
+        if (p != plugin->getBypassParameter())
+            shown.add (p);
+
+    ASSERT_EQ (shown.size(), (int) std::size (hostOrder));
+
+    for (int i = 0; i < shown.size(); ++i)
+    {
+        const auto& row = hostOrder[i];
+        SCOPED_TRACE (row.id);
+        auto* found = zumbelo::findParameter (*plugin, row.id);
+        ASSERT_NE (found, nullptr);
+        ASSERT_TRUE (shown.contains (found));
+
+        if (GetParam().keepsParameterOrder)
+        {
+            EXPECT_EQ (shown.indexOf (found), i) << "host index";
+        }
+
+        auto& p = *found;
+        EXPECT_EQ (p.getName (64), row.name);
+        EXPECT_EQ (p.getText (p.getDefaultValue(), 64), row.defaultText);
+        EXPECT_EQ (p.getText (p.getValue(), 64), row.defaultText);
+        EXPECT_EQ (p.isDiscrete(), row.discrete);
+        EXPECT_FALSE (p.isBoolean());
+    }
+}
+
+TEST_P (HostedPlugin, ShowsEveryStepOfASteppedParameterAtItsOwnValue)
+{
+    struct Steps
+    {
+        const char* id;
+        juce::StringArray labels;
+    };
+
+    const Steps stepped[] {
+        { "pitch1", { "-6", "-5", "-4", "-3", "-2", "-1", "0", "1", "2", "3", "4", "5", "6" } },
+        { "pitch8", { "-6", "-5", "-4", "-3", "-2", "-1", "0", "1", "2", "3", "4", "5", "6" } },
+        { "ef3",    { "off", "on" } },
+        { "rev",    { "off", "on" } },
+    };
+
+    for (const auto& row : stepped)
+    {
+        SCOPED_TRACE (row.id);
+        auto& p = parameter (row.id);
+        ASSERT_EQ (p.getNumSteps(), row.labels.size());
+
+        for (int i = 0; i < row.labels.size(); ++i)
+        {
+            const auto position = (float) i / (float) (row.labels.size() - 1);
+            EXPECT_EQ (p.getText (position, 64), row.labels[i]) << "step " << i;
+            EXPECT_NEAR (p.getValueForText (row.labels[i]), position, 1.0e-4) << row.labels[i];
+        }
+    }
+}
+
+TEST_P (HostedPlugin, OffersOneProgramNamedDefault)
+{
+    EXPECT_EQ (e2e::programNames (*plugin), juce::StringArray ("Default"));
+}
+
+//==============================================================================
+TEST_P (HostedPlugin, PlaysKick1OnNote36OnBothChannelsAndNothingOnNote37)
+{
+    const auto kick = e2e::play (*plugin, { { 0.05, 36 } }, 1.0);
+    const auto nothing = e2e::play (*plugin, { { 0.05, 37 } }, 1.0);
+
+    EXPECT_GT (e2e::peak (kick, 0), 0.1f);
+    EXPECT_NEAR (e2e::peak (kick, 1), e2e::peak (kick, 0), 0.01f);
+    EXPECT_NEAR (e2e::onsetAfter (kick, 0.0), 0.05, 0.002);
+    EXPECT_LT (e2e::zeroCrossingRate (kick), 400.0) << "a kick is a low thud";
+    EXPECT_LT (e2e::energyShareAfter (kick, 0.5), 0.01) << "a kick is short";
+
+    EXPECT_EQ (e2e::peak (nothing), 0.0f);
+}
+
+/** One change made through the host, and what it must do to one pad's sound. */
+struct SoundChange
+{
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> settings;
+    int note;
+    double (*measure) (const juce::AudioBuffer<float>&);
+    double minRatio, maxRatio;   // measure after the change / measure before
+};
+
+double peakOf (const juce::AudioBuffer<float>& b)    { return e2e::peak (b); }
+
+TEST_P (HostedPlugin, ParametersSetThroughTheHostChangeTheSound)
+{
+    const SoundChange changes[] {
+        { "pitch1 +6 plays the kick faster",       { { "pitch1", "6" } },                       36, e2e::timeToEightZeroCrossings, 0.68, 0.74 },
+        { "pitch2 -6 plays the snare slower",      { { "pitch2", "-6" } },                      38, e2e::timeToEightZeroCrossings, 1.3, 1.55 },
+        { "vol1 0.4 halves the kick",              { { "vol1", "0.4" } },                       36, peakOf,                0.47, 0.53 },
+        { "level 1.5 doubles the output",          { { "level", "1.5" } },                      36, peakOf,                1.97, 2.03 },
+        { "low-pass on pad 2 dulls the snare",     { { "ef3", "on" }, { "lpf", "on" }, { "notch", "300" } },
+                                                                                                38, e2e::brightness,       0.0, 0.2 },
+        { "high-pass on pad 2 thins the snare",    { { "ef3", "1" }, { "hpf", "1" }, { "high", "5000" } },
+                                                                                                38, e2e::brightness,       2.0, 100.0 },
+        { "reverb on pad 3 lengthens the tom",     { { "ef4", "on" }, { "rev", "on" }, { "reverb", "0.3" } },
+                                                                                                40, e2e::ringTime,         3.0, 100.0 },
+        { "an effect on pad 2 leaves pad 1 alone", { { "ef3", "on" }, { "lpf", "on" }, { "notch", "300" } },
+                                                                                                36, peakOf,                0.999, 1.001 },
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.name);
+        auto changed = e2e::load (GetParam());
+        ASSERT_NE (changed, nullptr);
+
+        for (const auto& [id, value] : change.settings)
+            set (*changed, id, value);
+
+        e2e::settle (*changed);
+
+        const auto before = change.measure (e2e::play (*plugin, { { 0.05, change.note } }, 1.5));
+        const auto after = change.measure (e2e::play (*changed, { { 0.05, change.note } }, 1.5));
+
+        ASSERT_GT (before, 0.0);
+        EXPECT_GE (after / before, change.minRatio);
+        EXPECT_LE (after / before, change.maxRatio);
+    }
+}
+
+//==============================================================================
+std::vector<Note> everyPad()
+{
+    std::vector<Note> notes;
+    double time = 0.05;
+
+    for (auto note : { 36, 38, 40, 41, 43, 45, 47, 48 })
+    {
+        notes.push_back ({ time, note, 110 });
+        time += 0.15;
+    }
+
+    return notes;
+}
+
+TEST_P (HostedPlugin, StateSavedFromOneInstanceGivesAFreshOneTheSameParametersAndSound)
+{
+    const std::pair<const char*, const char*> settings[] {
+        { "pitch2", "3" }, { "pitch3", "-2" }, { "vol3", "0.5" }, { "level", "1.2" },
+        { "ef3", "on" }, { "ef4", "on" }, { "hpf", "on" }, { "high", "400" },
+        { "rev", "on" }, { "reverb", "0.3" },
+    };
+
+    for (const auto& [id, value] : settings)
+        set (*plugin, id, value);
+
+    e2e::settle (*plugin);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+
+    auto restored = e2e::load (GetParam());
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    e2e::settle (*restored);
+
+    for (const auto& row : hostOrder)
+        EXPECT_NEAR (zumbelo::findParameter (*restored, row.id)->getValue(),
+                     zumbelo::findParameter (*plugin, row.id)->getValue(), 1.0e-6) << row.id;
+
+    const auto original = e2e::play (*plugin, everyPad(), 2.5);
+    const auto copy = e2e::play (*restored, everyPad(), 2.5);
+    const auto fresh = e2e::play (*e2e::load (GetParam()), everyPad(), 2.5);
+
+    EXPECT_GT (e2e::peak (original), 0.1f);
+    EXPECT_LT (e2e::largestDifference (original, copy), 1.0e-6f) << "the restored instance sounds different";
+    EXPECT_GT (e2e::largestDifference (original, fresh), 0.05f) << "the settings changed nothing";
+}
+
+//==============================================================================
+/** Rewrites the plug-in's own block ("VC2!", length, XML) wherever it sits inside bytes. */
+void editPluginDocument (juce::MemoryBlock& bytes, const std::function<void (juce::XmlElement&)>& edit)
+{
+    const juce::MemoryBlock magic ("VC2!", 4);
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto* found = std::search (data, data + bytes.getSize(), static_cast<const char*> (magic.getData()),
+                                     static_cast<const char*> (magic.getData()) + 4);
+    ASSERT_NE (found, data + bytes.getSize()) << "no plug-in block in the state";
+
+    const auto offset = (size_t) (found - data);
+    const auto length = juce::ByteOrder::littleEndianInt (found + 4);
+    auto document = juce::AudioProcessor::getXmlFromBinary (found, (int) (bytes.getSize() - offset));
+    ASSERT_NE (document, nullptr);
+
+    edit (*document);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*document, block);
+    bytes.removeSection (offset, 8 + length + 1);
+    bytes.insert (block.getData(), block.getSize(), offset);
+}
+
+/** The host's state holds the plug-in's block in a format of its own: VST3 as base64 in an XML
+    element, LV2 as a base64 string in Turtle. Both use JUCE's base64 form "<size>.<chars>". */
+juce::MemoryBlock editHostState (const juce::MemoryBlock& state, zumbelo::PluginFormat format,
+                                 const std::function<void (juce::XmlElement&)>& edit)
+{
+    const auto editBase64 = [&edit] (const juce::String& encoded)
+    {
+        juce::MemoryBlock inner;
+        EXPECT_TRUE (inner.fromBase64Encoding (encoded));
+        editPluginDocument (inner, edit);
+        return inner.toBase64Encoding();
+    };
+
+    if (format == zumbelo::PluginFormat::vst3)
+    {
+        auto outer = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        auto* component = outer != nullptr ? outer->getChildByName ("IComponent") : nullptr;
+
+        if (component == nullptr)
+        {
+            ADD_FAILURE() << "no IComponent state";
+            return state;
+        }
+
+        const auto encoded = editBase64 (component->getAllSubText().trim());
+        component->deleteAllTextElements();
+        component->addTextElement (encoded);
+
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*outer, result);
+        return result;
+    }
+
+    const auto turtle = state.toString();
+    const auto start = turtle.indexOf (":StateString>");
+    const auto open = turtle.indexOfChar (start, '"');
+    const auto close = turtle.indexOfChar (open + 1, '"');
+
+    if (start < 0 || open < 0 || close < 0)
+    {
+        ADD_FAILURE() << "no JUCE state in the LV2 state:\n" << turtle;
+        return state;
+    }
+
+    const auto edited = turtle.substring (0, open + 1)
+                      + editBase64 (turtle.substring (open + 1, close))
+                      + turtle.substring (close);
+    return { edited.toRawUTF8(), edited.getNumBytesAsUTF8() };
+}
+
+TEST_P (HostedPlugin, StateThatMovesPad1ToNote50MakesKick1AnswerOn50)
+{
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+
+    const auto edited = editHostState (state, GetParam().format, [] (juce::XmlElement& document)
+    {
+        ASSERT_EQ (document.getIntAttribute ("note0"), 36);
+        document.setAttribute ("note0", 50);
+        document.setAttribute ("tec0", "D2");
+    });
+
+    auto moved = e2e::load (GetParam());
+    ASSERT_NE (moved, nullptr);
+    moved->setStateInformation (edited.getData(), (int) edited.getSize());
+    e2e::settle (*moved);
+
+    const auto on50 = e2e::play (*moved, { { 0.05, 50 } }, 1.0);
+    const auto on36 = e2e::play (*moved, { { 0.05, 36 } }, 1.0);
+    const auto kick = e2e::play (*plugin, { { 0.05, 36 } }, 1.0);
+
+    EXPECT_NEAR (e2e::peak (on50), e2e::peak (kick), 0.001f) << "note 50 should play the kick";
+    EXPECT_NEAR (e2e::zeroCrossingRate (on50), e2e::zeroCrossingRate (kick), 1.0);
+    EXPECT_EQ (e2e::peak (on36), 0.0f) << "note 36 should have no pad any more";
+
+    juce::MemoryBlock saved;
+    moved->getStateInformation (saved);
+    editHostState (saved, GetParam().format, [] (juce::XmlElement& document)
+    {
+        EXPECT_EQ (document.getIntAttribute ("note0"), 50) << "the moved pad is saved again";
+    });
+}
+
+} // namespace

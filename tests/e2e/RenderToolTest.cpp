@@ -1,0 +1,358 @@
+// zumbelo-render and zumbelo-groove, run as a user runs them: their files, messages and exit codes.
+
+#include "HostedAudio.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+using e2e::Bundle;
+
+const juce::File groove = juce::File (ZUMBELO_SOURCE_DIR).getChildFile ("examples/groove.mid");
+
+struct Run
+{
+    int exitCode;
+    juce::String errors;   // what the program wrote on stderr
+};
+
+Run run (const char* program, const juce::StringArray& args)
+{
+    juce::StringArray command (program);
+    command.addArray (args);
+
+    juce::ChildProcess process;
+
+    if (! process.start (command, juce::ChildProcess::wantStdErr))
+        return { -1, "could not start " + command.joinIntoString (" ") };
+
+    const auto errors = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return { (int) process.getExitCode(), errors };
+}
+
+Run render (const juce::StringArray& args)
+{
+    return run (ZUMBELO_RENDER, args);
+}
+
+juce::StringArray pluginArgs (const Bundle& bundle)
+{
+    return { "--plugin", bundle.path };
+}
+
+struct Wav
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+    int bitsPerSample = 0;
+};
+
+Wav readWav (const juce::File& file)
+{
+    Wav wav;
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (file.createInputStream().release(), true));
+
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << "not a WAV file: " << file.getFullPathName();
+        return wav;
+    }
+
+    wav.sampleRate = reader->sampleRate;
+    wav.bitsPerSample = (int) reader->bitsPerSample;
+    wav.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&wav.audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    return wav;
+}
+
+/** A scratch folder for one test, removed afterwards. */
+class RenderTool : public testing::Test
+{
+protected:
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File file (const char* name) const { return folder.getChildFile (name); }
+    juce::String path (const char* name) const { return file (name).getFullPathName(); }
+
+    const juce::File folder = [] { auto f = juce::File::createTempFile ("render-test"); f.createDirectory(); return f; }();
+};
+
+//==============================================================================
+TEST_F (RenderTool, BadInputStopsWithOneLineAndNoWavLeftBehind)
+{
+    file ("notes.mid").replaceWithText ("these are not notes\n");
+    file ("Empty.vst3").createDirectory();
+    file ("Empty.lv2").createDirectory();
+    file ("empty.state").create();
+
+    // An LV2 bundle whose description is fine but whose binary is gone.
+    const auto noBinary = file ("NoBinary.lv2");
+    noBinary.createDirectory();
+
+    for (auto name : { "manifest.ttl", "dsp.ttl" })
+        juce::File (ZUMBELO_LV2_BUNDLE).getChildFile (name).copyFileTo (noBinary.getChildFile (name));
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray args;
+        const char* message;
+    };
+
+    const auto out = path ("out.wav");
+    const auto mid = groove.getFullPathName();
+
+    const Case cases[] {
+        { "missing MIDI file",         { path ("missing.mid"), out },                                    "no such MIDI file" },
+        { "not a MIDI file",           { path ("notes.mid"), out },                                      "not a Standard MIDI File" },
+        { "unknown parameter",         { "--set", "pitch9=1", mid, out },                                "unknown parameter 'pitch9'" },
+        { "value above the range",     { "--set", "pitch2=7", mid, out },                                "pitch2: 7 is out of range (-6 to 6)" },
+        { "value below the range",     { "--set", "level=-0.1", mid, out },                              "level: -0.1 is out of range (0 to 1.5)" },
+        { "word a switch does not know", { "--set", "ef3=maybe", mid, out },                             "ef3: 'maybe' is not a value" },
+        { "--set without a value",     { "--set", "ef3", mid, out },                                     "--set needs ID=VALUE" },
+        { "missing state file",        { "--state", path ("missing.state"), mid, out },                  "cannot read the state file" },
+        { "empty state file",          { "--state", path ("empty.state"), mid, out },                    "cannot read the state file" },
+        { "no such bundle",            { "--plugin", path ("Nothing.vst3"), mid, out },                  "no such plug-in bundle" },
+        { "empty VST3 bundle",         { "--plugin", path ("Empty.vst3"), mid, out },                    "no VST3 plug-in could be loaded" },
+        { "empty LV2 bundle",          { "--plugin", path ("Empty.lv2"), mid, out },                     "not an LV2 bundle" },
+        { "LV2 bundle without binary", { "--plugin", noBinary.getFullPathName(), mid, out },             "did not load" },
+        { "unknown format",            { "--format", "clap", mid, out },                                 "unknown format 'clap'" },
+        { "sample rate not a number",  { "--rate", "fast", mid, out },                                   "--rate needs a number" },
+        { "block size of zero",        { "--block", "0", mid, out },                                     "--block needs a number from 1" },
+        { "unknown option",            { "--speed", "2", mid, out },                                     "unknown option --speed" },
+        { "no output file",            { mid },                                                          "expected an input MIDI file and an output WAV file" },
+    };
+
+    const auto filesBefore = folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto args = c.args;
+
+        if (! args.contains ("--plugin"))
+            args.addArray (pluginArgs (e2e::bundles[0]));
+
+        const auto result = render (args);
+
+        EXPECT_NE (result.exitCode, 0);
+        EXPECT_TRUE (result.errors.startsWith ("zumbelo-render: ")) << "exit code " << result.exitCode << ": " << result.errors;
+        EXPECT_TRUE (result.errors.contains (c.message)) << result.errors;
+        EXPECT_EQ (result.errors.trimEnd().indexOfChar ('\n'), -1) << "more than one line:\n" << result.errors;
+        EXPECT_FALSE (file ("out.wav").exists());
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), filesBefore)
+            << "something was left in the output folder";
+    }
+}
+
+//==============================================================================
+TEST_F (RenderTool, RendersTheGrooveThroughEitherBundleToTheSame24BitWav)
+{
+    std::vector<Wav> renders;
+
+    for (const auto& bundle : e2e::bundles)
+    {
+        SCOPED_TRACE (e2e::nameOf (bundle));
+        const auto out = path ("groove.wav");
+        auto args = pluginArgs (bundle);
+        args.addArray ({ groove.getFullPathName(), out });
+
+        const auto result = render (args);
+        ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+        auto wav = readWav (file ("groove.wav"));
+        EXPECT_EQ (wav.bitsPerSample, 24);
+        EXPECT_EQ (wav.sampleRate, 48000.0);
+        EXPECT_EQ (wav.audio.getNumChannels(), 2);
+
+        // Two bars at 120 BPM end with the last sixteenth's note-off, then two seconds of tail.
+        EXPECT_NEAR (wav.audio.getNumSamples() / 48000.0, 3.875 + 0.0625 + 2.0, 0.001);
+        EXPECT_NEAR (e2e::onsetAfter (wav.audio, 0.0), 0.0, 0.001);
+        EXPECT_LT (e2e::peak (wav.audio), 1.0f) << "the demo should not clip";
+
+        // The summary reports the peak that is in the file.
+        const auto summary = result.errors.fromLastOccurrenceOf ("\r", false, false).fromLastOccurrenceOf ("\n", false, false);
+        EXPECT_TRUE (result.errors.contains ("100%")) << "a progress bar for a render of several seconds";
+        EXPECT_TRUE (result.errors.contains ("groove.wav: 5.94 s, peak ")) << result.errors;
+        EXPECT_TRUE (result.errors.contains ("x realtime")) << result.errors;
+        const auto reportedPeak = result.errors.fromFirstOccurrenceOf ("peak ", false, false).getDoubleValue();
+        EXPECT_NEAR (reportedPeak, juce::Decibels::gainToDecibels (e2e::peak (wav.audio)), 0.06);
+
+        renders.push_back (std::move (wav));
+        file ("groove.wav").deleteFile();
+    }
+
+    ASSERT_EQ (renders.size(), 2u);
+    EXPECT_LT (e2e::largestDifference (renders[0].audio, renders[1].audio), 1.0e-6f) << "VST3 and LV2 sound different";
+}
+
+//==============================================================================
+juce::MidiMessage at (juce::MidiMessage message, double ticks)
+{
+    message.setTimeStamp (ticks);
+    return message;
+}
+
+TEST_F (RenderTool, PlaysNotesAtTheirTimesThroughTempoChanges)
+{
+    // 120 BPM for two beats, then 60 BPM: quarter notes fall at 0, 0.5, 1.0 and 2.0 seconds.
+    const double expected[] { 0.0, 0.5, 1.0, 2.0 };
+
+    for (const auto type : { 0, 1 })
+    {
+        SCOPED_TRACE ("type " + juce::String (type));
+
+        juce::MidiMessageSequence tempo, notes;
+        tempo.addEvent (at (juce::MidiMessage::tempoMetaEvent (500000), 0));
+        tempo.addEvent (at (juce::MidiMessage::tempoMetaEvent (1000000), 960));
+
+        for (int beat = 0; beat < 4; ++beat)
+        {
+            notes.addEvent (at (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100), beat * 480));
+            notes.addEvent (at (juce::MidiMessage::noteOff (10, 36), beat * 480 + 120));
+        }
+
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (480);
+
+        if (type == 0)
+        {
+            notes.addSequence (tempo, 0);
+            notes.sort();
+            midi.addTrack (notes);
+        }
+        else
+        {
+            midi.addTrack (tempo);
+            midi.addTrack (notes);
+        }
+
+        juce::FileOutputStream stream (file ("tempo.mid"));
+        stream.setPosition (0);
+        stream.truncate();
+        ASSERT_TRUE (midi.writeTo (stream, type));
+        stream.flush();
+
+        auto args = pluginArgs (e2e::bundles[0]);
+        args.addArray ({ "--tail", "0.5", path ("tempo.mid"), path ("tempo.wav") });
+        const auto result = render (args);
+        ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+        const auto wav = readWav (file ("tempo.wav"));
+        double from = 0.0;
+
+        for (auto time : expected)
+        {
+            const auto onset = e2e::onsetAfter (wav.audio, from);
+            EXPECT_NEAR (onset, time, 0.001);
+            from = onset + 0.3;
+        }
+    }
+}
+
+//==============================================================================
+TEST_F (RenderTool, SavedStateRendersLikeTheSettingsItCameFrom)
+{
+    for (const auto& bundle : e2e::bundles)
+    {
+        SCOPED_TRACE (e2e::nameOf (bundle));
+
+        const auto renderWith = [&] (juce::StringArray extra, const char* out)
+        {
+            auto args = pluginArgs (bundle);
+            args.addArray (extra);
+            args.addArray ({ "--quiet", groove.getFullPathName(), path (out) });
+            const auto result = render (args);
+            EXPECT_EQ (result.exitCode, 0) << result.errors;
+            return readWav (file (out)).audio;
+        };
+
+        const auto set = renderWith ({ "--set", "pitch1=6", "--set=ef3=on", "--set", "lpf=1", "--set", "level=1.1",
+                                       "--save-state", path ("groove.state") }, "set.wav");
+        const auto restored = renderWith ({ "--state", path ("groove.state") }, "restored.wav");
+        const auto plain = renderWith ({}, "plain.wav");
+        const auto restoredThenSet = renderWith ({ "--state", path ("groove.state"), "--set", "pitch1=0" }, "reset.wav");
+
+        EXPECT_LT (e2e::largestDifference (set, restored), 1.0e-6f) << "the saved state sounds different";
+        EXPECT_GT (e2e::largestDifference (set, plain), 0.05f) << "the settings changed nothing";
+        EXPECT_GT (e2e::largestDifference (set, restoredThenSet), 0.05f) << "--set did not apply after --state";
+    }
+}
+
+TEST_F (RenderTool, ShowsProgressForLongRendersAndIsSilentWhenQuiet)
+{
+    juce::MidiMessageSequence oneNote;
+    oneNote.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100), 0);
+    oneNote.addEvent (juce::MidiMessage::noteOff (10, 36), 120);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (oneNote);
+
+    {
+        juce::FileOutputStream stream (file ("short.mid"));
+        ASSERT_TRUE (midi.writeTo (stream, 0));
+    }
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray args;
+        bool progress, summary;
+    };
+
+    const Case cases[] {
+        { "six seconds",       { groove.getFullPathName(), path ("long.wav") },                          true,  true },
+        { "half a second",     { "--tail", "0.4", path ("short.mid"), path ("short.wav") },               false, true },
+        { "six seconds quiet", { "--quiet", groove.getFullPathName(), path ("quiet.wav") },               false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto args = pluginArgs (e2e::bundles[0]);
+        args.addArray (c.args);
+        const auto result = render (args);
+
+        EXPECT_EQ (result.exitCode, 0) << result.errors;
+        EXPECT_EQ (result.errors.contains ("%"), c.progress) << result.errors;
+        EXPECT_EQ (result.errors.contains ("dBFS"), c.summary) << result.errors;
+    }
+}
+
+//==============================================================================
+TEST (GrooveGenerator, ReproducesTheCommittedDemoGroove)
+{
+    const auto generated = juce::File::createTempFile ("groove.mid");
+    const auto result = run (ZUMBELO_GROOVE, { generated.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+    juce::MemoryBlock made, committed;
+    generated.loadFileAsData (made);
+    groove.loadFileAsData (committed);
+    generated.deleteFile();
+    EXPECT_TRUE (made == committed) << "examples/groove.mid differs from what zumbelo-groove writes";
+
+    // Two bars at 120 BPM that use every pad, on the default notes only.
+    juce::MidiMessageSequence events;
+    ASSERT_TRUE (zumbelo::readMidiFile (groove, events).wasOk());
+    std::set<int> notes;
+
+    for (const auto* event : events)
+    {
+        if (event->message.isNoteOn())
+        {
+            notes.insert (event->message.getNoteNumber());
+            EXPECT_LT (event->message.getTimeStamp(), 4.0);
+        }
+    }
+
+    EXPECT_EQ (notes, (std::set<int> { 36, 38, 40, 41, 43, 45, 47, 48 }));
+}
+
+} // namespace

@@ -1,0 +1,366 @@
+// zumbelo-render: plays a Standard MIDI File through the built plug-in, loaded from its VST3 or
+// LV2 bundle the way a DAW loads it, and writes the result as a 24-bit WAV file.
+
+#include "MidiRendering.h"
+#include "PluginHost.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+const char* const usage =
+    "usage: zumbelo-render [options] <input.mid> <output.wav>\n"
+    "\n"
+    "Plays a Standard MIDI File (type 0 or 1) through the Zumbelo plug-in and writes a 24-bit WAV.\n"
+    "\n"
+    "  --format vst3|lv2     plug-in format (default: from --plugin's extension, else vst3)\n"
+    "  --plugin BUNDLE       plug-in bundle (default: ~/.vst3/Zumbelo.vst3 or ~/.lv2/Zumbelo.lv2)\n"
+    "  --rate HZ             sample rate (default 48000)\n"
+    "  --block N             block size in samples (default 256)\n"
+    "  --tail SECONDS        time rendered after the last MIDI event (default 2)\n"
+    "  --set ID=VALUE        set a parameter by identifier, e.g. --set pitch2=3 --set ef3=on (repeatable)\n"
+    "  --state FILE          load a saved plug-in state before the --set values\n"
+    "  --save-state FILE     write the plug-in's state after rendering\n"
+    "  --quiet               no progress bar and no summary\n"
+    "  --help                show this text\n";
+
+/** A reason to stop, reported as one line. */
+struct Failure
+{
+    juce::String message;
+    int exitCode = 1;
+};
+
+struct Options
+{
+    juce::File midiFile, outputFile, stateFile, saveStateFile, bundle;
+    zumbelo::PluginFormat format = zumbelo::PluginFormat::vst3;
+    double sampleRate = 48000.0;
+    int blockSize = 256;
+    double tail = 2.0;
+    std::vector<std::pair<juce::String, juce::String>> settings;
+    bool quiet = false;
+};
+
+//==============================================================================
+double parseNumber (const juce::String& option, const juce::String& text, double lowest, double highest)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("+-.0123456789eE")
+        || trimmed.getDoubleValue() < lowest || trimmed.getDoubleValue() > highest)
+        throw Failure { option + " needs a number from " + juce::String (lowest) + " to " + juce::String (highest)
+                            + ", not '" + text + "'", 2 };
+
+    return trimmed.getDoubleValue();
+}
+
+juce::File fileArgument (const juce::String& text)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (text);
+}
+
+Options parseCommandLine (const juce::StringArray& args)
+{
+    Options options;
+    juce::StringArray positional;
+    std::optional<zumbelo::PluginFormat> format;
+    std::optional<juce::File> bundle;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+
+        if (arg == "--help" || arg == "-h")
+            throw Failure { usage, 0 };
+
+        if (arg == "--quiet" || arg == "-q")
+        {
+            options.quiet = true;
+            continue;
+        }
+
+        if (! arg.startsWith ("--"))
+        {
+            positional.add (arg);
+            continue;
+        }
+
+        const auto hasValue = arg.contains ("=");   // --rate=44100 as well as --rate 44100
+        const auto name = hasValue ? arg.upToFirstOccurrenceOf ("=", false, false) : arg;
+
+        if (! hasValue && i + 1 >= args.size())
+            throw Failure { name + " needs a value", 2 };
+
+        const auto value = hasValue ? arg.fromFirstOccurrenceOf ("=", false, false) : args[++i];
+
+        if (name == "--format")
+        {
+            format = zumbelo::formatFromName (value);
+
+            if (! format.has_value())
+                throw Failure { "unknown format '" + value + "' (vst3 or lv2)", 2 };
+        }
+        else if (name == "--plugin")      bundle = fileArgument (value);
+        else if (name == "--rate")        options.sampleRate = parseNumber (name, value, 8000.0, 384000.0);
+        else if (name == "--block")       options.blockSize = (int) parseNumber (name, value, 1.0, 8192.0);
+        else if (name == "--tail")        options.tail = parseNumber (name, value, 0.0, 3600.0);
+        else if (name == "--state")       options.stateFile = fileArgument (value);
+        else if (name == "--save-state")  options.saveStateFile = fileArgument (value);
+        else if (name == "--set")
+        {
+            if (! value.contains ("="))
+                throw Failure { "--set needs ID=VALUE, not '" + value + "'", 2 };
+
+            options.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                           value.fromFirstOccurrenceOf ("=", false, false).trim());
+        }
+        else
+        {
+            throw Failure { "unknown option " + name + " (see --help)", 2 };
+        }
+    }
+
+    if (positional.size() != 2)
+        throw Failure { "expected an input MIDI file and an output WAV file (see --help)", 2 };
+
+    options.midiFile = fileArgument (positional[0]);
+    options.outputFile = fileArgument (positional[1]);
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    options.format = format.value_or (bundle.has_value() ? zumbelo::formatOfBundle (*bundle).value_or (zumbelo::PluginFormat::vst3)
+                                                         : zumbelo::PluginFormat::vst3);
+    options.bundle = bundle.value_or (options.format == zumbelo::PluginFormat::vst3 ? home.getChildFile (".vst3/Zumbelo.vst3")
+                                                                                    : home.getChildFile (".lv2/Zumbelo.lv2"));
+    return options;
+}
+
+//==============================================================================
+juce::MemoryBlock readState (const juce::File& file)
+{
+    juce::MemoryBlock state;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (state) || state.isEmpty())
+        throw Failure { "cannot read the state file " + file.getFullPathName() };
+
+    return state;
+}
+
+void applySettings (juce::AudioProcessor& plugin, const Options& options)
+{
+    for (const auto& [id, value] : options.settings)
+    {
+        auto* parameter = zumbelo::findParameter (plugin, id);
+
+        if (parameter == nullptr)
+            throw Failure { "unknown parameter '" + id + "'" };
+
+        if (const auto result = zumbelo::setParameterFromText (*parameter, value); result.failed())
+            throw Failure { id + ": " + result.getErrorMessage() };
+    }
+}
+
+/** Sends what is written on stderr to /dev/null while it lives. */
+class ScopedSilentStderr
+{
+public:
+    ScopedSilentStderr()
+    {
+        std::fflush (stderr);
+        saved = dup (STDERR_FILENO);
+
+        if (const auto nowhere = open ("/dev/null", O_WRONLY); nowhere >= 0)
+        {
+            dup2 (nowhere, STDERR_FILENO);
+            close (nowhere);
+        }
+    }
+
+    ~ScopedSilentStderr()
+    {
+        std::fflush (stderr);
+
+        if (saved >= 0)
+        {
+            dup2 (saved, STDERR_FILENO);
+            close (saved);
+        }
+    }
+
+private:
+    int saved = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedSilentStderr)
+};
+
+/** A one-line bar on stderr, redrawn when it grows. */
+class ProgressBar
+{
+public:
+    explicit ProgressBar (bool shownToUse) : shown (shownToUse) {}
+
+    void update (double fraction)
+    {
+        const auto percent = (int) (fraction * 100.0);
+
+        if (! shown || percent == drawn)
+            return;
+
+        drawn = percent;
+        const auto filled = (size_t) (percent * width / 100);
+        std::cerr << "\r[" << std::string (filled, '#') << std::string ((size_t) width - filled, '.') << "] "
+                  << percent << "%" << std::flush;
+    }
+
+    void finish()
+    {
+        if (shown && drawn >= 0)
+            std::cerr << "\n";
+    }
+
+private:
+    static constexpr int width = 40;
+    bool shown;
+    int drawn = -1;
+};
+
+struct Summary
+{
+    double seconds = 0.0, peak = 0.0, renderTime = 0.0;
+};
+
+/** Renders into a hidden file beside the output, which only replaces the output once every
+    block is written and the state, if asked for, is saved. */
+Summary renderToWav (juce::AudioPluginInstance& plugin, const juce::MidiMessageSequence& events, const Options& options)
+{
+    const auto lastEvent = events.getNumEvents() > 0 ? events.getEndTime() : 0.0;
+    const auto numSamples = (juce::int64) std::ceil ((lastEvent + options.tail) * options.sampleRate);
+    const auto numChannels = juce::jmax (1, plugin.getTotalNumOutputChannels());
+
+    juce::TemporaryFile temporary (options.outputFile, juce::TemporaryFile::useHiddenFile);
+    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+
+    if (! stream->openedOk())
+        throw Failure { "cannot write " + options.outputFile.getFullPathName() + ": " + stream->getStatus().getErrorMessage() };
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), options.sampleRate,
+                                                                                             (unsigned int) numChannels, 24, {}, 0));
+    if (writer == nullptr)
+        throw Failure { "cannot write a WAV file at " + juce::String (options.sampleRate) + " Hz" };
+
+    stream.release();   // the writer owns it now
+
+    Summary summary;
+    summary.seconds = (double) numSamples / options.sampleRate;
+
+    ProgressBar progress (! options.quiet && summary.seconds > 1.0);
+    juce::int64 done = 0;
+    bool written = true;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    zumbelo::render (plugin, events, options.sampleRate, options.blockSize, numSamples, [&] (const juce::AudioBuffer<float>& block)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            summary.peak = juce::jmax (summary.peak, (double) block.getMagnitude (channel, 0, block.getNumSamples()));
+
+        written = writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples()) && written;
+        done += block.getNumSamples();
+        progress.update ((double) done / (double) numSamples);
+    });
+
+    summary.renderTime = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    progress.finish();
+    writer.reset();
+
+    if (! written)
+        throw Failure { "writing " + options.outputFile.getFullPathName() + " failed" };
+
+    if (options.saveStateFile != juce::File())
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+
+        if (! options.saveStateFile.replaceWithData (state.getData(), state.getSize()))
+            throw Failure { "cannot write the state file " + options.saveStateFile.getFullPathName() };
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        throw Failure { "cannot write " + options.outputFile.getFullPathName() };
+
+    return summary;
+}
+
+void run (const Options& options)
+{
+    juce::MidiMessageSequence events;
+
+    if (const auto result = zumbelo::readMidiFile (options.midiFile, events); result.failed())
+        throw Failure { result.getErrorMessage() };
+
+    const auto state = options.stateFile != juce::File() ? readState (options.stateFile) : juce::MemoryBlock();
+
+    zumbelo::PluginHost host;
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+
+    {
+        // lilv and plug-ins talk on stderr while loading; the reason for a failure is in error.
+        const ScopedSilentStderr quietLoading;
+        plugin = host.load (options.format, options.bundle, options.sampleRate, options.blockSize, error);
+    }
+
+    if (plugin == nullptr)
+        throw Failure { error };
+
+    if (! state.isEmpty())
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+
+    applySettings (*plugin, options);
+
+    const auto summary = renderToWav (*plugin, events, options);
+
+    if (! options.quiet)
+        std::cerr << options.outputFile.getFileName() << ": "
+                  << juce::String (summary.seconds, 2) << " s, peak "
+                  << juce::String (juce::Decibels::gainToDecibels (summary.peak, -150.0), 1) << " dBFS, "
+                  << juce::String (summary.seconds / juce::jmax (summary.renderTime, 1.0e-6), 1) << "x realtime\n";
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // Rendering needs no window. Without a display, neither JUCE nor the plug-in connects to an
+    // X server, whose absence or loss would otherwise end the program.
+    setenv ("DISPLAY", ":65535", 1);   // JUCE tries ":0.0" when DISPLAY is unset
+    unsetenv ("WAYLAND_DISPLAY");
+
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+
+    try
+    {
+        run (parseCommandLine (juce::StringArray (argv + 1, argc - 1)));
+        return 0;
+    }
+    catch (const Failure& failure)
+    {
+        if (failure.exitCode == 0)
+        {
+            std::cout << failure.message;
+            return 0;
+        }
+
+        std::cerr << "zumbelo-render: " << failure.message << "\n";
+        return failure.exitCode;
+    }
+}

@@ -1,0 +1,225 @@
+#include "PluginHost.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace zumbelo
+{
+
+juce::String formatName (PluginFormat format)
+{
+    return format == PluginFormat::vst3 ? "VST3" : "LV2";
+}
+
+std::optional<PluginFormat> formatFromName (const juce::String& name)
+{
+    if (name.equalsIgnoreCase ("vst3"))  return PluginFormat::vst3;
+    if (name.equalsIgnoreCase ("lv2"))   return PluginFormat::lv2;
+
+    return {};
+}
+
+std::optional<PluginFormat> formatOfBundle (const juce::File& bundle)
+{
+    return formatFromName (bundle.getFileExtension().fromFirstOccurrenceOf (".", false, false));
+}
+
+//==============================================================================
+namespace
+{
+/** Sets an environment variable for as long as it lives, then puts the old value back. */
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable (const char* nameToUse, const juce::String& value)
+        : name (nameToUse)
+    {
+        if (const auto* old = std::getenv (name))
+            previous = old;
+
+        setenv (name, value.toRawUTF8(), 1);
+    }
+
+    ~ScopedEnvironmentVariable()
+    {
+        if (previous.has_value())
+            setenv (name, previous->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedEnvironmentVariable)
+};
+} // namespace
+
+PluginHost::PluginHost()
+    : scratch (juce::File::createTempFile ("zumbelo-host"))
+{
+    scratch.getChildFile ("home").createDirectory();
+
+    // JUCE's LV2 world scans ~/.lv2 the moment it is made. An installed copy of the plug-in
+    // found there would shadow the bundle asked for (LV2 keeps the first bundle it sees for a
+    // URI), so that scan is pointed at an empty home.
+    const ScopedEnvironmentVariable emptyHome ("HOME", scratch.getChildFile ("home").getFullPathName());
+    lv2 = std::make_unique<juce::LV2PluginFormat>();
+}
+
+PluginHost::~PluginHost()
+{
+    lv2.reset();
+    scratch.deleteRecursively (false);   // never follows the links into the real bundles
+}
+
+juce::String PluginHost::findLv2Uri (const juce::File& bundle, juce::String& error)
+{
+    const auto key = bundle.getFullPathName();
+
+    if (const auto known = lv2Uris.find (key); known != lv2Uris.end())
+        return known->second;
+
+    if (! bundle.getChildFile ("manifest.ttl").existsAsFile())
+    {
+        error = "not an LV2 bundle (no manifest.ttl): " + key;
+        return {};
+    }
+
+    // The bundle is scanned from a folder holding nothing but a link to it, so that the
+    // plug-ins it adds can be told apart from those already known.
+    const auto folder = scratch.getChildFile ("bundles" + juce::String ((int) lv2Uris.size()));
+    folder.createDirectory();
+    bundle.createSymbolicLink (folder.getChildFile (bundle.getFileName()), true);
+
+    const auto known = lv2->searchPathsForPlugins (juce::FileSearchPath (scratch.getChildFile ("home").getFullPathName()), false);
+    const auto all = lv2->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false);
+
+    for (const auto& uri : all)
+    {
+        if (! known.contains (uri))
+        {
+            lv2Uris[key] = uri;
+            return uri;
+        }
+    }
+
+    error = "no LV2 plug-in could be read from " + key
+          + " (or a bundle in /usr/lib/lv2 or /usr/local/lib/lv2 has the same URI)";
+    return {};
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginHost::load (PluginFormat format, const juce::File& bundle,
+                                                             double sampleRate, int blockSize,
+                                                             juce::String& error)
+{
+    if (! bundle.isDirectory())
+    {
+        error = "no such plug-in bundle: " + bundle.getFullPathName();
+        return {};
+    }
+
+    juce::AudioPluginFormat& hosting = format == PluginFormat::vst3 ? static_cast<juce::AudioPluginFormat&> (vst3) : *lv2;
+    const auto identifier = format == PluginFormat::vst3 ? bundle.getFullPathName() : findLv2Uri (bundle, error);
+
+    if (identifier.isEmpty())
+        return {};
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    hosting.findAllTypesForFile (found, identifier);
+
+    if (found.isEmpty())
+    {
+        error = "no " + formatName (format) + " plug-in could be loaded from " + bundle.getFullPathName();
+        return {};
+    }
+
+    juce::String reason;
+    auto instance = hosting.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, reason);
+
+    if (instance == nullptr)
+        error = "the " + formatName (format) + " plug-in in " + bundle.getFullPathName() + " did not load: " + reason;
+
+    return instance;
+}
+
+//==============================================================================
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
+{
+    // JUCE's VST3 wrapper (as Studio One needs) numbers a parameter by its id's hash, top bit clear.
+    const auto vst3Number = juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
+
+    for (auto* parameter : processor.getParameters())
+    {
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+        {
+            const auto hostId = hosted->getParameterID();
+
+            if (hostId == id || hostId.endsWith (":" + id) || hostId == vst3Number)
+                return parameter;
+        }
+    }
+
+    return nullptr;
+}
+
+namespace
+{
+bool isNumber (const juce::String& text)
+{
+    return text.isNotEmpty()
+        && text.containsOnly ("+-.0123456789eE")
+        && text.containsAnyOf ("0123456789");
+}
+} // namespace
+
+std::optional<juce::Range<float>> realRange (const juce::AudioProcessorParameter& parameter)
+{
+    const auto low = parameter.getText (0.0f, 64).trim();
+    const auto high = parameter.getText (1.0f, 64).trim();
+
+    if (! isNumber (low) || ! isNumber (high))
+        return {};
+
+    return juce::Range<float> (low.getFloatValue(), high.getFloatValue());
+}
+
+juce::Result setParameterFromText (juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    const auto wanted = text.trim();
+    std::optional<float> normalised;
+
+    if (isNumber (wanted))
+    {
+        // Switches show words at both ends; a number for them is a value from 0 to 1.
+        const auto range = realRange (parameter).value_or (juce::Range<float> (0.0f, 1.0f));
+        const auto value = wanted.getFloatValue();
+
+        if (value < range.getStart() || value > range.getEnd())
+            return juce::Result::fail (wanted + " is out of range ("
+                                       + juce::String (range.getStart()) + " to " + juce::String (range.getEnd()) + ")");
+
+        normalised = range.getLength() > 0.0f ? (value - range.getStart()) / range.getLength() : 0.0f;
+    }
+    else if (const auto steps = parameter.getNumSteps(); parameter.isDiscrete() && steps >= 2)
+    {
+        for (int i = 0; i < steps && ! normalised.has_value(); ++i)
+        {
+            const auto candidate = (float) i / (float) (steps - 1);
+
+            if (parameter.getText (candidate, 64).trim() == wanted)
+                normalised = candidate;
+        }
+    }
+
+    if (! normalised.has_value())
+        return juce::Result::fail ("'" + wanted + "' is not a value of this parameter");
+
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (*normalised);
+    parameter.endChangeGesture();
+    return juce::Result::ok();
+}
+
+} // namespace zumbelo

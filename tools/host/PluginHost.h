@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace zumbelo
+{
+
+enum class PluginFormat { vst3, lv2 };
+
+juce::String formatName (PluginFormat);
+
+/** "vst3" or "lv2", in any case. */
+std::optional<PluginFormat> formatFromName (const juce::String&);
+
+/** The format a bundle's extension stands for (".vst3" or ".lv2"). */
+std::optional<PluginFormat> formatOfBundle (const juce::File& bundle);
+
+//==============================================================================
+/** Loads plug-in bundles through JUCE's own hosting, the way a DAW does.
+
+    Everything here runs on the message thread. The host keeps its LV2 world alive for as long
+    as it exists, so it must outlive the instances it made.
+*/
+class PluginHost
+{
+public:
+    PluginHost();
+    ~PluginHost();
+
+    /** Loads the plug-in in the bundle. On failure returns nullptr and puts a one-line reason
+        into error. */
+    std::unique_ptr<juce::AudioPluginInstance> load (PluginFormat, const juce::File& bundle,
+                                                     double sampleRate, int blockSize,
+                                                     juce::String& error);
+
+private:
+    juce::String findLv2Uri (const juce::File& bundle, juce::String& error);
+
+    juce::File scratch;   // an empty home for the LV2 scan, and links to the bundles asked for
+    juce::VST3PluginFormat vst3;
+    std::unique_ptr<juce::LV2PluginFormat> lv2;
+    std::map<juce::String, juce::String> lv2Uris;   // bundle path -> plug-in URI, once scanned
+
+    JUCE_DECLARE_NON_COPYABLE (PluginHost)
+};
+
+//==============================================================================
+/** The parameter a hosted plug-in knows by id ("pitch2"), whichever format it came through:
+    LV2 names parameters <plug-in URI>:<id>, JUCE's VST3 wrapper numbers them by a hash of id.
+    Returns nullptr when there is none. */
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor&, const juce::String& id);
+
+/** The lowest and highest real values of a parameter, read from its texts at both ends, or
+    nothing when those texts are not numbers (a switch showing "off" and "on"). */
+std::optional<juce::Range<float>> realRange (const juce::AudioProcessorParameter&);
+
+/** Sets a parameter from a real value ("3", "0.5") or from one of its own texts ("on"), the way
+    a host's generic editor would, and tells the plug-in as a gesture. Fails, leaving the
+    parameter alone, for a value outside its range or a text it does not know. */
+juce::Result setParameterFromText (juce::AudioProcessorParameter&, const juce::String& text);
+
+} // namespace zumbelo
