@@ -1,4 +1,5 @@
 #include "Main.h"
+#include "PluginEditor.h"
 
 #include "BinaryData.h"
 
@@ -206,7 +207,7 @@ const juce::String MultiOutSynth::getProgramName (int index)    { return index =
 
 juce::AudioProcessorEditor* MultiOutSynth::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new NewProject2AudioProcessorEditor (*this);
 }
 
 bool MultiOutSynth::canAddBus (bool isInput) const

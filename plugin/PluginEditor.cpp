@@ -40,3 +40,664 @@ const juce::Font& OtherLookAndFeel::getWackyFont()
     static const juce::Font wacky = makeEmbeddedFont (resource_Images_arcade_ttf, resource_Images_arcade_ttfSize);
     return wacky;
 }
+
+//==============================================================================
+#include "Main.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+using Editor = NewProject2AudioProcessorEditor;
+using Param = PluginParameters::Param;
+using R = juce::Rectangle<int>;
+
+constexpr int numPads = MultiOutSynth::numPads;
+constexpr int numTracks = MultiOutSynth::numTracks;
+constexpr float padVelocity = 0.2f;
+constexpr double freshVolume = 0.8;
+
+enum class Face { plain, bea, wacky };
+
+juce::Font fontOf (Face face, float height)
+{
+    switch (face)
+    {
+        case Face::bea:   return OtherLookAndFeel::getBeaFont().withHeight (height);
+        case Face::wacky: return OtherLookAndFeel::getWackyFont().withHeight (height);
+        case Face::plain: break;
+    }
+
+    return juce::Font (height, juce::Font::plain);
+}
+
+struct Picture
+{
+    const char* data;
+    int size;
+
+    juce::Image load() const { return juce::ImageCache::getFromMemory (data, size); }
+};
+
+#define ZUMBELO_PICTURE(name) const Picture name { resource_Images_##name##_png, resource_Images_##name##_pngSize }
+ZUMBELO_PICTURE (butup);  ZUMBELO_PICTURE (butdown);
+ZUMBELO_PICTURE (ledoff); ZUMBELO_PICTURE (ledofon); ZUMBELO_PICTURE (ledon); ZUMBELO_PICTURE (ledonon);
+ZUMBELO_PICTURE (butof);  ZUMBELO_PICTURE (buton);   ZUMBELO_PICTURE (butonc); ZUMBELO_PICTURE (butonb);
+#undef ZUMBELO_PICTURE
+
+struct LabelRow
+{
+    juce::Label* label;
+    const char* text;           // nullptr: the processor writes it
+    Face face;
+    float height;
+    juce::Colour colour;
+    R bounds;
+    juce::Justification justification = juce::Justification::centredLeft;
+};
+
+struct KeyRow
+{
+    juce::ImageButton* button;
+    const Picture& normal;
+    const Picture& down;
+    R bounds;
+    bool togglesOnClick = false;
+};
+
+// Family layouts: x of the n-th member of a row.
+int pitchKnobX (int n)    { return 173 + 46 * n; }
+int faderX (int n)        { return 248 + 30 * n; }
+int mixerNumberX (int n)  { return 238 + 30 * n; }
+int padButtonX (int n)    { return 173 + 46 * n; }
+int noteButtonX (int n)   { return 180 + 46 * n; }
+int fxButtonX (int i)     { return 200 + 60 * i; }
+constexpr std::array<int, numPads> pitchNumberX { 180, 225, 270, 315, 362, 410, 454, 502 };
+
+const std::array<const char*, numPads> faderSuffix { " VolumeTrack1", "", " Volume3", " Volume4",
+                                                     " Volume5", " Volume6", " Volume7", " Volume8" };
+
+const juce::Colour black = juce::Colours::black, white = juce::Colours::white, darkBlue = juce::Colours::darkblue;
+
+void setTextColour (juce::Label& label, juce::Colour colour) { label.setColour (juce::Label::textColourId, colour); }
+
+void setRotary (juce::Slider& knob)
+{
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    knob.setColour (juce::Slider::thumbColourId, juce::Colours::lightgrey);
+}
+
+void makePadButton (juce::TextButton& button, const juce::String& text, bool triggersOnMouseDown)
+{
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+
+    if (triggersOnMouseDown)
+        button.setColour (juce::TextButton::textColourOffId, black);
+
+    button.setButtonText (text);
+    button.setTriggeredOnMouseDown (triggersOnMouseDown);
+}
+} // namespace
+
+//==============================================================================
+// The inventory: what each label and key is, where it sits and how it looks.
+
+static std::vector<LabelRow> labelTable (Editor& e, MultiOutSynth& p)
+{
+    const auto centred = juce::Justification::centred;
+
+    return {
+        { &e.volumeLabel,         "Volume",   Face::plain, 12, black,    { 663, 12, 70, 20 } },
+        { &e.padsLabel,           "PADS",     Face::plain, 10, black,    { 871, 5, 70, 20 } },
+        { &e.drfxLabel,           "DRFX",     Face::plain, 10, black,    { 922, 5, 70, 20 } },
+        { &e.keyboardLabel,       "KEYBOARD", Face::plain, 10, black,    { 754, 5, 70, 20 } },
+        { &e.keymapLabel,         "KEYMAP",   Face::plain, 10, black,    { 812, 5, 70, 20 } },
+        { &e.highpassTitleLabel,  "HIGHPASS", Face::plain, 10, darkBlue, { 781, 70, 70, 20 } },
+        { &e.lowpassTitleLabel,   "LOWPASS",  Face::plain, 10, darkBlue, { 837, 70, 70, 20 } },
+        { &e.reverbTitleLabel,    "REVERB",   Face::plain, 10, darkBlue, { 892, 70, 70, 20 } },
+        { &e.drumCaptionLabel,    "Drum:",    Face::bea,   10, black,    { 183, 46, 50, 20 } },
+        { &e.machineCaptionLabel, "Mach:",    Face::bea,   10, black,    { 154, 75, 100, 20 }, centred },
+        { &e.mixerLabel,          "MIXER",    Face::bea,    8, black,    { 436, 96, 50, 20 } },
+        { &e.displayLabel,        "DISPLAY",  Face::bea,    8, black,    { 496, 96, 50, 20 } },
+        { &e.kitsLabel,           "KITS",     Face::bea,    8, black,    { 178, 96, 50, 20 } },
+        { &e.reverbPageLabel,     "REVERB",   Face::bea,    8, black,    { 365, 96, 50, 20 } },
+        { &e.filterLabel,         "FILTER",   Face::bea,    8, black,    { 303, 96, 50, 20 } },
+        { &e.pitchLabel,          "PITCH",    Face::bea,    8, black,    { 239, 96, 50, 20 } },
+        { &e.highpassLabel,       "highpass", Face::plain, 10, white,    { 437, 82, 70, 20 } },
+        { &e.lowpassLabel,        "lowpass",  Face::plain, 10, white,    { 495, 82, 70, 20 } },
+        { &e.amountLabel,         "amount",   Face::plain, 10, black,    { 506, 50, 70, 20 } },
+        { &e.tracksLabel,         "Tracks",   Face::plain, 10, black,    { 284, 40, 70, 20 } },
+        // The processor's kit labels; the processor writes their texts.
+        { &p.kitIndexLabel,       nullptr,    Face::bea,   10, white,    { 223, 46, 100, 20 } },
+        { &p.machineLabel,        nullptr,    Face::bea,   10, white,    { 223, 75, 100, 20 } },
+        { &p.kitNameLabel,        nullptr,    Face::wacky, 32, black,    { 290, 46, 250, 60 } },
+    };
+}
+
+static std::vector<KeyRow> keyTable (Editor& e)
+{
+    return {
+        { &e.machineMenuButton, butup,  butdown, { 34, 55, 40, 22 } },
+        { &e.kitMenuButton,     butup,  butdown, { 34, 88, 40, 22 } },
+        { &e.highpassButton,    butof,  buton,   { 799, 88, 27, 28 }, true },
+        { &e.lowpassButton,     butof,  butonc,  { 851, 88, 27, 28 }, true },
+        { &e.reverbButton,      butof,  butonb,  { 902, 88, 27, 28 }, true },
+        { &e.keymapOffLed,      ledoff, ledofon, { 815, 23, 40, 23 } },
+        { &e.keymapOnLed,       ledon,  ledonon, { 815, 23, 40, 23 } },
+        { &e.keyboardOffLed,    ledoff, ledofon, { 763, 23, 40, 23 } },
+        { &e.keyboardOnLed,     ledon,  ledonon, { 763, 23, 40, 23 } },
+        { &e.kitDownButton,     butup,  butdown, { 561, 90, 40, 22 } },
+        { &e.kitUpButton,       butup,  butdown, { 561, 56, 40, 22 } },
+        { &e.padsOffLed,        ledoff, ledonon, { 867, 23, 40, 23 } },
+        { &e.padsOnLed,         ledon,  ledonon, { 867, 23, 40, 23 } },
+        { &e.drfxOffLed,        ledoff, ledonon, { 920, 23, 40, 23 } },
+        { &e.drfxOnLed,         ledon,  ledonon, { 920, 23, 40, 23 } },
+        { &e.displayPageButton, butup,  butdown, { 502, 131, 40, 22 } },
+        { &e.mixerPageButton,   butup,  butdown, { 436, 131, 40, 22 } },
+        { &e.reverbPageButton,  butup,  butdown, { 371, 131, 40, 22 } },
+        { &e.filterPageButton,  butup,  butdown, { 305, 131, 40, 22 } },
+        { &e.pitchPageButton,   butup,  butdown, { 240, 131, 40, 22 } },
+        { &e.kitsPageButton,    butup,  butdown, { 174, 131, 40, 22 } },
+    };
+}
+
+//==============================================================================
+NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth& p)
+    : AudioProcessorEditor (p),
+      parameters (&p.parameters),
+      processor (p)
+{
+    backgroundImage = juce::ImageCache::getFromMemory (BinaryData::temp_binary_data_1, BinaryData::temp_binary_data_1Size);
+    setSize (panelWidth, panelHeight);
+
+    attachControls();
+    addAndMakeVisible (processor.keyboardComponent);
+    setUpLevelSlider();
+    setUpImageKeys();
+    setUpLabels();
+    setUpProcessorLabels();
+    setUpPadTriggers();
+    setUpKnobs();
+    setUpFaders();
+    setUpNumberLabels();
+    setUpFxButtons();
+    setUpNoteButtons();
+    hideAtOpen();
+    installClickActions();
+}
+
+NewProject2AudioProcessorEditor::~NewProject2AudioProcessorEditor()
+{
+    setLookAndFeel (nullptr);
+
+    // The attachments go while the controls they hold still exist.
+    parameters->detachControls();
+
+    for (auto* slider : { &levelSlider, &highpassSlider, &lowpassSlider, &reverbSlider })
+        slider->removeListener (this);
+
+    for (size_t k = 0; k < numPads; ++k)
+    {
+        pitchSlider[k].removeListener (this);
+        volumeSlider[k].removeListener (this);
+        processor.padNumberButton[k].removeListener (this);
+        processor.padNameButton[k].removeListener (this);
+        processor.padNoteButton[k].removeListener (this);
+    }
+
+    for (auto& button : fxButton)
+        button.removeListener (this);
+
+    // juce::Component's destructor then lets go of the processor's labels, buttons and keyboard.
+}
+
+//==============================================================================
+void NewProject2AudioProcessorEditor::attachControls()
+{
+    parameters->detachControls();
+
+    parameters->attach (Param::level, levelSlider);
+
+    for (int k = 0; k < numPads; ++k)
+        parameters->attach (Param::pitch (k), pitchSlider[(size_t) k]);
+
+    parameters->attach (Param::high, highpassSlider);
+    parameters->attach (Param::notch, lowpassSlider);
+    parameters->attach (Param::reverb, reverbSlider);
+
+    for (int i = 0; i < numTracks; ++i)
+        parameters->attach (Param::ef (i), fxButton[(size_t) i]);
+
+    parameters->attach (Param::hpf, highpassButton);
+    parameters->attach (Param::lpf, lowpassButton);
+    parameters->attach (Param::rev, reverbButton);
+
+    for (int k = 0; k < numPads; ++k)
+        parameters->attach (Param::vol (k), volumeSlider[(size_t) k]);
+}
+
+void NewProject2AudioProcessorEditor::setUpLevelSlider()
+{
+    levelSlider.setLookAndFeel (&otherLookAndFeel);
+    levelSlider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    levelSlider.setMouseDragSensitivity (120);
+    addAndMakeVisible (levelSlider);
+    levelSlider.setRange (0.0, 1.5, 0.01);
+    levelSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    levelSlider.setValue (parameters->level.load(), juce::sendNotificationAsync);
+    levelSlider.addListener (this);
+}
+
+void NewProject2AudioProcessorEditor::setUpImageKeys()
+{
+    const auto clear = juce::Colours::transparentBlack;
+
+    for (const auto& row : keyTable (*this))
+    {
+        const auto normal = row.normal.load(), down = row.down.load();
+        row.button->setImages (true, true, true, normal, 1.0f, clear, normal, 1.0f, clear, down, 1.0f, clear, 0.0f);
+        row.button->setClickingTogglesState (row.togglesOnClick);
+        addAndMakeVisible (row.button);
+    }
+}
+
+void NewProject2AudioProcessorEditor::setUpLabels()
+{
+    for (const auto& row : labelTable (*this, processor))
+    {
+        if (row.text == nullptr)
+            continue;
+
+        addAndMakeVisible (row.label);
+        row.label->setFont (fontOf (row.face, row.height));
+        row.label->setText (row.text, juce::dontSendNotification);
+        row.label->setJustificationType (row.justification);
+        setTextColour (*row.label, row.colour);
+    }
+}
+
+void NewProject2AudioProcessorEditor::setUpProcessorLabels()
+{
+    for (const auto& row : labelTable (*this, processor))
+    {
+        if (row.text != nullptr)
+            continue;
+
+        setTextColour (*row.label, row.colour);
+        row.label->setFont (fontOf (row.face, row.height));
+        addAndMakeVisible (row.label);
+    }
+}
+
+void NewProject2AudioProcessorEditor::setUpPadTriggers()
+{
+    auto& p = processor;
+
+    for (auto* row : { &p.padNumberButton, &p.padNameButton })
+    {
+        for (size_t k = 0; k < numPads; ++k)
+        {
+            auto& button = (*row)[k];
+            makePadButton (button, row == &p.padNumberButton ? juce::String ((int) k + 1) : p.padName[k], true);
+
+            // Only a note-on: the pad's sample plays to its end, and its key stays drawn down.
+            button.onClick = [&p, k] { p.keyboardState.noteOn (1, p.padNote[k].load(), padVelocity); };
+            addAndMakeVisible (button);
+            button.addListener (this);
+        }
+    }
+}
+
+void NewProject2AudioProcessorEditor::setUpKnobs()
+{
+    for (size_t k = 0; k < numPads; ++k)
+    {
+        auto& knob = pitchSlider[k];
+        addAndMakeVisible (knob);
+        knob.addListener (this);
+        setRotary (knob);
+        knob.setRange (MultiOutSynth::minPitch, MultiOutSynth::maxPitch, 1.0);
+        knob.setValue (parameters->pit[k].load(), juce::sendNotificationAsync);
+        knob.setVisible (false);
+    }
+
+    const struct { juce::Slider& knob; double minimum, maximum; std::atomic<float>& mirror; bool skewed; } knobs[] {
+        { highpassSlider, 50.0, 22000.0, parameters->high,  true },
+        { lowpassSlider,  10.0, 10000.0, parameters->notch, true },
+        { reverbSlider,   0.0,  0.3,     parameters->rev,   false },
+    };
+
+    for (const auto& k : knobs)
+    {
+        addAndMakeVisible (k.knob);
+        k.knob.addListener (this);
+        k.knob.setRange (k.minimum, k.maximum);
+        k.knob.setValue (k.mirror.load(), juce::sendNotificationAsync);
+        setRotary (k.knob);
+
+        if (k.skewed)
+            k.knob.setSkewFactorFromMidPoint (1000.0);
+    }
+}
+
+void NewProject2AudioProcessorEditor::setUpFaders()
+{
+    for (size_t k = 0; k < numPads; ++k)
+    {
+        auto& fader = volumeSlider[k];
+        fader.setSliderStyle (juce::Slider::LinearVertical);
+        fader.setColour (juce::Slider::thumbColourId, juce::Colours::wheat);
+        fader.setRange (0.0, 1.0, 0.01);
+        fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        fader.setPopupDisplayEnabled (true, false, this, 2000);
+        fader.setTextValueSuffix (faderSuffix[k]);
+        fader.setValue (parameters->vol[k].load(), juce::sendNotificationAsync);
+        addAndMakeVisible (fader);
+    }
+}
+
+void NewProject2AudioProcessorEditor::setUpNumberLabels()
+{
+    for (auto* row : { &pitchNumberLabel, &mixerNumberLabel })
+    {
+        for (size_t k = 0; k < numPads; ++k)
+        {
+            auto& label = (*row)[k];
+            addAndMakeVisible (label);
+            label.setFont (fontOf (Face::plain, 8));
+            label.setText (juce::String ((int) k + 1), juce::dontSendNotification);
+            setTextColour (label, white);
+        }
+
+        for (auto& label : *row)
+            label.setVisible (false);
+    }
+
+    for (auto& fader : volumeSlider)
+    {
+        fader.setVisible (false);
+        fader.addListener (this);
+    }
+}
+
+void NewProject2AudioProcessorEditor::setUpFxButtons()
+{
+    for (size_t i = 0; i < numTracks; ++i)
+    {
+        auto& button = fxButton[i];
+        button.setButtonText (juce::String ((int) i + 2));
+        button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+        button.setColour (juce::TextButton::buttonOnColourId, white);
+        button.setColour (juce::TextButton::textColourOffId, black);
+        button.setColour (juce::TextButton::textColourOnId, black);
+        button.setClickingTogglesState (true);
+        button.setToggleState (parameters->eff[i].load(), juce::sendNotification);
+        addAndMakeVisible (button);
+        button.addListener (this);
+    }
+}
+
+void NewProject2AudioProcessorEditor::setUpNoteButtons()
+{
+    for (size_t k = 0; k < numPads; ++k)
+    {
+        auto& button = processor.padNoteButton[k];
+        makePadButton (button, processor.padNoteName[k], false);
+        // The button outlives this editor: a click after it closed finds no editor and does nothing.
+        button.onClick = [safe = juce::Component::SafePointer<Editor> (this), k]
+        {
+            if (safe != nullptr)
+                safe->openNoteMenu ((int) k + 1);
+        };
+        addAndMakeVisible (button);
+        button.addListener (this);
+    }
+}
+
+void NewProject2AudioProcessorEditor::hideAtOpen()
+{
+    for (auto* c : std::initializer_list<juce::Component*> { &reverbSlider, &highpassSlider, &lowpassSlider, &amountLabel,
+                                                             &tracksLabel, &highpassLabel, &lowpassLabel,
+                                                             &keymapOnLed, &keyboardOnLed, &padsOnLed, &drfxOnLed })
+        c->setVisible (false);
+
+    for (auto& button : fxButton)
+        button.setVisible (false);
+
+    for (auto* row : { &processor.padNumberButton, &processor.padNameButton, &processor.padNoteButton })
+        for (auto& button : *row)
+            button.setVisible (false);
+}
+
+//==============================================================================
+void NewProject2AudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // The picture is 1000 x 162: its bottom rows and right columns fall outside the window.
+    g.drawImage (backgroundImage, 0, 0, 1000, panelHeight, 0, 0, 1000, panelHeight, false);
+}
+
+void NewProject2AudioProcessorEditor::resized()
+{
+    // Fixed places, whatever the window's size: the keyboard strip grows the window, not the panel.
+    for (const auto& row : labelTable (*this, processor))
+        row.label->setBounds (row.bounds);
+
+    for (const auto& row : keyTable (*this))
+        row.button->setBounds (row.bounds);
+
+    levelSlider.setBounds (655, 34, 64, 64);
+    highpassSlider.setBounds (430, 35, 60, 60);
+    lowpassSlider.setBounds (485, 35, 60, 60);
+    reverbSlider.setBounds (450, 37, 65, 65);
+    processor.keyboardComponent.setBounds (220, panelHeight, 560, 70);
+
+    for (int n = 0; n < numPads; ++n)
+    {
+        const auto k = (size_t) n;
+        pitchSlider[k].setBounds (pitchKnobX (n), 38, 60, 60);
+        pitchNumberLabel[k].setBounds (pitchNumberX[k], 80, 70, 20);
+        volumeSlider[k].setBounds (faderX (n), 40, 15, 60);
+        mixerNumberLabel[k].setBounds (mixerNumberX (n), 80, 70, 20);
+        processor.padNumberButton[k].setBounds (padButtonX (n), 47, 45, 45);
+        processor.padNameButton[k].setBounds (padButtonX (n), 70, 45, 20);
+        processor.padNoteButton[k].setBounds (noteButtonX (n), 46, 30, 20);
+    }
+
+    for (int i = 0; i < numTracks; ++i)
+        fxButton[(size_t) i].setBounds (fxButtonX (i), 60, 24, 20);
+}
+
+//==============================================================================
+// Display pages: each is a set of components shown after clearDisplay has hidden them all.
+
+std::vector<juce::Component*> NewProject2AudioProcessorEditor::componentsOf (Page page)
+{
+    auto& p = processor;
+    std::vector<juce::Component*> list;
+    const auto add = [&list] (auto& family) { for (auto& c : family) list.push_back (&c); };
+
+    switch (page)
+    {
+        case Page::kits:    list = { &p.kitNameLabel, &p.machineLabel, &p.kitIndexLabel, &drumCaptionLabel, &machineCaptionLabel }; break;
+        case Page::keyMap:  add (p.padNameButton); add (p.padNoteButton); break;
+        case Page::pads:    add (p.padNumberButton); break;
+        case Page::pitch:   add (pitchSlider); add (pitchNumberLabel); break;
+        case Page::filter:  add (fxButton); list.insert (list.end(), { &highpassSlider, &lowpassSlider, &tracksLabel, &highpassLabel, &lowpassLabel }); break;
+        case Page::reverb:  add (fxButton); list.insert (list.end(), { &tracksLabel, &reverbSlider }); break;
+        case Page::mixer:   add (volumeSlider); add (mixerNumberLabel); break;
+    }
+
+    return list;
+}
+
+void NewProject2AudioProcessorEditor::show (Page page)
+{
+    for (auto* c : componentsOf (page))
+        c->setVisible (true);
+}
+
+void NewProject2AudioProcessorEditor::clearDisplay()
+{
+    for (auto page : { Page::pads, Page::pitch })
+        for (auto* c : componentsOf (page))
+            c->setVisible (false);
+
+    // After every page change the computer keys play the pads again.
+    processor.keyboardComponent.grabKeyboardFocus();
+
+    for (auto* label : { &displayLabel, &reverbPageLabel, &mixerLabel, &filterLabel, &pitchLabel, &kitsLabel })
+        setTextColour (*label, black);
+
+    for (auto page : { Page::kits, Page::mixer, Page::filter, Page::reverb, Page::keyMap })
+        for (auto* c : componentsOf (page))
+            c->setVisible (false);
+
+    amountLabel.setVisible (false);
+}
+
+void NewProject2AudioProcessorEditor::markSection (juce::Label& label)
+{
+    setTextColour (label, white);
+}
+
+void NewProject2AudioProcessorEditor::flip (juce::Component& hide, juce::Component& show)
+{
+    hide.setVisible (false);
+    show.setVisible (true);
+}
+
+void NewProject2AudioProcessorEditor::resetModeLeds()
+{
+    flip (padsOnLed, padsOffLed);
+    flip (keymapOnLed, keymapOffLed);
+}
+
+void NewProject2AudioProcessorEditor::initMix()
+{
+    // The attachments and sliderValueChanged hear of the new volumes from the message loop.
+    for (auto& fader : volumeSlider)
+        fader.setValue (freshVolume, juce::sendNotificationAsync);
+
+    if (! (highpassButton.getToggleState() || lowpassButton.getToggleState() || reverbButton.getToggleState()))
+        return;
+
+    // Each toggle that really changes runs its click action, so the last one decides the page.
+    for (auto* toggle : std::initializer_list<juce::Button*> { &reverbButton, &highpassButton, &lowpassButton,
+                                                              &fxButton[0], &fxButton[1], &fxButton[2], &fxButton[3] })
+        toggle->setToggleState (false, juce::sendNotification);
+}
+
+//==============================================================================
+// Kits and menus.
+
+void NewProject2AudioProcessorEditor::showKitChange (int previousKit)
+{
+    clearDisplay();
+    markSection (displayLabel);
+    show (Page::kits);
+    flip (padsOnLed, padsOffLed);
+    markSection (kitsLabel);
+
+    // A kit action that loaded the same kit again leaves the user's mix alone.
+    if (processor.kitNumber != previousKit)
+        initMix();
+}
+
+void NewProject2AudioProcessorEditor::openKitMenu()
+{
+    processor.kitMenu.showMenuAsync (juce::PopupMenu::Options(),
+                                     [safe = juce::Component::SafePointer<Editor> (this)] (int result)
+                                     {
+                                         if (safe != nullptr)
+                                             safe->kitMenuChosen (result);
+                                     });
+}
+
+void NewProject2AudioProcessorEditor::kitMenuChosen (int result)
+{
+    // Dismissing the menu, or choosing its "Drum Kits:" header, is no choice of kit.
+    if (result < MultiOutSynth::firstKit || result > MultiOutSynth::lastKit)
+        return;
+
+    const auto previousKit = processor.kitNumber;
+    processor.kitNumber = result;
+    processor.kits();
+    processor.confirmedKitNumber = processor.kitNumber;
+    showKitChange (previousKit);
+}
+
+void NewProject2AudioProcessorEditor::openMachineMenu()
+{
+    processor.machineMenu.showMenuAsync (juce::PopupMenu::Options(),
+                                         [safe = juce::Component::SafePointer<Editor> (this)] (int result)
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->machineMenuChosen (result);
+                                         });
+}
+
+void NewProject2AudioProcessorEditor::machineMenuChosen (int result)
+{
+    const auto machine = result - 2;   // items 2 to 5; 0 is dismissed, 29 the "Machines:" header
+
+    if (! juce::isPositiveAndBelow (machine, (int) MultiOutSynth::machineFirstKit.size()))
+        return;
+
+    const auto previousKit = processor.kitNumber;
+    processor.kitNumber = MultiOutSynth::machineFirstKit[(size_t) machine];
+    processor.kits();
+    processor.confirmedKitNumber = processor.kitNumber;
+
+    clearDisplay();
+    markSection (displayLabel);
+    show (Page::kits);
+    flip (padsOnLed, padsOffLed);
+
+    if (processor.kitNumber != previousKit)
+        initMix();
+}
+
+void NewProject2AudioProcessorEditor::openNoteMenu (int padNumber)
+{
+    processor.selectedPad = padNumber;
+    processor.noteMenu.showMenuAsync (juce::PopupMenu::Options(),
+                                      [safe = juce::Component::SafePointer<Editor> (this), padNumber] (int result)
+                                      {
+                                          if (safe != nullptr)
+                                              safe->noteMenuChosen (padNumber, result);
+                                      });
+}
+
+void NewProject2AudioProcessorEditor::noteMenuChosen (int padNumber, int result)
+{
+    constexpr int defaultItem = 1, firstNoteItem = 2, lastNoteItem = 49, noteOfItem = 34;
+
+    if (! juce::isPositiveAndBelow (padNumber - 1, numPads))
+        return;
+
+    if (result == defaultItem)
+        processor.menuNote = MultiOutSynth::defaultPadNote[(size_t) (padNumber - 1)];
+    else if (result >= firstNoteItem && result <= lastNoteItem)
+        processor.menuNote = result + noteOfItem;
+    else
+        return;
+
+    processor.selectedPad = padNumber;
+    processor.changenote();
+}
+
+//==============================================================================
+void NewProject2AudioProcessorEditor::installClickActions()
+{
+    machineMenuButton.onClick = [this] { openMachineMenu(); };
+    kitMenuButton.onClick     = [this] { openKitMenu(); };
+}
+
+void NewProject2AudioProcessorEditor::sliderValueChanged (juce::Slider*)
+{
+}
+
+void NewProject2AudioProcessorEditor::buttonClicked (juce::Button*)
+{
+}

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <vector>
 
 /** The editor's own look: a bitmap master knob, and the two embedded fonts.
 
@@ -30,4 +34,113 @@ public:
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OtherLookAndFeel)
+};
+
+class MultiOutSynth;
+class PluginParameters;
+
+//==============================================================================
+/** The plug-in's window: a fixed 997 x 159 rack panel of bitmap keys, knobs and a small
+    multi-page display, with the processor's on-screen keyboard in a strip below it that the
+    KEYBOARD switch uncovers by making the window 230 pixels high.
+
+    The display's pages and the positions of the four two-state switches are nothing but the
+    visibility of components; the kit lives in the processor. The processor owns the kit labels,
+    the 24 pad buttons, the menus and the keyboard, so that they outlive the window: every editor
+    adopts them and binds their callbacks afresh, and its base class lets go of them when it dies.
+
+    Everything here runs on the message thread.
+*/
+class NewProject2AudioProcessorEditor : public juce::AudioProcessorEditor,
+                                        private juce::Button::Listener,
+                                        private juce::Slider::Listener
+{
+public:
+    static constexpr int panelWidth = 997, panelHeight = 159, keyboardWindowHeight = 230;
+
+    explicit NewProject2AudioProcessorEditor (MultiOutSynth&);
+    ~NewProject2AudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Hides every page of the display, turns the six section labels black and gives the
+        on-screen keyboard the keyboard focus, so that the computer keys play after a page change. */
+    void clearDisplay();
+
+    /** After a kit change: faders back to 0.8; if a high-pass, low-pass or reverb toggle was on,
+        every effect toggle goes off (which leaves the FILTER or REVERB page showing). */
+    void initMix();
+
+    // What a menu's choice does; the asynchronous menus call these, and so can tests.
+    // A result of 0 means the menu was dismissed.
+    void kitMenuChosen (int result);
+    void machineMenuChosen (int result);
+    void noteMenuChosen (int padNumber, int result);
+
+    //==============================================================================
+    // The components, in the order they are constructed.
+    OtherLookAndFeel otherLookAndFeel;
+    juce::Slider levelSlider;
+
+    PluginParameters* parameters;
+    juce::Image backgroundImage;
+
+    std::array<juce::Slider, 8> pitchSlider;
+    juce::Slider highpassSlider, lowpassSlider, reverbSlider;
+
+    MultiOutSynth& processor;
+
+    juce::Label highpassLabel, lowpassLabel, amountLabel, drumCaptionLabel, machineCaptionLabel,
+                mixerLabel, displayLabel, kitsLabel, reverbPageLabel, filterLabel, pitchLabel, tracksLabel,
+                volumeLabel, reverbTitleLabel, highpassTitleLabel, lowpassTitleLabel,
+                keymapLabel, keyboardLabel, padsLabel, drfxLabel;
+    std::array<juce::Label, 8> pitchNumberLabel, mixerNumberLabel;
+
+    std::array<juce::Slider, 8> volumeSlider;
+    std::array<juce::TextButton, 4> fxButton;
+
+    juce::ImageButton kitDownButton, kitUpButton, kitsPageButton, mixerPageButton, displayPageButton,
+                      filterPageButton, reverbPageButton, pitchPageButton, keyboardOffLed, keyboardOnLed,
+                      highpassButton, lowpassButton, keymapOffLed, keymapOnLed, reverbButton,
+                      padsOffLed, padsOnLed, drfxOffLed, drfxOnLed, machineMenuButton, kitMenuButton;
+
+private:
+    enum class Page { kits, keyMap, pads, pitch, filter, reverb, mixer };
+
+    void sliderValueChanged (juce::Slider*) override;
+    void buttonClicked (juce::Button*) override;
+
+    // Construction, one family at a time.
+    void attachControls();
+    void setUpLevelSlider();
+    void setUpImageKeys();
+    void setUpLabels();
+    void setUpProcessorLabels();
+    void setUpPadTriggers();
+    void setUpKnobs();
+    void setUpFaders();
+    void setUpNumberLabels();
+    void setUpFxButtons();
+    void setUpNoteButtons();
+    void hideAtOpen();
+    void installClickActions();
+
+    // Display pages and switches.
+    std::vector<juce::Component*> componentsOf (Page);
+    void show (Page);
+    void showKitChange (int previousKit);
+    void resetModeLeds();
+    static void flip (juce::Component& hide, juce::Component& show);
+    static void markSection (juce::Label&);
+
+    // Click actions.
+    void stepKit (int step);
+    void openKitMenu();
+    void openMachineMenu();
+    void openNoteMenu (int padNumber);
+    void showMixerPage();
+    void switchEffectKit (bool on);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewProject2AudioProcessorEditor)
 };

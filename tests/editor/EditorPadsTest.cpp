@@ -1,0 +1,257 @@
+// The pad controls: pad triggers that play on the next block, the note menus that retarget a pad,
+// the kit and machine menus, and the on-screen keyboard's settings.
+
+#include "EditorTestHelpers.h"
+#include "AudioTestHelpers.h"
+
+namespace
+{
+using namespace editor_testing;
+using testing_audio::Note;
+
+constexpr int blockSize = 512;
+constexpr int length = 16384;
+constexpr int menuVelocity = 25;   // a pad click's velocity 0.2, as a MIDI byte
+
+/** Renders what a processor's pending keyboard events (and the notes given) play, from one block on. */
+juce::AudioBuffer<float> renderFromNow (MultiOutSynth& synth, const std::vector<Note>& notes = {})
+{
+    return testing_audio::render (synth, notes, length, 44100.0, blockSize, 2, false);
+}
+
+/** What pad k sounds like on its own: a fresh processor, the pad's factory note, the click's velocity. */
+juce::AudioBuffer<float> padAlone (int k)
+{
+    MultiOutSynth reference;
+    reference.prepareToPlay (44100.0, blockSize);
+    return renderFromNow (reference, { { MultiOutSynth::defaultPadNote[(size_t) k], menuVelocity } });
+}
+
+float difference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    juce::AudioBuffer<float> d (a);
+    for (int ch = 0; ch < d.getNumChannels(); ++ch)
+        d.addFrom (ch, 0, b, ch, 0, d.getNumSamples(), -1.0f);
+    return std::max (d.getMagnitude (0, 0, d.getNumSamples()), d.getMagnitude (1, 0, d.getNumSamples()));
+}
+
+//==============================================================================
+TEST (PadTriggers, AClickOnAPadPlaysThatPadOnTheNextBlock)
+{
+    for (int k = 0; k < 8; ++k)
+    {
+        SCOPED_TRACE ("pad " + std::to_string (k + 1));
+        OpenEditor open;
+        NoteRecorder notes (open.synth.keyboardState);
+
+        OpenEditor::click (open.synth.padNumberButton[(size_t) k]);
+
+        ASSERT_EQ (notes.events.size(), 1u) << "a note-on and no note-off";
+        EXPECT_TRUE (notes.events[0].on);
+        EXPECT_EQ (notes.events[0].channel, 1);
+        EXPECT_EQ (notes.events[0].note, MultiOutSynth::defaultPadNote[(size_t) k]);
+        EXPECT_FLOAT_EQ (notes.events[0].velocity, 0.2f);
+
+        const auto played = renderFromNow (open.synth);
+        const auto expected = padAlone (k);
+        EXPECT_GT (testing_audio::peak (expected, 0), 0.01f);
+        EXPECT_LT (difference (played, expected), 1.0e-4f) << "the click sounds as the pad's own note at velocity 25";
+        EXPECT_TRUE (open.synth.keyboardState.isNoteOn (1, MultiOutSynth::defaultPadNote[(size_t) k])) << "its key stays down";
+    }
+}
+
+TEST (PadTriggers, TheNameButtonsTriggerToo)
+{
+    OpenEditor open;
+    NoteRecorder notes (open.synth.keyboardState);
+
+    for (size_t k = 0; k < 8; ++k)
+        OpenEditor::click (open.synth.padNameButton[k]);
+
+    ASSERT_EQ (notes.events.size(), 8u);
+    for (size_t k = 0; k < 8; ++k)
+        EXPECT_EQ (notes.events[k].note, MultiOutSynth::defaultPadNote[k]);
+
+    EXPECT_TRUE (open.synth.padNameButton[0].getTriggeredOnMouseDown());
+    EXPECT_TRUE (open.synth.padNumberButton[7].getTriggeredOnMouseDown());
+    EXPECT_FALSE (open.synth.padNoteButton[0].getTriggeredOnMouseDown());
+}
+
+TEST (PadTriggers, TwoPadsOnOneNoteBothSound)
+{
+    OpenEditor open;
+    open.editor->noteMenuChosen (2, 2);   // pad 2 onto "C1", pad 1's note
+    ASSERT_EQ (open.synth.padNote[1].load(), 36);
+
+    OpenEditor::click (open.synth.padNumberButton[0]);
+    const auto played = renderFromNow (open.synth);
+
+    // The result is a mix of the two pads' own sounds: fit played = a * pad1 + b * pad2.
+    const auto one = padAlone (0), two = padAlone (1);
+    const auto dot = [] (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y)
+    {
+        double s = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < x.getNumSamples(); ++i)
+                s += (double) x.getSample (ch, i) * (double) y.getSample (ch, i);
+        return s;
+    };
+
+    const auto p11 = dot (one, one), p22 = dot (two, two), p12 = dot (one, two);
+    const auto q1 = dot (played, one), q2 = dot (played, two);
+    const auto det = p11 * p22 - p12 * p12;
+    const auto a = (q1 * p22 - q2 * p12) / det, b = (q2 * p11 - q1 * p12) / det;
+
+    EXPECT_GT (a, 0.3) << "pad 1 sounds";
+    EXPECT_GT (b, 0.3) << "pad 2 sounds";
+    EXPECT_NEAR (a, b, 0.05) << "at one velocity";
+
+    auto fitted = one;
+    fitted.applyGain ((float) a);
+    for (int ch = 0; ch < 2; ++ch)
+        fitted.addFrom (ch, 0, two, ch, 0, two.getNumSamples(), (float) b);
+    EXPECT_LT (difference (played, fitted), 0.01f * testing_audio::peak (played, 0)) << "and nothing else";
+}
+
+//==============================================================================
+struct NoteChoice
+{
+    int pad;            // 1 to 8
+    int item;           // note menu item id
+    int expectedNote;
+    const char* expectedText;
+};
+
+TEST (NoteMenu, ChoicesRetargetThePadAndItsButton)
+{
+    const NoteChoice choices[] {
+        { 6, 1,  45, "A2" },   // "Default" of pad 6
+        { 3, 49, 83, "B5" },
+        { 1, 2,  36, "C1" },
+        { 8, 11, 45, "A2" },
+        { 4, 13, 47, "B2" },
+    };
+
+    for (const auto& c : choices)
+    {
+        SCOPED_TRACE ("pad " + std::to_string (c.pad) + ", item " + std::to_string (c.item));
+        OpenEditor open;
+        const auto k = (size_t) (c.pad - 1);
+
+        if (c.item == 1)
+            open.editor->noteMenuChosen (c.pad, 30);   // away first, so that "Default" has to bring it back
+
+        open.editor->noteMenuChosen (c.pad, c.item);
+
+        EXPECT_EQ (open.synth.padNote[k].load(), c.expectedNote);
+        EXPECT_EQ (open.synth.padNoteButton[k].getButtonText(), c.expectedText);
+        EXPECT_EQ (open.synth.selectedPad, c.pad);
+
+        // The pad answers to its new note.
+        NoteRecorder none (open.synth.keyboardState);
+        const auto played = renderFromNow (open.synth, { { c.expectedNote, 100 } });
+        EXPECT_GT (testing_audio::peak (played, 0), 0.01f);
+    }
+}
+
+TEST (NoteMenu, ADismissedMenuChangesNothing)
+{
+    OpenEditor open;
+    open.editor->noteMenuChosen (5, 0);
+
+    for (size_t k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ (open.synth.padNote[k].load(), MultiOutSynth::defaultPadNote[k]);
+        EXPECT_EQ (open.synth.padNoteButton[k].getButtonText(), open.synth.padNoteName[k]);
+    }
+}
+
+//==============================================================================
+// The kit and machine menus. A real choice loads its kit; dismissing a menu or choosing its
+// header changes no kit and leaves the user's mix as it was.
+
+enum class Menu { kit, machine };
+
+struct KitChoice
+{
+    const char* name;
+    Menu menu;
+    int item;
+    int expectedKit;
+    bool mixReset;
+};
+
+TEST (KitMenus, ChoicesSetTheKitAndDismissalsChangeNothing)
+{
+    const KitChoice choices[] {
+        { "kit TR Kit2",             Menu::kit,     3,  3,  true },
+        { "kit FX Drums",            Menu::kit,     35, 35, true },
+        { "kit TR Kit1 again",       Menu::kit,     2,  2,  false },
+        { "kit menu dismissed",      Menu::kit,     0,  2,  false },
+        { "kit header",              Menu::kit,     1,  2,  false },
+        { "machine Roland TR8",      Menu::machine, 2,  2,  false },
+        { "machine Alesis H16-B",    Menu::machine, 3,  16, true },
+        { "machine Drumbrute",       Menu::machine, 4,  24, true },
+        { "machine Nord Drum",       Menu::machine, 5,  30, true },
+        { "machine menu dismissed",  Menu::machine, 0,  2,  false },
+        { "machine header",          Menu::machine, 29, 2,  false },
+    };
+
+    for (const auto& c : choices)
+    {
+        SCOPED_TRACE (c.name);
+        OpenEditor open;
+        auto& e = *open.editor;
+
+        // The user's mix: faders moved, an FX track on.
+        e.volumeSlider[0].setValue (0.3, juce::sendNotificationSync);
+        OpenEditor::click (e.fxButton[1]);
+        runMessages();
+
+        if (c.menu == Menu::kit)
+            e.kitMenuChosen (c.item);
+        else
+            e.machineMenuChosen (c.item);
+
+        runMessages();
+
+        EXPECT_EQ (open.synth.kitNumber, c.expectedKit);
+        EXPECT_EQ (open.synth.confirmedKitNumber, c.expectedKit);
+        EXPECT_NEAR (open.parameter (Param::vol (0)), c.mixReset ? 0.8f : 0.3f, 1.0e-4f);
+        EXPECT_NEAR (e.volumeSlider[0].getValue(), c.mixReset ? 0.8 : 0.3, 1.0e-6);
+        EXPECT_TRUE (e.fxButton[1].getToggleState()) << "no high-pass, low-pass or reverb toggle was on";
+    }
+}
+
+TEST (KitMenus, AChoiceShowsTheKitsPage)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    e.pitchSlider[0].setVisible (true);
+
+    e.kitMenuChosen (20);
+
+    EXPECT_TRUE (open.synth.kitNameLabel.isVisible());
+    EXPECT_TRUE (e.drumCaptionLabel.isVisible());
+    EXPECT_FALSE (e.pitchSlider[0].isVisible());
+    EXPECT_EQ (e.kitsLabel.findColour (juce::Label::textColourId), juce::Colours::white);
+    EXPECT_EQ (e.displayLabel.findColour (juce::Label::textColourId), juce::Colours::white);
+}
+
+//==============================================================================
+TEST (OnScreenKeyboard, HasItsRangeAndTheDefaultKeyMap)
+{
+    OpenEditor open;
+    auto& keyboard = open.synth.keyboardComponent;
+
+    EXPECT_EQ (keyboard.getRangeStart(), 24);
+    EXPECT_EQ (keyboard.getRangeEnd(), 83);
+    EXPECT_EQ (keyboard.getOrientation(), juce::MidiKeyboardComponent::horizontalKeyboard);
+
+    for (auto c : juce::String ("awsedftgyhujkolp;"))
+        EXPECT_TRUE (keyboard.keyPressed (juce::KeyPress (c))) << "key " << juce::String::charToString (c);
+
+    for (auto c : juce::String ("qzxcvbnm1"))
+        EXPECT_FALSE (keyboard.keyPressed (juce::KeyPress (c))) << "key " << juce::String::charToString (c);
+}
+} // namespace

@@ -1,0 +1,99 @@
+#pragma once
+
+// Shared pieces of the editor tests: a processor with its editor open, the message loop run by
+// hand, and a recorder of the notes that reach the keyboard state.
+
+#include "Main.h"
+#include "PluginEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace juce
+{
+// JUCE's own message pump on Linux: dispatches one message, or returns false when none waits.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace editor_testing
+{
+using Editor = NewProject2AudioProcessorEditor;
+using Param = PluginParameters::Param;
+
+/** Delivers every message waiting on the message thread: asynchronous slider notifications,
+    button clicks triggered with triggerClick, and whatever those post in turn. */
+inline void runMessages()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+/** A processor with its editor open, as a host would have it. */
+struct OpenEditor
+{
+    OpenEditor()
+    {
+        synth.prepareToPlay (44100.0, 512);
+        editor.reset (dynamic_cast<Editor*> (synth.createEditor()));
+    }
+
+    ~OpenEditor()
+    {
+        editor.reset();
+        runMessages();
+    }
+
+    float parameter (int index) const
+    {
+        return synth.treeState.getRawParameterValue (PluginParameters::idOf (index))->load();
+    }
+
+    void setParameter (int index, float value)
+    {
+        auto* p = synth.treeState.getParameter (PluginParameters::idOf (index));
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
+
+    /** A click as the mouse would make it: delivered from the message loop. */
+    static void click (juce::Button& button)
+    {
+        button.triggerClick();
+        runMessages();
+    }
+
+    MultiOutSynth synth;
+    std::unique_ptr<Editor> editor;
+};
+
+/** Every note-on and note-off that reaches a keyboard state. */
+struct NoteRecorder : private juce::MidiKeyboardState::Listener
+{
+    struct Event
+    {
+        bool on;
+        int channel, note;
+        float velocity;
+    };
+
+    explicit NoteRecorder (juce::MidiKeyboardState& s) : state (s) { state.addListener (this); }
+    ~NoteRecorder() override { state.removeListener (this); }
+
+    std::vector<Event> events;
+
+private:
+    void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override
+    {
+        events.push_back ({ true, channel, note, velocity });
+    }
+
+    void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override
+    {
+        events.push_back ({ false, channel, note, velocity });
+    }
+
+    juce::MidiKeyboardState& state;
+};
+} // namespace editor_testing
