@@ -1,6 +1,11 @@
 #include "PluginEditor.h"
+#include "Main.h"
 
+#include <BinaryData.h>
 #include <Images.h>
+
+#include <functional>
+#include <utility>
 
 namespace
 {
@@ -42,9 +47,6 @@ const juce::Font& OtherLookAndFeel::getWackyFont()
 }
 
 //==============================================================================
-#include "Main.h"
-
-#include <BinaryData.h>
 
 namespace
 {
@@ -688,16 +690,114 @@ void NewProject2AudioProcessorEditor::noteMenuChosen (int padNumber, int result)
 }
 
 //==============================================================================
+// What the keys do when clicked.
+
 void NewProject2AudioProcessorEditor::installClickActions()
 {
-    machineMenuButton.onClick = [this] { openMachineMenu(); };
-    kitMenuButton.onClick     = [this] { openKitMenu(); };
+    const std::pair<juce::Button*, std::function<void()>> actions[] {
+        { &machineMenuButton, [this] { openMachineMenu(); } },
+        { &kitMenuButton,     [this] { openKitMenu(); } },
+        { &kitUpButton,       [this] { stepKit (+1); } },
+        { &kitDownButton,     [this] { stepKit (-1); } },
+
+        { &displayPageButton, [this] { clearDisplay(); show (Page::kits); resetModeLeds(); markSection (displayLabel); } },
+        { &kitsPageButton,    [this] { clearDisplay(); show (Page::kits); processor.kits(); markSection (kitsLabel); resetModeLeds(); } },
+        { &pitchPageButton,   [this] { clearDisplay(); show (Page::pitch); markSection (pitchLabel); resetModeLeds(); } },
+        { &filterPageButton,  [this] { clearDisplay(); markSection (filterLabel); show (Page::filter); resetModeLeds(); } },
+        { &reverbPageButton,  [this] { clearDisplay(); markSection (reverbPageLabel); show (Page::reverb); resetModeLeds(); } },
+        { &mixerPageButton,   [this] { showMixerPage(); } },
+
+        // The toggles have already flipped (and set their parameters) when these run.
+        { &highpassButton,    [this] { clearDisplay(); markSection (filterLabel); show (Page::filter); } },
+        { &lowpassButton,     [this] { clearDisplay(); markSection (filterLabel); show (Page::filter); } },
+        { &reverbButton,      [this] { clearDisplay(); markSection (reverbPageLabel); show (Page::reverb); } },
+
+        { &keyboardOffLed,    [this] { setSize (panelWidth, keyboardWindowHeight);
+                                       processor.keyboardComponent.grabKeyboardFocus();
+                                       flip (keyboardOffLed, keyboardOnLed); } },
+        { &keyboardOnLed,     [this] { setSize (panelWidth, panelHeight); flip (keyboardOnLed, keyboardOffLed); } },
+
+        { &keymapOffLed,      [this] { flip (keymapOffLed, keymapOnLed); flip (padsOnLed, padsOffLed);
+                                       clearDisplay(); show (Page::keyMap); } },
+        { &keymapOnLed,       [this] { flip (keymapOnLed, keymapOffLed); clearDisplay(); show (Page::kits); } },
+        { &padsOffLed,        [this] { flip (padsOffLed, padsOnLed); flip (keymapOnLed, keymapOffLed);
+                                       flip (drfxOnLed, drfxOffLed);   // the effect kit stays loaded
+                                       clearDisplay(); show (Page::pads); } },
+        { &padsOnLed,         [this] { flip (padsOnLed, padsOffLed); clearDisplay(); show (Page::kits); } },
+        { &drfxOffLed,        [this] { switchEffectKit (true); } },
+        { &drfxOnLed,         [this] { switchEffectKit (false); } },
+    };
+
+    for (const auto& [button, action] : actions)
+        button->onClick = action;
 }
 
-void NewProject2AudioProcessorEditor::sliderValueChanged (juce::Slider*)
+void NewProject2AudioProcessorEditor::stepKit (int step)
 {
+    const auto previousKit = processor.kitNumber;
+    processor.kitNumber = juce::jlimit (MultiOutSynth::firstKit, MultiOutSynth::lastKit, previousKit + step);
+    processor.kits();
+    processor.confirmedKitNumber = processor.kitNumber;
+    showKitChange (previousKit);
 }
 
-void NewProject2AudioProcessorEditor::buttonClicked (juce::Button*)
+void NewProject2AudioProcessorEditor::showMixerPage()
 {
+    clearDisplay();
+    markSection (mixerLabel);
+    show (Page::mixer);
+
+    // The fader pop-ups name the pad's sound.
+    for (size_t k = 0; k < numPads; ++k)
+        volumeSlider[k].setTextValueSuffix (" " + processor.padName[k]);
+
+    resetModeLeds();
+}
+
+void NewProject2AudioProcessorEditor::switchEffectKit (bool on)
+{
+    // The effect kit is a visit: the kit the user chose stays confirmed, and the mix is left alone.
+    if (on)
+        flip (drfxOffLed, drfxOnLed);
+    else
+        flip (drfxOnLed, drfxOffLed);
+
+    processor.kitNumber = on ? MultiOutSynth::effectKit : processor.confirmedKitNumber;
+    processor.kits();
+
+    clearDisplay();
+    markSection (displayLabel);
+    show (Page::kits);
+    flip (padsOnLed, padsOffLed);
+
+    if (on)
+        flip (keymapOnLed, keymapOffLed);
+}
+
+//==============================================================================
+// The controls also write the mirrors themselves, so that the audio thread sees a change at once.
+
+void NewProject2AudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
+{
+    for (size_t k = 0; k < numPads; ++k)
+        parameters->vol[k] = (float) volumeSlider[k].getValue();
+
+    parameters->level = (float) levelSlider.getValue();
+
+    for (size_t k = 0; k < numPads; ++k)
+        parameters->pit[k] = (int) pitchSlider[k].getValue();
+
+    if (slider == &highpassSlider)
+        parameters->high = (float) highpassSlider.getValue();
+    else if (slider == &lowpassSlider)
+        parameters->notch = (float) lowpassSlider.getValue();
+    else if (slider == &reverbSlider)
+        parameters->rev = (float) reverbSlider.getValue();
+}
+
+void NewProject2AudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    for (size_t i = 0; i < numTracks; ++i)
+        if (button == &fxButton[i])
+            parameters->eff[i] = fxButton[i].getToggleState();
 }

@@ -1,0 +1,325 @@
+// What the window does when used: display pages, the two-state switches, the kit arrows, the
+// mixer reset on kit changes, and the controls' direct writes into the parameter mirrors.
+
+#include "EditorTestHelpers.h"
+
+#include <map>
+#include <tuple>
+#include <set>
+#include <string>
+
+namespace
+{
+using namespace editor_testing;
+
+enum class Page { kits, keyMap, pads, pitch, filter, reverb, mixer };
+
+struct Leds     { bool keyboard = false, keymap = false, pads = false, drfx = false; };   // true: the "on" key shows
+struct Toggles  { bool highpass = false, lowpass = false, reverb = false; int fx = 0; };  // fx: bit i is fxButton[i]
+
+struct Scenario
+{
+    const char* name;
+    std::vector<std::string> clicks;   // key names; "kit:N" / "machine:N" choose from a menu; "fader1=V" moves fader 1
+    Page page;
+    std::set<std::string> white;       // section labels shown white
+    int kit, confirmedKit;
+    float fader1;                      // 0.8 after a mix reset
+    Toggles toggles = {};
+    Leds leds = {};
+    int height = 159;
+};
+
+const Scenario scenarios[] {
+    { "at open",                         {},                                       Page::kits,   {},                   2, 2, 0.8f },
+    { "KEYBOARD grows the window",       { "keyboardOff" },                        Page::kits,   {},                   2, 2, 0.8f, {}, { true }, 230 },
+    { "KEYBOARD and back",               { "keyboardOff", "keyboardOn" },          Page::kits,   {},                   2, 2, 0.8f },
+    { "KEYBOARD stays open over pages",  { "keyboardOff", "mixerPage" },           Page::mixer,  { "MIXER" },          2, 2, 0.8f, {}, { true }, 230 },
+    { "KEYMAP",                          { "keymapOff" },                          Page::keyMap, {},                   2, 2, 0.8f, {}, { false, true } },
+    { "KEYMAP and back",                 { "keymapOff", "keymapOn" },              Page::kits,   {},                   2, 2, 0.8f },
+    { "PADS",                            { "padsOff" },                            Page::pads,   {},                   2, 2, 0.8f, {}, { false, false, true } },
+    { "PADS after KEYMAP",               { "keymapOff", "padsOff" },               Page::pads,   {},                   2, 2, 0.8f, {}, { false, false, true } },
+    { "KEYMAP after PADS",               { "padsOff", "keymapOff" },               Page::keyMap, {},                   2, 2, 0.8f, {}, { false, true } },
+    { "PADS and back",                   { "padsOff", "padsOn" },                  Page::kits,   {},                   2, 2, 0.8f },
+    { "PITCH page",                      { "pitchPage" },                          Page::pitch,  { "PITCH" },          2, 2, 0.8f },
+    { "FILTER page",                     { "filterPage" },                         Page::filter, { "FILTER" },         2, 2, 0.8f },
+    { "REVERB page",                     { "reverbPage" },                         Page::reverb, { "REVERB" },         2, 2, 0.8f },
+    { "MIXER page",                      { "mixerPage" },                          Page::mixer,  { "MIXER" },          2, 2, 0.8f },
+    { "DISPLAY key",                     { "pitchPage", "displayPage" },           Page::kits,   { "DISPLAY" },        2, 2, 0.8f },
+    { "KITS key",                        { "pitchPage", "kitsPage" },              Page::kits,   { "KITS" },           2, 2, 0.8f },
+    { "a page key ends the pad views",   { "keymapOff", "padsOff", "filterPage" }, Page::filter, { "FILTER" },         2, 2, 0.8f },
+    { "HIGHPASS toggle",                 { "highpass" },                           Page::filter, { "FILTER" },         2, 2, 0.8f, { true } },
+    { "HIGHPASS twice",                  { "highpass", "highpass" },               Page::filter, { "FILTER" },         2, 2, 0.8f },
+    { "LOWPASS toggle",                  { "lowpass" },                            Page::filter, { "FILTER" },         2, 2, 0.8f, { false, true } },
+    { "REVERB toggle",                   { "reverb" },                             Page::reverb, { "REVERB" },         2, 2, 0.8f, { false, false, true } },
+    { "FX switches flip",                { "filterPage", "fx1", "fx3", "fx3" },    Page::filter, { "FILTER" },         2, 2, 0.8f, { false, false, false, 0b0010 } },
+
+    { "kit up",                          { "fader1=0.3", "kitUp" },                Page::kits,   { "DISPLAY", "KITS" }, 3, 3, 0.8f },
+    { "kit down at the bottom end",      { "fader1=0.3", "kitDown" },              Page::kits,   { "DISPLAY", "KITS" }, 2, 2, 0.3f },
+    { "kit up at the top end",           { "kit:35", "fader1=0.3", "kitUp" },      Page::kits,   { "DISPLAY", "KITS" }, 35, 35, 0.3f },
+    { "kit down from the top end",       { "kit:35", "fader1=0.3", "kitDown" },    Page::kits,   { "DISPLAY", "KITS" }, 34, 34, 0.8f },
+    { "kit menu",                        { "fader1=0.3", "kit:20" },               Page::kits,   { "DISPLAY", "KITS" }, 20, 20, 0.8f },
+    { "kit menu dismissed",              { "pitchPage", "fader1=0.3", "kit:0" },   Page::pitch,  { "PITCH" },          2, 2, 0.3f },
+    { "machine menu",                    { "padsOff", "fader1=0.3", "machine:4" }, Page::kits,   { "DISPLAY" },        24, 24, 0.8f },
+    { "machine menu header",             { "fader1=0.3", "machine:29" },           Page::kits,   {},                   2, 2, 0.3f },
+
+    { "kit change with HIGHPASS on ends on FILTER, all off",
+                                         { "highpass", "filterPage", "fx0", "fx3", "kitUp" },
+                                                                                   Page::filter, { "FILTER" },         3, 3, 0.8f },
+    { "kit change with LOWPASS and REVERB on ends on FILTER",
+                                         { "lowpass", "reverb", "kitUp" },         Page::filter, { "FILTER" },         3, 3, 0.8f },
+    { "kit change with REVERB on ends on REVERB",
+                                         { "reverb", "fx2", "machine:5" },         Page::reverb, { "REVERB" },         30, 30, 0.8f },
+    { "kit change with only an FX switch on keeps it",
+                                         { "filterPage", "fx1", "kitUp" },         Page::kits,   { "DISPLAY", "KITS" }, 3, 3, 0.8f, { false, false, false, 0b0010 } },
+    { "arrow at the end with HIGHPASS on touches no toggle",
+                                         { "highpass", "kitDown" },                Page::kits,   { "DISPLAY", "KITS" }, 2, 2, 0.8f, { true } },
+
+    { "DRFX loads the effect kit",       { "fader1=0.3", "drfxOff" },              Page::kits,   { "DISPLAY" },        35, 2, 0.3f, {}, { false, false, false, true } },
+    { "DRFX touches no toggle",          { "highpass", "drfxOff" },                Page::kits,   { "DISPLAY" },        35, 2, 0.8f, { true }, { false, false, false, true } },
+    { "DRFX on and off returns to the confirmed kit",
+                                         { "kitUp", "drfxOff", "drfxOn" },         Page::kits,   { "DISPLAY" },        3, 3, 0.8f },
+    { "DRFX off returns even after the KITS key",
+                                         { "kitUp", "drfxOff", "kitsPage", "drfxOn" },
+                                                                                   Page::kits,   { "DISPLAY" },        3, 3, 0.8f },
+    { "DRFX on ends KEYMAP",             { "keymapOff", "drfxOff" },               Page::kits,   { "DISPLAY" },        35, 2, 0.8f, {}, { false, false, false, true } },
+    { "PADS while DRFX is on keeps the effect kit",
+                                         { "drfxOff", "padsOff" },                 Page::pads,   {},                   35, 2, 0.8f, {}, { false, false, true, false } },
+};
+
+//==============================================================================
+std::vector<juce::Component*> pageComponents (Editor& e, MultiOutSynth& p, Page page)
+{
+    std::vector<juce::Component*> list;
+    const auto add = [&list] (auto& family) { for (auto& c : family) list.push_back (&c); };
+
+    switch (page)
+    {
+        case Page::kits:   list = { &p.kitNameLabel, &p.machineLabel, &p.kitIndexLabel, &e.drumCaptionLabel, &e.machineCaptionLabel }; break;
+        case Page::keyMap: add (p.padNameButton); add (p.padNoteButton); break;
+        case Page::pads:   add (p.padNumberButton); break;
+        case Page::pitch:  add (e.pitchSlider); add (e.pitchNumberLabel); break;
+        case Page::filter: add (e.fxButton); list.insert (list.end(), { &e.highpassSlider, &e.lowpassSlider, &e.tracksLabel, &e.highpassLabel, &e.lowpassLabel }); break;
+        case Page::reverb: add (e.fxButton); list.insert (list.end(), { &e.tracksLabel, &e.reverbSlider }); break;
+        case Page::mixer:  add (e.volumeSlider); add (e.mixerNumberLabel); break;
+    }
+
+    return list;
+}
+
+std::map<std::string, juce::Button*> keysByName (Editor& e)
+{
+    return {
+        { "keyboardOff", &e.keyboardOffLed }, { "keyboardOn", &e.keyboardOnLed },
+        { "keymapOff", &e.keymapOffLed },     { "keymapOn", &e.keymapOnLed },
+        { "padsOff", &e.padsOffLed },         { "padsOn", &e.padsOnLed },
+        { "drfxOff", &e.drfxOffLed },         { "drfxOn", &e.drfxOnLed },
+        { "kitUp", &e.kitUpButton },          { "kitDown", &e.kitDownButton },
+        { "kitsPage", &e.kitsPageButton },    { "pitchPage", &e.pitchPageButton },
+        { "filterPage", &e.filterPageButton }, { "reverbPage", &e.reverbPageButton },
+        { "mixerPage", &e.mixerPageButton },  { "displayPage", &e.displayPageButton },
+        { "highpass", &e.highpassButton },    { "lowpass", &e.lowpassButton }, { "reverb", &e.reverbButton },
+        { "fx0", &e.fxButton[0] }, { "fx1", &e.fxButton[1] }, { "fx2", &e.fxButton[2] }, { "fx3", &e.fxButton[3] },
+    };
+}
+
+void perform (OpenEditor& open, const std::string& click)
+{
+    auto& e = *open.editor;
+    const auto value = [&click] { return std::stoi (click.substr (click.find (':') + 1)); };
+
+    if (click.rfind ("kit:", 0) == 0)
+        e.kitMenuChosen (value());
+    else if (click.rfind ("machine:", 0) == 0)
+        e.machineMenuChosen (value());
+    else if (click.rfind ("fader1=", 0) == 0)
+        e.volumeSlider[0].setValue (std::stod (click.substr (7)), juce::sendNotificationSync);
+    else
+    {
+        const auto keys = keysByName (e);
+        ASSERT_EQ (keys.count (click), 1u) << "no key " << click;
+        auto* key = keys.at (click);
+        ASSERT_TRUE (key->isVisible()) << click << " is not showing, so it cannot be clicked";
+        OpenEditor::click (*key);
+    }
+
+    runMessages();
+}
+
+void expectOutcome (OpenEditor& open, const Scenario& s)
+{
+    auto& e = *open.editor;
+    auto& p = open.synth;
+
+    // The display shows exactly the page's components.
+    std::set<juce::Component*> display { &e.amountLabel }, shown;
+    for (auto page : { Page::kits, Page::keyMap, Page::pads, Page::pitch, Page::filter, Page::reverb, Page::mixer })
+        for (auto* c : pageComponents (e, p, page))
+            display.insert (c);
+    for (auto* c : pageComponents (e, p, s.page))
+        shown.insert (c);
+    for (auto* c : display)
+        EXPECT_EQ (c->isVisible(), shown.count (c) == 1) << "display component at " << c->getBounds().toString();
+
+    // Outside the display only the switch pairs change.
+    for (juce::Component* c : { (juce::Component*) &e.levelSlider, (juce::Component*) &e.volumeLabel,
+                                (juce::Component*) &e.kitMenuButton, (juce::Component*) &e.machineMenuButton,
+                                (juce::Component*) &e.kitUpButton, (juce::Component*) &e.kitDownButton,
+                                (juce::Component*) &e.highpassButton, (juce::Component*) &e.lowpassButton,
+                                (juce::Component*) &e.reverbButton, (juce::Component*) &e.padsLabel,
+                                (juce::Component*) &e.kitsPageButton, (juce::Component*) &e.displayPageButton })
+        EXPECT_TRUE (c->isVisible());
+
+    const std::pair<const char*, juce::Label*> sections[] { { "DISPLAY", &e.displayLabel }, { "KITS", &e.kitsLabel },
+                                                            { "PITCH", &e.pitchLabel }, { "FILTER", &e.filterLabel },
+                                                            { "REVERB", &e.reverbPageLabel }, { "MIXER", &e.mixerLabel } };
+    for (const auto& [name, label] : sections)
+        EXPECT_EQ (label->findColour (juce::Label::textColourId),
+                   s.white.count (name) == 1 ? juce::Colours::white : juce::Colours::black) << name;
+
+    EXPECT_EQ (e.getHeight(), s.height);
+    EXPECT_EQ (e.getWidth(), 997);
+    EXPECT_EQ (p.kitNumber, s.kit);
+    EXPECT_EQ (p.confirmedKitNumber, s.confirmedKit);
+
+    // Each switch shows exactly one of its two keys.
+    const std::tuple<const char*, juce::Component*, juce::Component*, bool> pairs[] {
+        { "KEYBOARD", &e.keyboardOffLed, &e.keyboardOnLed, s.leds.keyboard },
+        { "KEYMAP",   &e.keymapOffLed,   &e.keymapOnLed,   s.leds.keymap },
+        { "PADS",     &e.padsOffLed,     &e.padsOnLed,     s.leds.pads },
+        { "DRFX",     &e.drfxOffLed,     &e.drfxOnLed,     s.leds.drfx },
+    };
+    for (const auto& [name, off, on, isOn] : pairs)
+    {
+        EXPECT_EQ (on->isVisible(), isOn) << name;
+        EXPECT_EQ (off->isVisible(), ! isOn) << name;
+    }
+
+    // Toggles, their parameters and the mirrors the audio thread reads.
+    const auto& m = p.parameters;
+    const std::tuple<const char*, juce::Button*, int, bool, bool> toggles[] {
+        { "highpass", &e.highpassButton, Param::hpf, s.toggles.highpass, m.isHi.load() },
+        { "lowpass",  &e.lowpassButton,  Param::lpf, s.toggles.lowpass,  m.isNo.load() },
+        { "reverb",   &e.reverbButton,   Param::rev, s.toggles.reverb,   m.isRev.load() },
+        { "fx0", &e.fxButton[0], Param::ef (0), (s.toggles.fx & 1) != 0, m.eff[0].load() },
+        { "fx1", &e.fxButton[1], Param::ef (1), (s.toggles.fx & 2) != 0, m.eff[1].load() },
+        { "fx2", &e.fxButton[2], Param::ef (2), (s.toggles.fx & 4) != 0, m.eff[2].load() },
+        { "fx3", &e.fxButton[3], Param::ef (3), (s.toggles.fx & 8) != 0, m.eff[3].load() },
+    };
+    for (const auto& [name, button, parameter, isOn, mirror] : toggles)
+    {
+        EXPECT_EQ (button->getToggleState(), isOn) << name;
+        EXPECT_EQ (open.parameter (parameter) >= 0.5f, isOn) << name << " parameter";
+        EXPECT_EQ (mirror, isOn) << name << " mirror";
+    }
+
+    EXPECT_NEAR (e.volumeSlider[0].getValue(), s.fader1, 1.0e-6) << "fader 1";
+    EXPECT_NEAR (open.parameter (Param::vol (0)), s.fader1, 1.0e-4f) << "vol1";
+    EXPECT_NEAR (m.vol[0].load(), s.fader1, 1.0e-4f) << "vol1 mirror";
+
+    for (size_t k = 1; k < 8; ++k)
+        EXPECT_NEAR (open.parameter (Param::vol ((int) k)), 0.8f, 1.0e-4f) << "vol" << k + 1;
+}
+
+TEST (EditorBehaviour, ClickSequencesLeaveTheWindowInItsState)
+{
+    for (const auto& s : scenarios)
+    {
+        SCOPED_TRACE (s.name);
+        OpenEditor open;
+        runMessages();
+
+        for (const auto& click : s.clicks)
+        {
+            perform (open, click);
+            if (testing::Test::HasFatalFailure())
+                break;
+        }
+
+        expectOutcome (open, s);
+    }
+}
+
+TEST (EditorBehaviour, TheMixResetReachesTheParametersFromTheMessageLoop)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    e.volumeSlider[3].setValue (0.1, juce::sendNotificationSync);
+
+    e.kitUpButton.onClick();
+    EXPECT_NEAR (e.volumeSlider[3].getValue(), 0.8, 1.0e-6) << "the fader moves at once";
+    EXPECT_NEAR (open.parameter (Param::vol (3)), 0.1f, 1.0e-4f) << "its listeners hear of it later";
+
+    runMessages();
+    EXPECT_NEAR (open.parameter (Param::vol (3)), 0.8f, 1.0e-4f);
+    EXPECT_NEAR (open.synth.parameters.vol[3].load(), 0.8f, 1.0e-4f);
+}
+
+TEST (EditorBehaviour, TheMixerPageNamesEachFaderAfterItsSound)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    OpenEditor::click (e.mixerPageButton);
+
+    const char* names[] { "Kick1", "Snare", "Tom1", "Tom2", "Clap", "OH", "CH", "Crash" };
+    for (size_t k = 0; k < 8; ++k)
+        EXPECT_EQ (e.volumeSlider[k].getTextValueSuffix(), juce::String (" ") + names[k]) << "fader " << k + 1;
+}
+
+//==============================================================================
+// The sliders' own writes into the mirrors: every move rewrites the volumes, the level and the
+// pitches from the sliders; a filter or reverb knob writes only its own mirror besides.
+
+struct SliderRow
+{
+    const char* name;
+    juce::Slider* slider;
+    double newValue;
+    bool writesHigh, writesNotch, writesRev;
+};
+
+TEST (EditorBehaviour, EachSliderRewritesItsMirrorsAndNoOthers)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    auto& m = open.synth.parameters;
+    runMessages();
+
+    const SliderRow rows[] {
+        { "levelSlider",     &e.levelSlider,     1.3,    false, false, false },
+        { "highpassSlider",  &e.highpassSlider,  5000.0, true,  false, false },
+        { "lowpassSlider",   &e.lowpassSlider,   300.0,  false, true,  false },
+        { "reverbSlider",    &e.reverbSlider,    0.22,   false, false, true },
+        { "pitchSlider[3]",  &e.pitchSlider[3],  -5.0,   false, false, false },
+        { "volumeSlider[6]", &e.volumeSlider[6], 0.45,   false, false, false },
+    };
+
+    constexpr float stale = -99.0f;   // a mirror value no slider can produce
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+
+        for (size_t k = 0; k < 8; ++k)
+        {
+            m.vol[k] = stale;
+            m.pit[k] = (int) stale;
+        }
+        m.level = m.high = m.notch = m.rev = stale;
+
+        row.slider->setValue (row.newValue, juce::sendNotificationSync);
+
+        for (size_t k = 0; k < 8; ++k)
+        {
+            EXPECT_FLOAT_EQ (m.vol[k].load(), (float) e.volumeSlider[k].getValue()) << "vol" << k + 1;
+            EXPECT_EQ (m.pit[k].load(), (int) e.pitchSlider[k].getValue()) << "pit" << k + 1;
+        }
+
+        EXPECT_FLOAT_EQ (m.level.load(), (float) e.levelSlider.getValue());
+        EXPECT_EQ (m.high.load() != stale, row.writesHigh) << "high";
+        EXPECT_EQ (m.notch.load() != stale, row.writesNotch) << "notch";
+        EXPECT_EQ (m.rev.load() != stale, row.writesRev) << "rev";
+        EXPECT_NEAR (row.slider->getValue(), row.newValue, 1.0e-6);
+    }
+}
+} // namespace
