@@ -1,0 +1,99 @@
+// Renders the editor window, without a display, once per display page and mode view and once
+// with the keyboard strip open, to PNG files: for the README and for reviewing the layout.
+//
+//   zumbelo-snapshots <output directory>
+
+#include "Main.h"
+#include "PluginEditor.h"
+
+#include <functional>
+#include <iostream>
+#include <memory>
+
+namespace juce
+{
+// JUCE's message pump on Linux: dispatches one message, or returns false when none waits.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+using Editor = NewProject2AudioProcessorEditor;
+
+struct Shot
+{
+    const char* file;
+    std::function<void (Editor&, MultiOutSynth&)> clicks;
+};
+
+void click (juce::Button& button)
+{
+    button.onClick();
+}
+
+const Shot shots[] {
+    { "kits.png",     [] (Editor&, MultiOutSynth&) {} },
+    { "pitch.png",    [] (Editor& e, MultiOutSynth&) { e.pitchSlider[2].setValue (-3.0); e.pitchSlider[5].setValue (4.0); click (e.pitchPageButton); } },
+    { "filter.png",   [] (Editor& e, MultiOutSynth&) { e.fxButton[1].setToggleState (true, juce::sendNotification);
+                                                       e.highpassButton.setToggleState (true, juce::dontSendNotification);
+                                                       click (e.filterPageButton); } },
+    { "reverb.png",   [] (Editor& e, MultiOutSynth&) { e.reverbButton.setToggleState (true, juce::dontSendNotification); click (e.reverbPageButton); } },
+    { "mixer.png",    [] (Editor& e, MultiOutSynth&) { e.volumeSlider[1].setValue (0.45); e.volumeSlider[6].setValue (1.0); click (e.mixerPageButton); } },
+    { "keymap.png",   [] (Editor& e, MultiOutSynth&) { click (e.keymapOffLed); } },
+    { "pads.png",     [] (Editor& e, MultiOutSynth&) { click (e.padsOffLed); } },
+    { "drfx.png",     [] (Editor& e, MultiOutSynth&) { click (e.drfxOffLed); } },
+    { "keyboard.png", [] (Editor& e, MultiOutSynth& p) { click (e.keyboardOffLed); p.padNumberButton[0].onClick();
+                                                         p.keyboardState.noteOn (1, 43, 1.0f); } },
+};
+
+void runMessages()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: zumbelo-snapshots <output directory>\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    const juce::File directory (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    directory.createDirectory();
+
+    for (const auto& shot : shots)
+    {
+        MultiOutSynth synth;
+        std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (synth.createEditor()));
+        shot.clicks (*editor, synth);
+        runMessages();
+
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        const auto file = directory.getChildFile (shot.file);
+
+        if (! writePng (image, file))
+        {
+            std::cerr << "cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+
+        std::cout << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
+        editor.reset();
+        runMessages();
+    }
+
+    return 0;
+}
