@@ -546,7 +546,7 @@ void NewProject2AudioProcessorEditor::clearDisplay()
             c->setVisible (false);
 
     // After every page change the computer keys play the pads again.
-    processor.keyboardComponent.grabKeyboardFocus();
+    grabKeyboardFocusForKeys();
 
     for (auto* label : { &displayLabel, &reverbPageLabel, &mixerLabel, &filterLabel, &pitchLabel, &kitsLabel })
         setTextColour (*label, black);
@@ -556,6 +556,13 @@ void NewProject2AudioProcessorEditor::clearDisplay()
             c->setVisible (false);
 
     amountLabel.setVisible (false);
+}
+
+void NewProject2AudioProcessorEditor::grabKeyboardFocusForKeys()
+{
+    // Only a window on the screen can take the focus; off screen there is nothing to do.
+    if (processor.keyboardComponent.isShowing())
+        processor.keyboardComponent.grabKeyboardFocus();
 }
 
 void NewProject2AudioProcessorEditor::markSection (juce::Label& label)
@@ -713,7 +720,7 @@ void NewProject2AudioProcessorEditor::installClickActions()
         { &reverbButton,      [this] { clearDisplay(); markSection (reverbPageLabel); show (Page::reverb); } },
 
         { &keyboardOffLed,    [this] { setSize (panelWidth, keyboardWindowHeight);
-                                       processor.keyboardComponent.grabKeyboardFocus();
+                                       grabKeyboardFocusForKeys();
                                        flip (keyboardOffLed, keyboardOnLed); } },
         { &keyboardOnLed,     [this] { setSize (panelWidth, panelHeight); flip (keyboardOnLed, keyboardOffLed); } },
 

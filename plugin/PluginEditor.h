@@ -131,6 +131,7 @@ private:
     void show (Page);
     void showKitChange (int previousKit);
     void resetModeLeds();
+    void grabKeyboardFocusForKeys();
     static void flip (juce::Component& hide, juce::Component& show);
     static void markSection (juce::Label&);
 
