@@ -15,3 +15,10 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUMBELO_SA
 cmake --build build-tsan --parallel 2 --target zumbelo-realtime-tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     build-tsan/tests/zumbelo-realtime-tests --gtest_filter='Realtime.MessageThread*'
+
+# AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer: the window opened and closed
+# many times. A debug build, so that JUCE's own leak detector and assertions take part too.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUMBELO_SANITIZE=address,undefined
+cmake --build build-asan --parallel 2 --target zumbelo-editor-tests
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    build-asan/tests/zumbelo-editor-tests
