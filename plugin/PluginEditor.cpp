@@ -613,14 +613,20 @@ void NewProject2AudioProcessorEditor::showKitChange (int previousKit)
         initMix();
 }
 
+void NewProject2AudioProcessorEditor::showMenu (juce::PopupMenu& menu, std::function<void (Editor&, int)> chosen)
+{
+    // The choice arrives later, on the message thread; by then the window may have closed.
+    menu.showMenuAsync (juce::PopupMenu::Options(),
+                        [safe = juce::Component::SafePointer<Editor> (this), chosen = std::move (chosen)] (int result)
+                        {
+                            if (safe != nullptr)
+                                chosen (*safe, result);
+                        });
+}
+
 void NewProject2AudioProcessorEditor::openKitMenu()
 {
-    processor.kitMenu.showMenuAsync (juce::PopupMenu::Options(),
-                                     [safe = juce::Component::SafePointer<Editor> (this)] (int result)
-                                     {
-                                         if (safe != nullptr)
-                                             safe->kitMenuChosen (result);
-                                     });
+    showMenu (processor.kitMenu, [] (Editor& e, int result) { e.kitMenuChosen (result); });
 }
 
 void NewProject2AudioProcessorEditor::kitMenuChosen (int result)
@@ -638,12 +644,7 @@ void NewProject2AudioProcessorEditor::kitMenuChosen (int result)
 
 void NewProject2AudioProcessorEditor::openMachineMenu()
 {
-    processor.machineMenu.showMenuAsync (juce::PopupMenu::Options(),
-                                         [safe = juce::Component::SafePointer<Editor> (this)] (int result)
-                                         {
-                                             if (safe != nullptr)
-                                                 safe->machineMenuChosen (result);
-                                         });
+    showMenu (processor.machineMenu, [] (Editor& e, int result) { e.machineMenuChosen (result); });
 }
 
 void NewProject2AudioProcessorEditor::machineMenuChosen (int result)
@@ -670,12 +671,7 @@ void NewProject2AudioProcessorEditor::machineMenuChosen (int result)
 void NewProject2AudioProcessorEditor::openNoteMenu (int padNumber)
 {
     processor.selectedPad = padNumber;
-    processor.noteMenu.showMenuAsync (juce::PopupMenu::Options(),
-                                      [safe = juce::Component::SafePointer<Editor> (this), padNumber] (int result)
-                                      {
-                                          if (safe != nullptr)
-                                              safe->noteMenuChosen (padNumber, result);
-                                      });
+    showMenu (processor.noteMenu, [padNumber] (Editor& e, int result) { e.noteMenuChosen (padNumber, result); });
 }
 
 void NewProject2AudioProcessorEditor::noteMenuChosen (int padNumber, int result)

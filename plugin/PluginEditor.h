@@ -137,6 +137,7 @@ private:
 
     // Click actions.
     void stepKit (int step);
+    void showMenu (juce::PopupMenu&, std::function<void (NewProject2AudioProcessorEditor&, int)> chosen);
     void openKitMenu();
     void openMachineMenu();
     void openNoteMenu (int padNumber);
