@@ -182,6 +182,9 @@ void MultiOutSynth::fillMenus()
 
 juce::String MultiOutSynth::noteName (int note)
 {
+    if (! juce::isPositiveAndBelow (note, 128))   // a restored state may hold any number
+        return {};
+
     static const char* const pitchClasses[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     const auto fromA = note - 33;                                  // A is where the octave digit steps up
     const auto octave = (fromA >= 0 ? fromA : fromA - 11) / 12 + 1;
@@ -333,6 +336,7 @@ void MultiOutSynth::prepareToPlay (double sampleRate, int samplesPerBlock)
     }
 
     fxBuffer.setSize (2, samplesPerBlock);
+    fxBuffer.clear();   // a new buffer's memory is not zeroed, and the first block adds to it
     inputMidi.ensureSize (reservedMidiBytes);
     padMidi.ensureSize (reservedMidiBytes);
     pieceMidi.ensureSize (reservedMidiBytes);
@@ -529,6 +533,85 @@ juce::String padAttribute (const char* prefix, size_t pad)
 {
     return prefix + juce::String (pad);
 }
+
+/** The block header: the magic "VC2!" and the text's length, both little-endian. */
+constexpr juce::uint32 stateMagic = 0x21324356;
+constexpr int stateHeaderSize = 8;
+
+/** A state document holds about thirty tags; no state of ours comes near this. JUCE's XML reader
+    descends once per nested element, so a document of this many tags at most cannot exhaust
+    the stack of whichever thread the host restores on. */
+constexpr int maxStateTags = 1024;
+
+/** A state block comes from outside: only text that JUCE's XML reader handles safely goes to it.
+    That is valid UTF-8 (its reader steps over a broken sequence's continuation bytes without
+    looking, past the end of the text), without a document type definition (its entity expansion
+    neither stops at recursion nor limits growth) and with a bounded number of tags. */
+bool isSafeToParse (const char* text, int numBytes)
+{
+    if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
+        return false;
+
+    const auto end = text + numBytes;
+
+    static constexpr char doctype[] = "<!DOCTYPE";
+
+    if (std::search (text, end, doctype, doctype + sizeof (doctype) - 1) != end)
+        return false;
+
+    return std::count (text, end, '<') <= maxStateTags;
+}
+
+/** The document of a state block, or nothing when the block holds none. */
+std::unique_ptr<juce::XmlElement> readStateDocument (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= stateHeaderSize || juce::ByteOrder::littleEndianInt (data) != stateMagic)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return {};
+
+    // The text is what the block holds of it, up to a zero byte.
+    const auto* text = static_cast<const char*> (data) + stateHeaderSize;
+    const auto* end = std::find (text, text + std::min (length, sizeInBytes - stateHeaderSize), '\0');
+    const auto numBytes = (int) (end - text);
+
+    if (numBytes == 0 || ! isSafeToParse (text, numBytes))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+}
+
+/** JUCE connects each parameter to the child of the root whose "id" names it. A parameter without
+    one would be handed its default when JUCE adds the child; it keeps its value instead, in a
+    child added here as JUCE would add it. */
+void addMissingParameters (juce::XmlElement& root, juce::AudioProcessorValueTreeState& tree)
+{
+    for (int i = 0; i < PluginParameters::numParameters; ++i)
+    {
+        const auto& id = PluginParameters::idOf (i);
+
+        if (root.getChildByAttribute ("id", id) == nullptr)
+        {
+            auto* child = root.createNewChildElement ("PARAM");
+            child->setAttribute ("id", id);
+            child->setAttribute ("value", (double) tree.getRawParameterValue (id)->load());
+        }
+    }
+}
+
+/** JUCE gives each parameter the "value" of its child as it reads it, and no parameter can clamp
+    "nan": such a value counts as missing, which gives the parameter its default. */
+void dropValuesThatAreNotNumbers (juce::XmlElement& root)
+{
+    static const juce::Identifier value ("value");
+
+    for (auto* child : root.getChildIterator())
+        if (child->hasAttribute (value) && std::isnan (child->getDoubleAttribute (value)))
+            child->removeAttribute (value);
+}
 }
 
 void MultiOutSynth::getStateInformation (juce::MemoryBlock& destData)
@@ -551,7 +634,7 @@ void MultiOutSynth::getStateInformation (juce::MemoryBlock& destData)
 
 void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readStateDocument (data, sizeInBytes);
 
     if (xml == nullptr)
         return;
@@ -567,6 +650,9 @@ void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
 
         kitNumber = readInteger (xml->getStringAttribute ("reskit"));
         kitNameLabel.setText (xml->getStringAttribute ("disKit"), juce::dontSendNotification);
+
+        dropValuesThatAreNotNumbers (*xml);
+        addMissingParameters (*xml, treeState);
         treeState.replaceState (juce::ValueTree::fromXml (*xml));
     }
 

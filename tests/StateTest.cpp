@@ -1,0 +1,576 @@
+// Saving and restoring the processor's state: the exact block a fresh instance writes, a full
+// round trip, every kind of malformed block and what it must leave behind, and the stored
+// fuzz inputs.
+
+#include "fuzz/StateInvariants.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr size_t numPads = MultiOutSynth::numPads;
+constexpr int numParameters = PluginParameters::numParameters;
+
+//==============================================================================
+juce::MemoryBlock save (MultiOutSynth& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restore (MultiOutSynth& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+juce::MemoryBlock blockOf (const juce::XmlElement& document)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (document, block);
+    return block;
+}
+
+/** A block with any header and any text. */
+juce::MemoryBlock rawBlock (juce::uint32 magic, juce::uint32 length, const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt ((int) magic);
+    out.writeInt ((int) length);
+    out.write (text.data(), text.size());
+    out.flush();
+    return block;
+}
+
+constexpr juce::uint32 magic = 0x21324356;
+
+/** A block whose header is right for the text that follows it, and its zero byte. */
+juce::MemoryBlock textBlock (const std::string& text)
+{
+    return rawBlock (magic, (juce::uint32) text.size(), text + '\0');
+}
+
+float parameterValue (MultiOutSynth& processor, int index)
+{
+    return processor.treeState.getRawParameterValue (PluginParameters::idOf (index))->load();
+}
+
+void setParameter (MultiOutSynth& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.treeState.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void choosePadNote (MultiOutSynth& processor, size_t pad, int note)
+{
+    processor.selectedPad = (int) pad + 1;
+    processor.menuNote = note;
+    processor.changenote();
+}
+
+/** The loudest sample over 100 ms after a note-on; every voice is stopped again afterwards. */
+float peakOfNote (MultiOutSynth& processor, int note)
+{
+    constexpr int blockSize = 441;
+    processor.prepareToPlay (44100.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+    float peak = 0.0f;
+
+    for (int i = 0; i < 10; ++i)
+    {
+        processor.processBlock (buffer, midi);
+        peak = std::max (peak, buffer.getMagnitude (0, blockSize));
+    }
+
+    for (auto& synth : processor.synth)
+        synth.allNotesOff (0, false);
+
+    return peak;
+}
+
+//==============================================================================
+/** Everything a restore can change, in a form that prints and compares. */
+std::string describeState (MultiOutSynth& processor)
+{
+    juce::String text;
+
+    for (size_t k = 0; k < numPads; ++k)
+        text << "pad " << (int) k + 1 << ": name '" << processor.padName[k] << "' note "
+             << processor.padNoteSetting[k] << " note name '" << processor.padNoteName[k] << "'\n";
+
+    text << "kit label '" << processor.kitNameLabel.getText() << "' kit " << processor.kitNumber << "\n";
+
+    for (int i = 0; i < numParameters; ++i)
+        text << PluginParameters::idOf (i) << " " << juce::String (parameterValue (processor, i), 4) << "\n";
+
+    return text.toStdString();
+}
+
+const std::array<const char*, numPads> kitPadNames { "Kick1", "Snare", "Tom1", "Tom2", "Clap", "OH", "CH", "Crash" };
+
+//==============================================================================
+/** A fresh instance saves exactly this. */
+TEST (State, FreshInstanceSavesTheFactoryBlock)
+{
+    MultiOutSynth processor;
+    const auto block = save (processor);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    const auto size = block.getSize();
+
+    ASSERT_GT (size, 9u);
+    EXPECT_EQ (std::vector<int> (bytes, bytes + 4), (std::vector<int> { 0x56, 0x43, 0x32, 0x21 }));
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), size - 9);
+    EXPECT_EQ (bytes[size - 1], 0);
+
+    const std::string text (reinterpret_cast<const char*> (bytes + 8), size - 9);
+    EXPECT_EQ (text.find ('\0'), std::string::npos);
+    EXPECT_EQ (text.find ('\n'), std::string::npos) << "the document is one line";
+    EXPECT_EQ (text.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Zumbelo ", 0), 0u) << text;
+
+    const auto document = documentOf (block);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getTagName(), "Zumbelo");
+
+    const std::vector<std::pair<std::string, std::string>> attributes {
+        { "inst0", "Kick1" }, { "note0", "36" }, { "tec0", "C1" },
+        { "inst1", "Snare" }, { "note1", "38" }, { "tec1", "D1" },
+        { "inst2", "Tom1" },  { "note2", "40" }, { "tec2", "E1" },
+        { "inst3", "Tom2" },  { "note3", "41" }, { "tec3", "F1" },
+        { "inst4", "Clap" },  { "note4", "43" }, { "tec4", "G1" },
+        { "inst5", "OH" },    { "note5", "45" }, { "tec5", "A2" },
+        { "inst6", "CH" },    { "note6", "47" }, { "tec6", "B2" },
+        { "inst7", "Crash" }, { "note7", "48" }, { "tec7", "C2" },
+        { "disKit", "TR8 Kit1" }, { "reskit", "2" },
+    };
+
+    std::vector<std::pair<std::string, std::string>> written;
+
+    for (int i = 0; i < document->getNumAttributes(); ++i)
+        written.emplace_back (document->getAttributeName (i).toStdString(), document->getAttributeValue (i).toStdString());
+
+    EXPECT_EQ (written, attributes);
+
+    const std::vector<std::string> identifierOrder {
+        "ef3", "ef4", "ef5", "ef6", "high", "hpf", "level", "lpf", "notch",
+        "pitch1", "pitch2", "pitch3", "pitch4", "pitch5", "pitch6", "pitch7", "pitch8",
+        "rev", "reverb", "vol1", "vol2", "vol3", "vol4", "vol5", "vol6", "vol7", "vol8",
+    };
+
+    std::vector<std::string> ids;
+
+    for (auto* child : document->getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id").toStdString();
+        ids.push_back (id);
+
+        EXPECT_EQ (child->getTagName(), "PARAM") << id;
+        ASSERT_EQ (child->getNumAttributes(), 2) << id;
+        EXPECT_EQ (child->getAttributeName (0), "id") << id;
+        EXPECT_EQ (child->getAttributeName (1), "value") << id;
+
+        const auto* description = std::find_if (PluginParameters::descriptions.begin(), PluginParameters::descriptions.end(),
+                                                [&] (const auto& d) { return id == d.id; });
+        ASSERT_NE (description, PluginParameters::descriptions.end()) << id;
+        EXPECT_NEAR (child->getDoubleAttribute ("value"), description->defaultValue, 1.0e-6) << id;
+    }
+
+    EXPECT_EQ (ids, identifierOrder);
+}
+
+//==============================================================================
+/** Two values per parameter: one that is saved, and one it is changed to before the restore. */
+struct ParameterChange
+{
+    const char* id;       // a full identifier, or the prefix of a numbered family
+    float saved, changed;
+};
+
+const ParameterChange parameterChanges[] {
+    { "level", 1.2f, 0.4f },   { "pitch", 2.0f, -3.0f },  { "high", 120.0f, 900.0f },
+    { "notch", 6000.0f, 800.0f }, { "reverb", 0.2f, 0.05f }, { "ef", 1.0f, 0.0f },
+    { "hpf", 1.0f, 0.0f },     { "lpf", 1.0f, 0.0f },     { "rev", 1.0f, 0.0f },
+    { "vol", 0.7f, 0.3f },
+};
+
+const ParameterChange& changeFor (const juce::String& id)
+{
+    for (const auto& change : parameterChanges)
+        if (id.trimCharactersAtEnd ("0123456789") == change.id)
+            return change;
+
+    ADD_FAILURE() << "no change listed for " << id;
+    return parameterChanges[0];
+}
+
+void setAllParameters (MultiOutSynth& processor, bool saved)
+{
+    for (int i = 0; i < numParameters; ++i)
+    {
+        const auto& change = changeFor (PluginParameters::idOf (i));
+        setParameter (processor, PluginParameters::idOf (i), saved ? change.saved : change.changed);
+    }
+}
+
+/** The root's attribute names, then the identifiers of its children, in document order. */
+std::vector<std::string> documentOrder (const juce::MemoryBlock& block)
+{
+    std::vector<std::string> names;
+
+    if (const auto document = documentOf (block))
+    {
+        for (int i = 0; i < document->getNumAttributes(); ++i)
+            names.push_back (document->getAttributeName (i).toStdString());
+
+        for (auto* child : document->getChildIterator())
+            names.push_back (child->getTagName().toStdString() + " " + child->getStringAttribute ("id").toStdString());
+    }
+
+    return names;
+}
+
+TEST (State, RestoreBringsBackWhatWasSavedAndThePadsAnswerToTheRestoredNotes)
+{
+    const std::array<int, numPads> savedNotes { 37, 39, 42, 44, 46, 49, 51, 53 };
+    const std::array<int, numPads> changedNotes { 60, 61, 62, 63, 64, 65, 66, 67 };
+
+    MultiOutSynth processor;
+    setAllParameters (processor, true);
+
+    for (size_t k = 0; k < numPads; ++k)
+        choosePadNote (processor, k, savedNotes[k]);
+
+    const auto block = save (processor);
+    const auto before = describeState (processor);
+
+    setAllParameters (processor, false);
+
+    for (size_t k = 0; k < numPads; ++k)
+    {
+        choosePadNote (processor, k, changedNotes[k]);
+        processor.padName[k] = "changed";
+    }
+
+    processor.kitNameLabel.setText ("Another kit", juce::dontSendNotification);
+    ASSERT_NE (describeState (processor), before);
+
+    restore (processor, block);
+
+    EXPECT_EQ (describeState (processor), before);
+
+    for (size_t k = 0; k < numPads; ++k)
+    {
+        EXPECT_EQ (processor.padNoteName[k], MultiOutSynth::noteName (savedNotes[k])) << "pad " << k + 1;
+        EXPECT_EQ (processor.padName[k], kitPadNames[k]) << "pad " << k + 1;
+    }
+
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_NEAR (parameterValue (processor, i), changeFor (PluginParameters::idOf (i)).saved, 1.0e-4)
+            << PluginParameters::idOf (i);
+
+    for (size_t k = 0; k < numPads; ++k)
+    {
+        EXPECT_EQ (processor.parameters.pit[k].load(), 2) << "pad " << k + 1;
+        EXPECT_FLOAT_EQ (processor.parameters.vol[k].load(), 0.7f) << "pad " << k + 1;
+    }
+
+    // Silence is checked first, before any sound leaves a reverb tail behind.
+    for (size_t k = 0; k < numPads; ++k)
+        EXPECT_LT (peakOfNote (processor, changedNotes[k]), 1.0e-6f) << "pad " << k + 1 << " still on its changed note";
+
+    for (size_t k = 0; k < numPads; ++k)
+        EXPECT_GT (peakOfNote (processor, savedNotes[k]), 0.01f) << "pad " << k + 1 << " silent on its restored note";
+
+    EXPECT_EQ (documentOrder (save (processor)), documentOrder (block)) << "a second save keeps the document's order";
+}
+
+//==============================================================================
+/** The document the malformed cases start from: a fresh instance's, with vol2 at 0.6 and pad
+    and kit values that no kit load produces; kit 7 has no samples, so reading it reloads nothing. */
+juce::XmlElement savedDocument()
+{
+    MultiOutSynth source;
+    setParameter (source, "vol2", 0.6f);
+    auto document = documentOf (save (source));
+
+    for (size_t k = 0; k < numPads; ++k)
+    {
+        document->setAttribute ("inst" + juce::String (k), "Saved" + juce::String (k));
+        document->setAttribute ("note" + juce::String (k), 50 + (int) k);
+        document->setAttribute ("tec" + juce::String (k), "S" + juce::String (k));
+    }
+
+    document->setAttribute ("disKit", "Saved kit");
+    document->setAttribute ("reskit", 7);
+    return *document;
+}
+
+/** What reading savedDocument() gives. */
+void readSavedDocument (MultiOutSynth& expected)
+{
+    for (size_t k = 0; k < numPads; ++k)
+    {
+        expected.padName[k] = "Saved" + juce::String (k);
+        expected.padNoteSetting[k] = 50 + (int) k;
+        expected.padNoteName[k] = "S" + juce::String (k);
+    }
+
+    expected.kitNameLabel.setText ("Saved kit", juce::dontSendNotification);
+    expected.kitNumber = 7;
+    setParameter (expected, "vol2", 0.6f);
+}
+
+void reloadKit (MultiOutSynth& expected)
+{
+    for (size_t k = 0; k < numPads; ++k)
+        expected.padName[k] = kitPadNames[k];
+
+    expected.kitNameLabel.setText ("TR8 Kit1", juce::dontSendNotification);
+}
+
+juce::XmlElement edited (std::function<void (juce::XmlElement&)> edit)
+{
+    static const auto saved = savedDocument();
+    auto document = saved;
+    edit (document);
+    return document;
+}
+
+juce::XmlElement* parameterChild (juce::XmlElement& document, const juce::String& id)
+{
+    return document.getChildByAttribute ("id", id);
+}
+
+std::string textOf (const juce::XmlElement& document)
+{
+    return document.toString (juce::XmlElement::TextFormat().singleLine()).toStdString();
+}
+
+std::string nested (int depth)
+{
+    std::string text = "<Zumbelo reskit=\"7\">";
+
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+
+    return text;
+}
+
+struct MalformedCase
+{
+    const char* name;
+    juce::MemoryBlock block;
+    bool reloadsKit;
+    std::function<void (MultiOutSynth&)> expectedChange;   // applied to the state before; null: no change
+};
+
+std::vector<MalformedCase> malformedCases()
+{
+    const auto text = textOf (edited ([] (auto&) {}));
+    const auto length = (juce::uint32) text.size();
+    const auto endOfDeclaration = text.find ("?>") + 2;
+    const auto readAll = [] (MultiOutSynth& e) { readSavedDocument (e); };
+
+    return {
+        { "8 bytes", rawBlock (magic, 1, ""), false, nullptr },
+        { "nothing but the header and a zero", rawBlock (magic, 1, std::string (1, '\0')), false, nullptr },
+        { "magic byte-swapped", rawBlock (juce::ByteOrder::swap (magic), length, text + '\0'), false, nullptr },
+        { "length field 0", rawBlock (magic, 0, text + '\0'), false, nullptr },
+        { "length field negative", rawBlock (magic, 0xffffffffu, text + '\0'), false, nullptr },
+        { "length field larger than the data", rawBlock (magic, length + 1000, text + '\0'), false, readAll },
+        { "length field without the zero byte", rawBlock (magic, length, text), false, readAll },
+        { "text cut short by the length field", rawBlock (magic, length / 2, text + '\0'), false, nullptr },
+        { "text cut short by a zero byte", rawBlock (magic, length, text.substr (0, 40) + '\0' + text.substr (41)), false, nullptr },
+        { "not XML", textBlock ("hello there"), false, nullptr },
+        { "text that is not UTF-8", textBlock ("\xf0" + text), false, nullptr },
+        { "a broken UTF-8 sequence at the end of the block", rawBlock (magic, length + 1, text + "\xf0"), false, nullptr },
+        { "a document type definition",
+          textBlock (text.substr (0, endOfDeclaration) + "<!DOCTYPE Zumbelo [<!ENTITY a \"&Xa;\">]>"
+                     + "<Zumbelo reskit=\"7\">&a;</Zumbelo>"), false, nullptr },
+        { "elements nested 200000 deep", textBlock (nested (200000)), false, nullptr },
+        { "elements nested 2000 deep", textBlock (nested (2000)), false, nullptr },
+        { "another root name", blockOf (edited ([] (auto& d) { d.setTagName ("Other"); })), true, nullptr },
+        { "root name in other case", blockOf (edited ([] (auto& d) { d.setTagName ("zUMBELO"); })), false, readAll },
+        { "kit 2 reloads the kit with the restored notes",
+          blockOf (edited ([] (auto& d) { d.setAttribute ("reskit", 2); })), true,
+          [] (MultiOutSynth& e) { readSavedDocument (e); e.kitNumber = 2; reloadKit (e); } },
+        { "missing reskit", blockOf (edited ([] (auto& d) { d.removeAttribute ("reskit"); })), false,
+          [] (MultiOutSynth& e) { readSavedDocument (e); e.kitNumber = 0; } },
+        { "missing note3", blockOf (edited ([] (auto& d) { d.removeAttribute ("note3"); })), false,
+          [] (MultiOutSynth& e) { readSavedDocument (e); e.padNoteSetting[3] = 0; } },
+        { "missing inst2, tec2 and disKit",
+          blockOf (edited ([] (auto& d) { d.removeAttribute ("inst2"); d.removeAttribute ("tec2"); d.removeAttribute ("disKit"); })), false,
+          [] (MultiOutSynth& e) { readSavedDocument (e); e.padName[2] = {}; e.padNoteName[2] = {}; e.kitNameLabel.setText ({}, juce::dontSendNotification); } },
+        { "numbers read as atoi reads them",
+          blockOf (edited ([] (auto& d)
+          {
+              const char* texts[] { " 41", "x", "40abc", "+7", "-12", "99999999999", "-99999999999", "\t\n 5" };
+
+              for (size_t k = 0; k < numPads; ++k)
+                  d.setAttribute ("note" + juce::String (k), texts[k]);
+
+              d.setAttribute ("reskit", "2147483648");
+          })), false,
+          [] (MultiOutSynth& e)
+          {
+              readSavedDocument (e);
+              e.padNoteSetting = { 41, 0, 40, 7, -12, INT_MAX, INT_MIN, 5 };
+              e.kitNumber = INT_MAX;
+          } },
+        { "notes out of range with the kit reloaded",
+          blockOf (edited ([] (auto& d)
+          {
+              const int notes[] { INT_MIN, -1, 0, 127, 128, 1000, INT_MAX, 83 };
+
+              for (size_t k = 0; k < numPads; ++k)
+                  d.setAttribute ("note" + juce::String (k), notes[k]);
+
+              d.setAttribute ("reskit", 2);
+          })), true,
+          [] (MultiOutSynth& e)
+          {
+              readSavedDocument (e);
+              e.padNoteSetting = { INT_MIN, -1, 0, 127, 128, 1000, INT_MAX, 83 };
+              e.kitNumber = 2;
+              reloadKit (e);
+          } },
+        { "PARAM vol2 without value", blockOf (edited ([] (auto& d) { parameterChild (d, "vol2")->removeAttribute ("value"); })), false,
+          [] (MultiOutSynth& e) { readSavedDocument (e); setParameter (e, "vol2", 0.8f); } },
+        { "no PARAM for vol2", blockOf (edited ([] (auto& d) { d.removeChildElement (parameterChild (d, "vol2"), true); })), false,
+          [] (MultiOutSynth& e) { readSavedDocument (e); setParameter (e, "vol2", 0.3f); } },
+        { "PARAM values beyond their ranges",
+          blockOf (edited ([] (auto& d)
+          {
+              parameterChild (d, "vol2")->setAttribute ("value", "7");
+              parameterChild (d, "pitch3")->setAttribute ("value", "-inf");
+              parameterChild (d, "high")->setAttribute ("value", "1e300");
+          })), false,
+          [] (MultiOutSynth& e) { readSavedDocument (e); setParameter (e, "vol2", 1.0f); setParameter (e, "pitch3", -6.0f); setParameter (e, "high", 22000.0f); } },
+        { "PARAM value not a number", blockOf (edited ([] (auto& d) { parameterChild (d, "vol2")->setAttribute ("value", "nan"); })), false,
+          [] (MultiOutSynth& e) { readSavedDocument (e); setParameter (e, "vol2", 0.8f); } },
+    };
+}
+
+/** The state every malformed case is restored into: kit 2 loaded, vol2 at 0.3, and a machine
+    label that only a kit load changes. */
+void prepareBaseline (MultiOutSynth& processor)
+{
+    setParameter (processor, "vol2", 0.3f);
+    processor.machineLabel.setText ("before", juce::dontSendNotification);
+}
+
+TEST (State, MalformedBlocksLeaveTheStateTheyMust)
+{
+    for (const auto& row : malformedCases())
+    {
+        SCOPED_TRACE (row.name);
+
+        MultiOutSynth processor, expected;
+        prepareBaseline (processor);
+        prepareBaseline (expected);
+
+        if (row.expectedChange != nullptr)
+            row.expectedChange (expected);
+
+        restore (processor, row.block);
+
+        EXPECT_EQ (describeState (processor), describeState (expected));
+
+        const bool reloaded = processor.machineLabel.getText() == "TR8";
+        EXPECT_EQ (reloaded, row.reloadsKit);
+
+        for (size_t k = 0; k < numPads; ++k)
+            EXPECT_EQ (processor.padNote[k].load(), row.reloadsKit ? processor.padNoteSetting[k] : MultiOutSynth::defaultPadNote[k])
+                << "pad " << k + 1 << " answers to the wrong note";
+
+        EXPECT_EQ (findStateInconsistency (processor), juce::String());
+
+        for (const auto note : { 0, 36, 127 })
+            EXPECT_TRUE (std::isfinite (peakOfNote (processor, note))) << "note " << note;
+    }
+}
+
+//==============================================================================
+namespace fs = std::filesystem;
+
+const fs::path corpusDirectory { ZUMBELO_FUZZ_CORPUS_DIR };
+
+void writeSeed (const std::string& name, const juce::MemoryBlock& block)
+{
+    std::ofstream file (corpusDirectory / ("seed-" + name), std::ios::binary);
+    file.write (static_cast<const char*> (block.getData()), (std::streamsize) block.getSize());
+}
+
+/** Writes the seed inputs of the fuzz corpus; run it by hand with --gtest_also_run_disabled_tests
+    after a change of the cases, and commit the files. */
+TEST (State, DISABLED_WriteFuzzSeeds)
+{
+    MultiOutSynth processor;
+    writeSeed ("fresh", save (processor));
+
+    setAllParameters (processor, true);
+
+    for (size_t k = 0; k < numPads; ++k)
+        choosePadNote (processor, k, 60 + (int) k);
+
+    writeSeed ("changed", save (processor));
+
+    for (const auto& row : malformedCases())
+    {
+        if (row.block.getSize() > 8192)
+            continue;
+
+        auto name = juce::String (row.name).replaceCharacters (" ,", "--").toLowerCase().toStdString();
+        writeSeed (name, row.block);
+    }
+}
+
+/** Every stored fuzz input, the crashes once found among them, leaves a consistent processor. */
+TEST (State, EveryStoredFuzzInputLeavesAConsistentProcessor)
+{
+    std::vector<fs::path> inputs;
+
+    for (const auto& entry : fs::directory_iterator (corpusDirectory))
+        if (entry.is_regular_file())
+            inputs.push_back (entry.path());
+
+    std::sort (inputs.begin(), inputs.end());
+    ASSERT_GE (inputs.size(), 20u) << "the corpus is missing from " << corpusDirectory;
+
+    MultiOutSynth processor;
+
+    for (const auto& input : inputs)
+    {
+        SCOPED_TRACE (input.filename().string());
+
+        std::ifstream file (input, std::ios::binary);
+        const std::vector<char> bytes { std::istreambuf_iterator<char> (file), {} };
+
+        processor.setStateInformation (bytes.data(), (int) bytes.size());
+
+        EXPECT_EQ (findStateInconsistency (processor), juce::String());
+        EXPECT_TRUE (std::isfinite (peakOfNote (processor, juce::jlimit (0, 127, processor.padNote[0].load()))));
+    }
+}
+}
