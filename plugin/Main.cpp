@@ -546,7 +546,8 @@ constexpr int maxStateTags = 1024;
 /** A state block comes from outside: only text that JUCE's XML reader handles safely goes to it.
     That is valid UTF-8 (its reader steps over a broken sequence's continuation bytes without
     looking, past the end of the text), without a document type definition (its entity expansion
-    neither stops at recursion nor limits growth) and with a bounded number of tags. */
+    neither stops at recursion nor limits growth), without processing instructions after the
+    declaration, and with a bounded number of tags. */
 bool isSafeToParse (const char* text, int numBytes)
 {
     if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
@@ -554,9 +555,14 @@ bool isSafeToParse (const char* text, int numBytes)
 
     const auto end = text + numBytes;
 
-    static constexpr char doctype[] = "<!DOCTYPE";
+    static constexpr char doctype[] = "<!DOCTYPE", instruction[] = "<?";
 
     if (std::search (text, end, doctype, doctype + sizeof (doctype) - 1) != end)
+        return false;
+
+    // Its reader loops for ever on a processing instruction followed by text inside an element;
+    // the declaration at the very start is the only one a state has.
+    if (std::search (text + 1, end, instruction, instruction + sizeof (instruction) - 1) != end)
         return false;
 
     return std::count (text, end, '<') <= maxStateTags;

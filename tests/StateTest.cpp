@@ -408,6 +408,8 @@ std::vector<MalformedCase> malformedCases()
         { "a document type definition",
           textBlock (text.substr (0, endOfDeclaration) + "<!DOCTYPE Zumbelo [<!ENTITY a \"&Xa;\">]>"
                      + "<Zumbelo reskit=\"7\">&a;</Zumbelo>"), false, nullptr },
+        { "a processing instruction followed by text inside an element",
+          textBlock ("<?xml version=\"1.0\"?><Zumbelo reskit=\"7\"><?pi?>text</Zumbelo>"), false, nullptr },
         { "elements nested 200000 deep", textBlock (nested (200000)), false, nullptr },
         { "elements nested 2000 deep", textBlock (nested (2000)), false, nullptr },
         { "another root name", blockOf (edited ([] (auto& d) { d.setTagName ("Other"); })), true, nullptr },

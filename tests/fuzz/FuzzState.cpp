@@ -9,19 +9,24 @@
 #include <cstdio>
 #include <cstdlib>
 
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size);
+
 namespace
 {
+// Both live until the process ends and are never destroyed: libFuzzer leaves through exit(),
+// where JUCE's own statics may already be gone.
 MultiOutSynth& processor()
 {
-    static MultiOutSynth instance;
-    return instance;
+    static auto* instance = new MultiOutSynth();
+    return *instance;
 }
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Components need a message manager; the processor lives as long as the fuzzer.
-    static juce::ScopedJuceInitialiser_GUI juceRuntime;
+    static auto* juceRuntime = new juce::ScopedJuceInitialiser_GUI();   // components need a message manager
+    juce::ignoreUnused (juceRuntime);
     processor();
     return 0;
 }
