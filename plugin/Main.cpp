@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 
 namespace
@@ -543,11 +544,59 @@ constexpr int stateHeaderSize = 8;
     the stack of whichever thread the host restores on. */
 constexpr int maxStateTags = 1024;
 
+/** Whether every '&' starts a reference that XML knows without a DTD, ended by ';': one of the
+    five named entities, or a character reference to a character. JUCE's reader takes anything
+    else as the name of an entity up to the next ';' and reads it again as markup, and it steps
+    past the end of the text on a hexadecimal reference that the text's end cuts off. */
+bool referencesAreWellFormed (const char* text, const char* end)
+{
+    static constexpr std::array<const char*, 5> named { "amp;", "lt;", "gt;", "quot;", "apos;" };
+
+    for (auto* p = std::find (text, end, '&'); p != end; p = std::find (p, end, '&'))
+    {
+        ++p;
+
+        const auto startsWith = [p, end] (const char* name)
+        {
+            const auto length = (ptrdiff_t) std::strlen (name);
+            return end - p >= length && std::equal (name, name + length, p);
+        };
+
+        if (std::any_of (named.begin(), named.end(), startsWith))
+            continue;
+
+        if (p == end || *p++ != '#')
+            return false;
+
+        const bool hex = p != end && (*p == 'x' || *p == 'X');
+        p += hex ? 1 : 0;
+
+        juce::int64 code = 0;
+        int digits = 0;
+
+        for (; p != end && *p != ';'; ++p)
+        {
+            const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) *p)
+                                   : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+
+            if (digit < 0 || ++digits > 8)
+                return false;
+
+            code = code * (hex ? 16 : 10) + digit;
+        }
+
+        if (p == end || code <= 0 || code > 0x10ffff)
+            return false;
+    }
+
+    return true;
+}
+
 /** A state block comes from outside: only text that JUCE's XML reader handles safely goes to it.
     That is valid UTF-8 (its reader steps over a broken sequence's continuation bytes without
     looking, past the end of the text), without a document type definition (its entity expansion
     neither stops at recursion nor limits growth), without processing instructions after the
-    declaration, and with a bounded number of tags. */
+    declaration, with only the references XML defines, and with a bounded number of tags. */
 bool isSafeToParse (const char* text, int numBytes)
 {
     if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
@@ -565,7 +614,7 @@ bool isSafeToParse (const char* text, int numBytes)
     if (std::search (text + 1, end, instruction, instruction + sizeof (instruction) - 1) != end)
         return false;
 
-    return std::count (text, end, '<') <= maxStateTags;
+    return referencesAreWellFormed (text, end) && std::count (text, end, '<') <= maxStateTags;
 }
 
 /** The document of a state block, or nothing when the block holds none. */
