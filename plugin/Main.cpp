@@ -189,7 +189,7 @@ juce::String MultiOutSynth::noteName (int note)
     static const char* const pitchClasses[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     const auto fromA = note - 33;                                  // A is where the octave digit steps up
     const auto octave = (fromA >= 0 ? fromA : fromA - 11) / 12 + 1;
-    return juce::String (pitchClasses[((note % 12) + 12) % 12]) + juce::String (octave);
+    return juce::String (pitchClasses[note % 12]) + juce::String (octave);
 }
 
 //==============================================================================
