@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** Reading the plug-in's saved state block: JUCE's binary wrapper ("VC2!", the text's length,
+    the XML text, a zero byte) around one document. A block comes from outside, from whatever
+    project file a host hands over, so nothing in it is trusted.
+*/
+namespace StateBlock
+{
+/** The block's document, or nothing when the block holds none, or holds text that JUCE's XML
+    reader cannot be trusted with. */
+std::unique_ptr<juce::XmlElement> readDocument (const void* data, int sizeInBytes);
+
+/** Reads an integer as C's atoi does, clamping numbers beyond the 32-bit range. */
+int readInteger (const juce::String& text);
+
+/** Removes every "value" that is not a number, so that its parameter takes its default. */
+void dropValuesThatAreNotNumbers (juce::XmlElement& root);
+}
