@@ -1,6 +1,8 @@
 // The factory kit: the generator must reproduce the committed WAV files exactly, and those files
 // must be plain 24-bit stereo PCM that sound like the drums they are named after.
 
+#include "GeneratedFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,11 +51,7 @@ const KitFile kit[] {
 
 void PrintTo (const KitFile& file, std::ostream* os) { *os << file.name; }
 
-std::vector<unsigned char> readFile (const fs::path& path)
-{
-    std::ifstream file (path, std::ios::binary);
-    return { std::istreambuf_iterator<char> (file), {} };
-}
+using generated_files::readFile;
 
 fs::path committed (const std::string& name)
 {
@@ -207,11 +205,8 @@ double ringTime (const std::vector<double>& x)
 //==============================================================================
 TEST (KitGenerator, ReproducesTheCommittedFilesExactly)
 {
-    std::string dir = (fs::temp_directory_path() / "zumbelo-kitgen-XXXXXX").string();
-    ASSERT_NE (mkdtemp (dir.data()), nullptr);
-
-    const auto command = std::string ("\"") + ZUMBELO_KITGEN + "\" \"" + dir + "\"";
-    ASSERT_EQ (std::system (command.c_str()), 0) << command;
+    const auto dir = generated_files::runIntoFreshDirectory (ZUMBELO_KITGEN);
+    ASSERT_FALSE (dir.empty());
 
     for (const auto& file : kit)
     {

@@ -5,6 +5,8 @@
 #include <BinaryData.h>
 #include <Images.h>
 
+#include "GeneratedFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,11 +50,7 @@ const Picture pictures[] {
 
 #undef ZUMBELO_KEY
 
-std::vector<unsigned char> readFile (const fs::path& path)
-{
-    std::ifstream file (path, std::ios::binary);
-    return { std::istreambuf_iterator<char> (file), {} };
-}
+using generated_files::readFile;
 
 std::uint32_t bigEndian (const unsigned char* bytes)
 {
@@ -98,11 +96,8 @@ INSTANTIATE_TEST_SUITE_P (Look, EmbeddedPicture, ::testing::ValuesIn (pictures),
 
 TEST (ArtworkGenerator, ReproducesTheCommittedFilesExactly)
 {
-    std::string dir = (fs::temp_directory_path() / "zumbelo-artwork-XXXXXX").string();
-    ASSERT_NE (mkdtemp (dir.data()), nullptr);
-
-    const auto command = std::string ("\"") + ZUMBELO_ARTWORK + "\" \"" + dir + "\"";
-    ASSERT_EQ (std::system (command.c_str()), 0) << command;
+    const auto dir = generated_files::runIntoFreshDirectory (ZUMBELO_ARTWORK);
+    ASSERT_FALSE (dir.empty());
 
     for (const auto& picture : pictures)
     {
