@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -70,6 +70,47 @@ const std::array<double, MultiOutSynth::numTracks> trackQ { 1.0, 1.0, 1.0 / juce
 constexpr float velocityTolerance = 1.0e-3f;  // far below the 1.27 that one volume step makes
 constexpr float silentTail = 1.0e-5f;         // -100 dBFS
 constexpr int reservedMidiBytes = 32 * 1024;
+}
+
+//==============================================================================
+namespace
+{
+/** A sample decoded once, read back as often as needed: a pad's thirteen pitched sounds then
+    cost one decode instead of thirteen. */
+class DecodedSampleReader : public juce::AudioFormatReader
+{
+public:
+    explicit DecodedSampleReader (juce::AudioFormatReader& source)
+        : AudioFormatReader (nullptr, "Decoded sample")
+    {
+        sampleRate = source.sampleRate;
+        numChannels = std::min (2u, source.numChannels);
+        lengthInSamples = source.lengthInSamples;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+
+        samples.setSize ((int) numChannels, (int) lengthInSamples);
+        source.read (&samples, 0, (int) lengthInSamples, 0, true, true);
+    }
+
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                      juce::int64 startSampleInFile, int numSamples) override
+    {
+        clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
+                                           startSampleInFile, numSamples, lengthInSamples);
+
+        for (int ch = 0; ch < numDestChannels; ++ch)
+            if (destChannels[ch] != nullptr && numSamples > 0)
+                std::memcpy (destChannels[ch] + startOffsetInDestBuffer,
+                             samples.getReadPointer (std::min (ch, samples.getNumChannels() - 1), (int) startSampleInFile),
+                             (size_t) numSamples * sizeof (float));
+
+        return true;
+    }
+
+private:
+    juce::AudioBuffer<float> samples;
+};
 }
 
 //==============================================================================
@@ -290,13 +331,14 @@ void MultiOutSynth::updateReader (int padIndex)
 
     auto reader = createReader (padIndex);
 
-    if (reader == nullptr)
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0)
         return;
 
+    DecodedSampleReader decoded (*reader);
     juce::ReferenceCountedArray<juce::SynthesiserSound> sounds;
 
     for (int pitch = minPitch; pitch <= maxPitch; ++pitch)
-        sounds.add (new PadSound (*reader, padNote[k], pitch, appliedPitch[k]));
+        sounds.add (new PadSound (decoded, padNote[k], pitch, appliedPitch[k]));
 
     appliedPitch[k] = juce::jlimit (minPitch, maxPitch, parameters.pit[k].load());
     synth[k].replaceSounds (sounds, retiredSounds);
