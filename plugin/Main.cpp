@@ -453,8 +453,13 @@ void MultiOutSynth::rewritePadNotes (const juce::MidiBuffer& input)
 
 void MultiOutSynth::renderPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
+    // A synthesiser acts on every event of the buffer it is given, even those after the samples
+    // it renders: each piece gets its own events, and every pad renders into a view of the piece.
     pieceMidi.clear();
     pieceMidi.addEvents (padMidi, start, numSamples, -start);
+
+    const int outputChannels = std::min (2, buffer.getNumChannels());
+    juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), outputChannels, start, numSamples);
 
     TrackSettings settings;
     settings.highPass = parameters.isHi.load (std::memory_order_relaxed);
@@ -463,28 +468,29 @@ void MultiOutSynth::renderPiece (juce::AudioBuffer<float>& buffer, int start, in
     updateFilterDesigns();
 
     reverbParameters.wetLevel = parameters.rev.load (std::memory_order_relaxed);
-    const int outputChannels = std::min (2, buffer.getNumChannels());
+    const bool anyEffect = settings.highPass || settings.lowPass || settings.reverb;
 
     for (int t = 0; t < numTracks; ++t)
     {
+        // A track without effects sounds as a direct pad does.
+        if (! (anyEffect && parameters.eff[(size_t) t].load (std::memory_order_relaxed)))
+        {
+            synth[(size_t) (t + firstTrackPad)].renderNextBlock (piece, pieceMidi, 0, numSamples);
+            continue;
+        }
+
         renderTrack (t, settings, numSamples);
 
         for (int ch = 0; ch < outputChannels; ++ch)
-            buffer.addFrom (ch, start, fxBuffer, ch, 0, numSamples);
+            piece.addFrom (ch, 0, fxBuffer, ch, 0, numSamples);
 
         fxBuffer.clear();
     }
 
     for (const auto pad : directPads)
-        synth[(size_t) pad].renderNextBlock (buffer, padMidi, start, numSamples);
+        synth[(size_t) pad].renderNextBlock (piece, pieceMidi, 0, numSamples);
 
-    if (! buffer.hasBeenCleared())
-    {
-        const auto gain = parameters.level.load (std::memory_order_relaxed);
-
-        for (int ch = 0; ch < outputChannels; ++ch)
-            buffer.applyGain (ch, start, numSamples, gain);
-    }
+    piece.applyGain (parameters.level.load (std::memory_order_relaxed));
 }
 
 void MultiOutSynth::updateFilterDesigns()
@@ -512,9 +518,6 @@ void MultiOutSynth::renderTrack (int track, const TrackSettings& settings, int n
 {
     const auto t = (size_t) track;
     synth[t + firstTrackPad].renderNextBlock (fxBuffer, pieceMidi, 0, numSamples);
-
-    if (! parameters.eff[t].load (std::memory_order_relaxed) || ! (settings.highPass || settings.lowPass || settings.reverb))
-        return;
 
     // Once a track's input is silent (no voice wrote to it) and its tail has died away, its
     // effects have nothing left to do.

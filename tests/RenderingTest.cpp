@@ -204,7 +204,7 @@ TEST (Rendering, LongBlocksAndBlocksBeforePrepare)
     EXPECT_EQ (peak (block, 0), 0.0f);
     EXPECT_TRUE (midi.isEmpty());
 
-    const std::vector<Note> groove { { 36, 100, 0 }, { 38, 90, 700 }, { 40, 80, 1500 }, { 43, 110, 2900 } };
+    const std::vector<Note> groove { { 36, 100, 0 }, { 38, 90, 700 }, { 40, 80, 1500 }, { 43, 110, 2900 }, { 48, 70, 3500 }, { 45, 90, 5100 } };
 
     MultiOutSynth small;
     setParameter (small, "ef4", 1.0f);
