@@ -342,6 +342,7 @@ void MultiOutSynth::updateReader (int padIndex)
 
     appliedPitch[k] = juce::jlimit (minPitch, maxPitch, parameters.pit[k].load());
     synth[k].replaceSounds (sounds, retiredSounds);
+    releaseRetiredSounds();   // those no voice is playing go at once
 }
 
 void MultiOutSynth::releaseRetiredSounds()
