@@ -381,7 +381,6 @@ void MultiOutSynth::prepareToPlay (double sampleRate, int samplesPerBlock)
     }
 
     fxBuffer.setSize (2, samplesPerBlock);
-    fxBuffer.clear();   // a new buffer's memory is not zeroed, and the first block adds to it
     inputMidi.ensureSize (reservedMidiBytes);
     padMidi.ensureSize (reservedMidiBytes);
     pieceMidi.ensureSize (reservedMidiBytes);
@@ -398,7 +397,7 @@ void MultiOutSynth::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     const int numSamples = buffer.getNumSamples();
     buffer.clear();
-    fxBuffer.clear();
+    fxBuffer.clear();   // new memory is not zeroed, and the tracks add to it
 
     if (preparedBlockSize <= 0 || buffer.getNumChannels() == 0)
     {

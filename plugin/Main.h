@@ -20,9 +20,8 @@ public:
 
     bool appliesToNote (int midiNoteNumber) override;
 
-    const int note, pitch;
-
 private:
+    const int note, pitch;
     const std::atomic<int>& selectedPitch;
 };
 
