@@ -1,8 +1,8 @@
 #include "Main.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include "BinaryData.h"
-#include "StateBlock.h"
+#include "state/StateBlock.h"
 
 #include <algorithm>
 #include <climits>
@@ -559,24 +559,6 @@ juce::String padAttribute (const char* prefix, size_t pad)
 {
     return prefix + juce::String (pad);
 }
-
-/** JUCE connects each parameter to the child of the root whose "id" names it. A parameter without
-    one would be handed its default when JUCE adds the child; it keeps its value instead, in a
-    child added here as JUCE would add it. */
-void addMissingParameters (juce::XmlElement& root, juce::AudioProcessorValueTreeState& tree)
-{
-    for (int i = 0; i < PluginParameters::numParameters; ++i)
-    {
-        const auto& id = PluginParameters::idOf (i);
-
-        if (root.getChildByAttribute ("id", id) == nullptr)
-        {
-            auto* child = root.createNewChildElement ("PARAM");
-            child->setAttribute ("id", id);
-            child->setAttribute ("value", (double) tree.getRawParameterValue (id)->load());
-        }
-    }
-}
 }
 
 void MultiOutSynth::getStateInformation (juce::MemoryBlock& destData)
@@ -617,7 +599,7 @@ void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
         kitNameLabel.setText (xml->getStringAttribute ("disKit"), juce::dontSendNotification);
 
         StateBlock::dropValuesThatAreNotNumbers (*xml);
-        addMissingParameters (*xml, treeState);
+        StateBlock::addMissingParameters (*xml, treeState);
         treeState.replaceState (juce::ValueTree::fromXml (*xml));
     }
 

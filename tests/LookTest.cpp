@@ -1,6 +1,6 @@
 // The look: the embedded pictures and fonts, the bitmap master knob, and the artwork generator.
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <BinaryData.h>
 #include <Images.h>

@@ -3,7 +3,7 @@
 //
 //   zumbelo-contact-sheet <out.png>
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <BinaryData.h>
 #include <Images.h>

@@ -4,7 +4,7 @@
 //   zumbelo-snapshots <output directory>
 
 #include "Main.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <functional>
 #include <iostream>

@@ -4,7 +4,7 @@
 // hand, and a recorder of the notes that reach the keyboard state.
 
 #include "Main.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 

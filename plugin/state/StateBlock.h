@@ -1,6 +1,9 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+// The saved state: reading a block a host hands back, and hardening against outside data. Runs on
+// whichever thread the host restores on (usually the message thread), never the audio thread.
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 
@@ -19,4 +22,8 @@ int readInteger (const juce::String& text);
 
 /** Removes every "value" that is not a number, so that its parameter takes its default. */
 void dropValuesThatAreNotNumbers (juce::XmlElement& root);
+
+/** Adds a PARAM child, holding the parameter's current value, for every parameter the document
+    does not name, so that a restore leaves such a parameter as it is. */
+void addMissingParameters (juce::XmlElement& root, juce::AudioProcessorValueTreeState& tree);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+// The window: the panel, its pages, menus, keyboard strip and look. Message thread only; it reads
+// and writes the processor's parameters and pad settings, never the engine.
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,5 +1,7 @@
 #include "StateBlock.h"
 
+#include "PluginParameters.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -146,5 +148,23 @@ void dropValuesThatAreNotNumbers (juce::XmlElement& root)
     for (auto* child : root.getChildIterator())
         if (child->hasAttribute (value) && std::isnan (child->getDoubleAttribute (value)))
             child->removeAttribute (value);
+}
+
+/** JUCE connects each parameter to the child of the root whose "id" names it. A parameter without
+    one would be handed its default when JUCE adds the child; it keeps its value instead, in a
+    child added here as JUCE would add it. */
+void addMissingParameters (juce::XmlElement& root, juce::AudioProcessorValueTreeState& tree)
+{
+    for (int i = 0; i < PluginParameters::numParameters; ++i)
+    {
+        const auto& id = PluginParameters::idOf (i);
+
+        if (root.getChildByAttribute ("id", id) == nullptr)
+        {
+            auto* child = root.createNewChildElement ("PARAM");
+            child->setAttribute ("id", id);
+            child->setAttribute ("value", (double) tree.getRawParameterValue (id)->load());
+        }
+    }
 }
 } // namespace StateBlock
