@@ -19,6 +19,14 @@ void kitChange (benchmark::State& state)
         synth.kits();
     }
 
+    // What the decoded kit holds: one float copy of each sample at the host's rate.
+    double bytes = 0.0;
+
+    for (auto& pad : synth.engine.synth)
+        for (const auto& layer : pad.getPadSound()->getLayers())
+            bytes += (double) layer.audio.getNumChannels() * layer.audio.getNumSamples() * sizeof (float);
+
+    state.counters["kit MB"] = bytes / 1.0e6;
     state.SetLabel ("kit 2 at 48 kHz");
 }
 

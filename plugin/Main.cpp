@@ -164,9 +164,14 @@ void MultiOutSynth::updateReader (int padIndex)
     if (loadedKit == nullptr)
         return;
 
-    const auto& sample = loadedKit->samples[k];
+    // Until a host names its rate nothing can sound, and nothing is decoded.
     std::vector<PadLayer> layers;
-    layers.push_back (SampleLoading::decode (formatManager, sample.data, (size_t) sample.size, soundsRate));
+
+    if (soundsRate > 0.0)
+    {
+        const auto& sample = loadedKit->samples[k];
+        layers.push_back (SampleLoading::decode (formatManager, sample.data, (size_t) sample.size, soundsRate));
+    }
 
     engine.synth[k].replaceSound (new PadSound (std::move (layers), padNote[k], appliedPitch[k]), retiredSounds);
     releaseRetiredSounds();   // those no voice is playing go at once

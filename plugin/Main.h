@@ -129,7 +129,7 @@ private:
     juce::AudioFormatManager formatManager;
 
     const FactoryKit* loadedKit = nullptr;   // the kit whose samples the pads play
-    double soundsRate = 0.0;                       // the rate the pads' layers were built at
+    double soundsRate = 0.0;                       // the host's rate the pads' layers are built at, once known
 
     // Sounds replaced while a voice still played them wait here, so that they are always
     // freed on the message thread and never by a voice on the audio thread.

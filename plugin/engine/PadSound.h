@@ -20,13 +20,12 @@ struct PadLayer
     int lowestVelocity = 1, highestVelocity = 127;
     float gain = 1.0f;
 
-    /** The first frame of the recording in a channel (the last channel for a missing one). */
+    /** The first frame of the recording in a channel; a mono recording gives its one channel
+        for both. */
     const float* frames (int channel) const noexcept
     {
         return audio.getReadPointer (std::min (channel, audio.getNumChannels() - 1), margin);
     }
-
-    bool isStereo() const noexcept   { return audio.getNumChannels() > 1; }
 
     /** A layer of numChannels (at most two) and numFrames of silence, margins included. */
     static PadLayer withLength (int numChannels, int numFrames, double sampleRate);

@@ -130,7 +130,6 @@ int PadVoice::renderInterpolated (float* left, float* right, int numSamples)
     const auto reach = SincWeights::reachFor (stretch);
     const auto* inL = layer->frames (0);
     const auto* inR = layer->frames (1);
-    const bool stereo = layer->isStereo();
     std::array<float, 2 * maxReach> weights;
 
     for (int i = 0; i < numSamples; ++i)
@@ -142,8 +141,8 @@ int PadVoice::renderInterpolated (float* left, float* right, int numSamples)
         SincWeights::compute (kernel, position - whole, stretch, weights.data());
 
         const auto first = whole + 1 - reach;
-        const auto l = SincWeights::apply (weights.data(), inL + first, reach);
-        const auto r = stereo ? SincWeights::apply (weights.data(), inR + first, reach) : l;
+        float l, r;
+        SincWeights::apply (weights.data(), inL + first, inR + first, reach, l, r);
         addFrame (left, right, i, l, r, gain * envelope.getNextSample());
 
         position += speed;

@@ -9,7 +9,7 @@ double besselI0 (double x)
 {
     double sum = 1.0, term = 1.0;
 
-    for (int k = 1; k < 64 && term > 1.0e-12 * sum; ++k)
+    for (int k = 1; k < 64 && term > 1.0e-10 * sum; ++k)   // far below a float's precision
     {
         const auto half = x / (2.0 * k);
         term *= half * half;

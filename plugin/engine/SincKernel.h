@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 /** A band-limited interpolation kernel: a Kaiser-windowed sinc, tabulated once.
 
@@ -14,7 +15,7 @@ class SincKernel
 {
 public:
     static constexpr int halfWidth = 24;        // frames each side at ratio 1
-    static constexpr int stepsPerFrame = 1024;  // table resolution between frames
+    static constexpr int stepsPerFrame = 512;   // table resolution between frames
     static constexpr double cutoff = 0.437;     // of the rate, where the response is -6 dB
     static constexpr double kaiserBeta = 9.5;
 
@@ -62,14 +63,37 @@ struct SincWeights
             weights[t + reach - 1] = kernel ((fraction - t) * scale) * (float) scale;
     }
 
-    /** The weighted sum of 2 * reach frames starting at first. */
-    static float apply (const float* weights, const float* first, int reach) noexcept
+    /** The weighted sums of 2 * reach frames of one or two channels (right may be nullptr),
+        starting at left and right: the second sum shares the weights' loads. */
+    static void apply (const float* weights, const float* left, const float* right, int reach,
+                       float& leftSum, float& rightSum) noexcept
     {
-        float sum = 0.0f;
+        // Eight running sums in one vector: the compiler keeps the order of a single sum, and
+        // could not use the processor's vector instructions for it.
+        using Eight = float __attribute__ ((vector_size (32)));
+        const auto numTaps = 2 * reach;
+        const auto* r = right != nullptr ? right : left;
+        Eight sumsL {}, sumsR {};
+        int i = 0;
 
-        for (int i = 0; i < 2 * reach; ++i)
-            sum += weights[i] * first[i];
+        for (; i + 8 <= numTaps; i += 8)
+        {
+            Eight w, x, y;
+            std::memcpy (&w, weights + i, sizeof (Eight));
+            std::memcpy (&x, left + i, sizeof (Eight));
+            std::memcpy (&y, r + i, sizeof (Eight));
+            sumsL += w * x;
+            sumsR += w * y;
+        }
 
-        return sum;
+        const auto total = [] (const Eight& v) { return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])); };
+        leftSum = total (sumsL);
+        rightSum = total (sumsR);
+
+        for (; i < numTaps; ++i)
+        {
+            leftSum += weights[i] * left[i];
+            rightSum += weights[i] * r[i];
+        }
     }
 };

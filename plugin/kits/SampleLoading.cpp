@@ -29,52 +29,57 @@ struct Step
     }
 };
 
-/** Fills layer with audio read at step input frames per output frame. */
+/** Fills layer with audio read at step input frames per output frame. Built twice, for any
+    x86-64 and for one with AVX2, which does the weighted sums twice as fast. */
+__attribute__ ((target_clones ("avx2", "default")))
 void resampleInto (PadLayer& layer, const juce::AudioBuffer<float>& input, int inputMargin, double step, Step exact)
 {
     const auto& kernel = SincKernel::get();
     const auto stretch = std::max (1.0, step);
     const auto reach = SincWeights::reachFor (stretch);
-    std::vector<float> weights ((size_t) (2 * reach));
+    const auto numTaps = 2 * reach;
 
-    // With an exact step the weights repeat every den frames: one set per phase.
-    std::vector<float> phaseWeights;
+    // With an exact step the weights repeat every den frames: one set per phase, computed once.
+    // Otherwise each frame computes its own.
+    const auto numSets = exact.den > 0 ? exact.den : 1;
+    std::vector<float> weights ((size_t) (numSets * numTaps));
 
-    if (exact.den > 0)
-    {
-        phaseWeights.resize ((size_t) (exact.den * 2 * reach));
+    for (juce::int64 phase = 0; exact.den > 0 && phase < exact.den; ++phase)
+        SincWeights::compute (kernel, (double) phase / (double) exact.den, stretch, weights.data() + phase * numTaps);
 
-        for (juce::int64 phase = 0; phase < exact.den; ++phase)
-            SincWeights::compute (kernel, (double) phase / (double) exact.den, stretch,
-                                  phaseWeights.data() + phase * 2 * reach);
-    }
+    const auto numChannels = layer.audio.getNumChannels();
+    float* output[2] { layer.audio.getWritePointer (0, PadLayer::margin),
+                       layer.audio.getWritePointer (numChannels - 1, PadLayer::margin) };
 
-    float* output[2] {};
-
-    for (int ch = 0; ch < layer.audio.getNumChannels(); ++ch)
-        output[ch] = layer.audio.getWritePointer (ch, PadLayer::margin);
+    juce::int64 whole = 0, phase = 0;   // output frame j sits at input frame whole + phase / den
 
     for (int j = 0; j < layer.numFrames; ++j)
     {
-        int whole;
-        const float* w;
+        const float* w = weights.data();
 
         if (exact.den > 0)
         {
-            const auto inputPosition = (juce::int64) j * exact.num;
-            whole = (int) (inputPosition / exact.den);
-            w = phaseWeights.data() + (inputPosition % exact.den) * 2 * reach;
+            w += phase * numTaps;
         }
         else
         {
             const auto position = j * step;
-            whole = (int) position;
-            SincWeights::compute (kernel, position - whole, stretch, weights.data());
-            w = weights.data();
+            whole = (juce::int64) position;
+            SincWeights::compute (kernel, position - (double) whole, stretch, weights.data());
         }
 
-        for (int ch = 0; ch < layer.audio.getNumChannels(); ++ch)
-            output[ch][j] = SincWeights::apply (w, input.getReadPointer (ch, inputMargin + whole + 1 - reach), reach);
+        const auto first = inputMargin + (int) whole + 1 - reach;
+
+        float left, right;
+        SincWeights::apply (w, input.getReadPointer (0, first), numChannels > 1 ? input.getReadPointer (1, first) : nullptr,
+                            reach, left, right);
+        output[0][j] = left;
+
+        if (numChannels > 1)
+            output[1][j] = right;
+
+        for (phase += exact.num; exact.den > 0 && phase >= exact.den; phase -= exact.den)
+            ++whole;
     }
 }
 }
