@@ -3,9 +3,16 @@
 PadLayer PadLayer::withLength (int numChannels, int numFrames, double sampleRate)
 {
     PadLayer layer;
-    layer.audio.setSize (juce::jlimit (1, 2, numChannels), margin + std::max (0, numFrames) + margin);
-    layer.audio.clear();
     layer.numFrames = std::max (0, numFrames);
+    layer.audio.setSize (juce::jlimit (1, 2, numChannels), margin + layer.numFrames + margin, false, false);
+
+    // The recording's frames are written by whoever fills the layer; only the margins are cleared.
+    for (int ch = 0; ch < layer.audio.getNumChannels(); ++ch)
+    {
+        layer.audio.clear (ch, 0, margin);
+        layer.audio.clear (ch, margin + layer.numFrames, margin);
+    }
+
     layer.sampleRate = sampleRate;
     return layer;
 }

@@ -27,7 +27,8 @@ struct PadLayer
         return audio.getReadPointer (std::min (channel, audio.getNumChannels() - 1), margin);
     }
 
-    /** A layer of numChannels (at most two) and numFrames of silence, margins included. */
+    /** A layer of numChannels (at most two) for numFrames, with silent margins; the frames
+        themselves are left for the caller to fill. */
     static PadLayer withLength (int numChannels, int numFrames, double sampleRate);
 };
 

@@ -82,25 +82,43 @@ void resampleInto (PadLayer& layer, const juce::AudioBuffer<float>& input, int i
             ++whole;
     }
 }
+
+/** A recording between silent margins wide enough for the kernel at a step. */
+struct Recording
+{
+    Recording (int numChannels, int frames, double step)
+        : margin (SincWeights::reachFor (std::max (1.0, step)) + 1),
+          numFrames (frames),
+          audio (numChannels, margin + frames + margin)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            audio.clear (ch, 0, margin);
+            audio.clear (ch, margin + numFrames, margin);
+        }
+    }
+
+    const int margin, numFrames;
+    juce::AudioBuffer<float> audio;
+};
+
+PadLayer resample (const Recording& recording, double sourceRate, double targetRate)
+{
+    const auto step = sourceRate / targetRate;
+    auto layer = PadLayer::withLength (recording.audio.getNumChannels(), (int) std::ceil (recording.numFrames / step), targetRate);
+    resampleInto (layer, recording.audio, recording.margin, step, Step::between (sourceRate, targetRate));
+    return layer;
 }
+} // namespace
 
 PadLayer convert (const juce::AudioBuffer<float>& audio, int numFrames, double sourceRate, double targetRate)
 {
-    const auto numChannels = std::min (2, audio.getNumChannels());
-    const auto step = sourceRate / targetRate;
-    const auto outputFrames = (int) std::ceil (numFrames / step);
-    auto layer = PadLayer::withLength (numChannels, outputFrames, targetRate);
+    Recording recording (std::min (2, audio.getNumChannels()), numFrames, sourceRate / targetRate);
 
-    // The kernel reads this far past either end of the recording: silence there.
-    const auto inputMargin = SincWeights::reachFor (std::max (1.0, step)) + 1;
-    juce::AudioBuffer<float> input (numChannels, inputMargin + numFrames + inputMargin);
-    input.clear();
+    for (int ch = 0; ch < recording.audio.getNumChannels(); ++ch)
+        recording.audio.copyFrom (ch, recording.margin, audio, ch, 0, numFrames);
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        input.copyFrom (ch, inputMargin, audio, ch, 0, numFrames);
-
-    resampleInto (layer, input, inputMargin, step, Step::between (sourceRate, targetRate));
-    return layer;
+    return resample (recording, sourceRate, targetRate);
 }
 
 PadLayer decode (juce::AudioFormatManager& formats, const void* data, size_t size, double targetRate)
@@ -122,8 +140,8 @@ PadLayer decode (juce::AudioFormatManager& formats, const void* data, size_t siz
         return layer;
     }
 
-    juce::AudioBuffer<float> audio (numChannels, numFrames);
-    reader->read (&audio, 0, numFrames, 0, true, true);
-    return convert (audio, numFrames, sourceRate, targetRate);
+    Recording recording (numChannels, numFrames, sourceRate / targetRate);
+    reader->read (&recording.audio, recording.margin, numFrames, 0, true, true);
+    return resample (recording, sourceRate, targetRate);
 }
 }
