@@ -3,8 +3,9 @@
 //
 //   zumbelo-load-benchmark [--runs N] BUNDLE...
 //
-// Prints, for each bundle, the median over the runs of the load + prepareToPlay time, the time
-// of a state restore, and the process's peak resident memory after loading and after restoring.
+// Prints, for each bundle, the median over the runs of the load + prepareToPlay time (and of the
+// prepareToPlay alone), the time of a state restore, and the process's peak resident memory
+// after loading and after restoring.
 
 #include "PluginHost.h"
 
@@ -31,7 +32,7 @@ double millisecondsSince (std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
 }
 
-/** One run in this process: prints "load restore peakLoaded peakRestored". */
+/** One run in this process: prints "load prepare restore peakLoaded peakRestored". */
 int measureOnce (const juce::File& bundle)
 {
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
@@ -52,7 +53,9 @@ int measureOnce (const juce::File& bundle)
         return 1;
     }
 
+    const auto prepareStart = std::chrono::steady_clock::now();
     instance->prepareToPlay (48000.0, 128);
+    const auto prepareTime = millisecondsSince (prepareStart);
     const auto loadTime = millisecondsSince (loadStart);
     const auto loadedPeak = peakResidentMiB();
 
@@ -62,7 +65,7 @@ int measureOnce (const juce::File& bundle)
     instance->setStateInformation (state.getData(), (int) state.getSize());
     const auto restoreTime = millisecondsSince (restoreStart);
 
-    std::printf ("%.3f %.3f %.2f %.2f\n", loadTime, restoreTime, loadedPeak, peakResidentMiB());
+    std::printf ("%.3f %.3f %.3f %.2f %.2f\n", loadTime, prepareTime, restoreTime, loadedPeak, peakResidentMiB());
     instance = nullptr;
     return 0;
 }
@@ -99,11 +102,11 @@ int main (int argc, char** argv)
     }
 
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    std::printf ("%-40s %12s %12s %14s %14s\n", "bundle", "load ms", "restore ms", "peak MiB", "after restore");
+    std::printf ("%-32s %10s %12s %12s %10s %14s\n", "bundle", "load ms", "(prepare)", "restore ms", "peak MiB", "after restore");
 
     for (const auto& bundle : args)
     {
-        std::vector<double> load, restore, peak, peakRestored;
+        std::vector<double> load, prepare, restore, peak, peakRestored;
 
         for (int run = 0; run < runs; ++run)
         {
@@ -115,20 +118,21 @@ int main (int argc, char** argv)
             const auto output = child.readAllProcessOutput();
             const auto fields = juce::StringArray::fromTokens (output, false);
 
-            if (child.getExitCode() != 0 || fields.size() < 4)
+            if (child.getExitCode() != 0 || fields.size() < 5)
             {
                 std::fprintf (stderr, "%s: %s\n", bundle.toRawUTF8(), output.toRawUTF8());
                 return 1;
             }
 
             load.push_back (fields[0].getDoubleValue());
-            restore.push_back (fields[1].getDoubleValue());
-            peak.push_back (fields[2].getDoubleValue());
-            peakRestored.push_back (fields[3].getDoubleValue());
+            prepare.push_back (fields[1].getDoubleValue());
+            restore.push_back (fields[2].getDoubleValue());
+            peak.push_back (fields[3].getDoubleValue());
+            peakRestored.push_back (fields[4].getDoubleValue());
         }
 
-        std::printf ("%-40s %12.2f %12.2f %14.1f %14.1f\n", juce::File (bundle).getFileName().toRawUTF8(),
-                     median (load), median (restore), median (peak), median (peakRestored));
+        std::printf ("%-32s %10.2f %12.2f %12.2f %10.1f %14.1f\n", juce::File (bundle).getFileName().toRawUTF8(),
+                     median (load), median (prepare), median (restore), median (peak), median (peakRestored));
     }
 
     return 0;
