@@ -22,9 +22,6 @@ MultiOutSynth::MultiOutSynth()
     for (size_t i = 0; i < noteNames.size(); ++i)
         noteNames[i] = noteName (lowestPadNote + (int) i);
 
-    keyboardComponent.setAvailableRange (24, 83);
-    keyboardComponent.setKeyPressBaseOctave (3);
-    keyboardComponent.setSize (560, 70);
 
     parameters.createAllParameters();
     treeState.state = juce::ValueTree ("Zumbelo");
@@ -47,6 +44,19 @@ MultiOutSynth::MultiOutSynth()
 }
 
 MultiOutSynth::~MultiOutSynth() = default;
+
+juce::MidiKeyboardComponent& MultiOutSynth::keyboardComponent()
+{
+    if (keyboard == nullptr)
+    {
+        keyboard = std::make_unique<juce::MidiKeyboardComponent> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
+        keyboard->setAvailableRange (24, 83);
+        keyboard->setKeyPressBaseOctave (3);
+        keyboard->setSize (560, 70);
+    }
+
+    return *keyboard;
+}
 
 void MultiOutSynth::fillMenus()
 {

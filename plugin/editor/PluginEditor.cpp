@@ -214,7 +214,7 @@ NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth&
     setSize (panelWidth, panelHeight);
 
     attachControls();
-    addAndMakeVisible (processor.keyboardComponent);
+    addAndMakeVisible (processor.keyboardComponent());
     setUpLevelSlider();
     setUpImageKeys();
     setUpLabels();
@@ -492,7 +492,7 @@ void NewProject2AudioProcessorEditor::resized()
     highpassSlider.setBounds (430, 35, 60, 60);
     lowpassSlider.setBounds (485, 35, 60, 60);
     reverbSlider.setBounds (450, 37, 65, 65);
-    processor.keyboardComponent.setBounds (220, panelHeight, 560, 70);
+    processor.keyboardComponent().setBounds (220, panelHeight, 560, 70);
 
     for (int n = 0; n < numPads; ++n)
     {
@@ -561,8 +561,8 @@ void NewProject2AudioProcessorEditor::clearDisplay()
 void NewProject2AudioProcessorEditor::grabKeyboardFocusForKeys()
 {
     // Only a window on the screen can take the focus; off screen there is nothing to do.
-    if (processor.keyboardComponent.isShowing())
-        processor.keyboardComponent.grabKeyboardFocus();
+    if (processor.keyboardComponent().isShowing())
+        processor.keyboardComponent().grabKeyboardFocus();
 }
 
 void NewProject2AudioProcessorEditor::markSection (juce::Label& label)

@@ -90,7 +90,7 @@ std::vector<Item> inventory (Editor& e, MultiOutSynth& p)
         { "lowpassLabel",        &e.lowpassLabel,        { 495, 82, 70, 20 },  hidden, "lowpass",  10, white },
         { "tracksLabel",         &e.tracksLabel,         { 284, 40, 70, 20 },  hidden, "Tracks",   10, black },
         { "amountLabel",         &e.amountLabel,         { 506, 50, 70, 20 },  hidden, "amount",   10, black },
-        { "keyboardComponent",   &p.keyboardComponent,   { 220, 159, 560, 70 }, shown },
+        { "keyboardComponent",   &p.keyboardComponent(),   { 220, 159, 560, 70 }, shown },
     };
 
     const int pitchNumberX[] { 180, 225, 270, 315, 362, 410, 454, 502 };

@@ -10,7 +10,7 @@ using namespace editor_testing;
 
 std::vector<juce::Component*> processorComponents (MultiOutSynth& p)
 {
-    std::vector<juce::Component*> list { &p.kitNameLabel, &p.machineLabel, &p.kitIndexLabel, &p.keyboardComponent };
+    std::vector<juce::Component*> list { &p.kitNameLabel, &p.machineLabel, &p.kitIndexLabel, &p.keyboardComponent() };
 
     for (auto* row : { &p.padNameButton, &p.padNumberButton, &p.padNoteButton })
         for (auto& b : *row)
