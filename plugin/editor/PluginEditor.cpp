@@ -45,9 +45,10 @@ void OtherLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, i
     // The button keeps its 1x pictures (its size and hit area come from them); only the drawing
     // swaps in the 2x twin, stretched into the same rectangle.
     auto drawn = *image;
+    const auto density = Picture::densityOf (g);
 
-    if (const auto* picture = pictures::findKey (*image))
-        drawn = picture->forDensity (Picture::densityOf (g));
+    if (const auto* picture = density > 1.0f ? pictures::findKey (*image) : nullptr)
+        drawn = picture->forDensity (density);
 
     LookAndFeel_V4::drawImageButton (g, &drawn, imageX, imageY, imageW, imageH, overlayColour, imageOpacity, button);
 }
@@ -212,11 +213,6 @@ static std::vector<KeyRow> keyTable (Editor& e)
 }
 
 //==============================================================================
-PanelContent::PanelContent()
-{
-    setOpaque (false);
-}
-
 void PanelContent::paint (juce::Graphics& g)
 {
     // The picture is 1000 x 162 window pixels: its bottom rows and right columns fall outside the window.
@@ -233,9 +229,8 @@ NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth&
       processor (p)
 {
     addAndMakeVisible (content);
-    addChildComponent (scaleCorner);
+    addAndMakeVisible (scaleCorner);
     scaleCorner.setAlwaysOnTop (true);
-    scaleCorner.setVisible (true);
     content.addMouseListener (this, true);
 
     scalePercent = UserSettings::loadScale();

@@ -60,7 +60,6 @@ class PluginParameters;
 class PanelContent : public juce::Component
 {
 public:
-    PanelContent();
     void paint (juce::Graphics&) override;
 };
 
@@ -78,7 +77,7 @@ public:
     The display's pages and the positions of the four two-state switches are nothing but the
     visibility of components; the kit lives in the processor. The processor owns the kit labels,
     the 24 pad buttons, the menus and the keyboard, so that they outlive the window: every editor
-    adopts them and binds their callbacks afresh, and its base class lets go of them when it dies.
+    adopts them and binds their callbacks afresh, and its content lets go of them when it dies.
 
     Everything here runs on the message thread.
 */
@@ -101,9 +100,6 @@ public:
 
     /** Scales the window to the step nearest to percent and keeps it as the user's preference. */
     void setScalePercent (int percent);
-
-    /** The window's size at 100 %: the panel, with the keyboard strip when it is open. */
-    juce::Point<int> getBaseSize() const;
 
     /** Hides every page of the display, turns the six section labels black and gives the
         on-screen keyboard the keyboard focus, so that the computer keys play after a page change. */
@@ -159,6 +155,7 @@ private:
     void buttonClicked (juce::Button*) override;
 
     // Scaling.
+    juce::Point<int> getBaseSize() const;   // the window at 100 %: the panel, and the keyboard strip when open
     void layOutPanel();
     void applyScale (int percent);
     void showKeyboardStrip (bool open);
