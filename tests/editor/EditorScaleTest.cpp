@@ -64,6 +64,15 @@ TEST (EditorScale, EveryStepScalesThePanelAndTheKeyboardStripAsOne)
 
         const auto baseHeight = strip ? 230 : 159;
 
+        // What VST3 hosts read before they resize: the steps' limits and aspect ratio.
+        const auto* constrainer = e.getConstrainer();
+        ASSERT_NE (constrainer, nullptr);
+        EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 997.0 / baseHeight);
+        EXPECT_EQ (constrainer->getMinimumWidth(), 747);
+        EXPECT_EQ (constrainer->getMaximumWidth(), 1994);
+        EXPECT_EQ (constrainer->getMinimumHeight(), baseHeight * 3 / 4);
+        EXPECT_EQ (constrainer->getMaximumHeight(), baseHeight * 2);
+
         for (const auto percent : UserSettings::scaleSteps)
         {
             SCOPED_TRACE (std::to_string (percent) + " %" + (strip ? " with the keyboard strip" : ""));
