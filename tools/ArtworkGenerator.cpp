@@ -271,7 +271,8 @@ const Rectangle<float> lcd { 160.0f, 37.0f, 395.0f, 78.0f };
 constexpr float lcdBandTop = 95.0f;
 
 /** Brushed aluminium: long horizontal streaks of smoothed noise over a soft top-lit gradient.
-    At a higher density the grain is finer but each scratch and the light cover the same panel. */
+    At a higher density the rows are finer, while each scratch, speck and the light cover the
+    same stretch of panel as at 1x. */
 void brushMetal (juce::Image& image, float density)
 {
     juce::Random random (0x5a6d62);

@@ -4,7 +4,8 @@
 
 namespace
 {
-const juce::Identifier rootTag ("ZumbeloSettings"), scaleAttribute ("scale");
+constexpr const char* rootTag = "ZumbeloSettings";
+constexpr const char* scaleAttribute = "scale";
 
 // A settings file is a few hundred bytes; anything far larger is not ours and is not parsed.
 constexpr juce::int64 largestReadableFile = 64 * 1024;
@@ -16,11 +17,12 @@ std::unique_ptr<juce::XmlElement> readSettings()
     if (! f.existsAsFile() || f.getSize() > largestReadableFile)
         return {};
 
-    juce::XmlDocument document (f);
+    // Parsed from text, so that nothing in it can make the parser open other files.
+    juce::XmlDocument document (f.loadFileAsString());
     auto xml = document.getDocumentElement();
 
     // JUCE's parser returns what it could read of a broken file; a complaint is enough to refuse it.
-    if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! xml->hasTagName (rootTag.toString()))
+    if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! xml->hasTagName (rootTag))
         return {};
 
     return xml;
