@@ -1,49 +1,17 @@
 #pragma once
 
 #include "PluginParameters.h"
+#include "engine/DrumEngine.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <array>
 #include <atomic>
 
-/** One pad's sample, prepared at one of the thirteen pitches a pad can take.
+struct FactoryKit;
 
-    A pad keeps all thirteen in its synthesiser; only the one whose pitch equals the pad's selected
-    pitch answers to the pad's note. Changing a pad's pitch on the audio thread is therefore one
-    atomic store, with nothing to allocate or decode.
-*/
-class PadSound : public juce::SamplerSound
-{
-public:
-    PadSound (juce::AudioFormatReader& source, int note, int pitch, const std::atomic<int>& selectedPitch);
-
-    bool appliesToNote (int midiNoteNumber) override;
-
-private:
-    const int note, pitch;
-    const std::atomic<int>& selectedPitch;
-};
-
-//==============================================================================
-/** A pad's synthesiser: a juce::Synthesiser that exchanges its whole set of sounds at once
-    and steals voices without allocating. */
-class PadSynthesiser : public juce::Synthesiser
-{
-public:
-    /** Installs the new sounds in one step under the rendering lock; the old ones are appended
-        to retired, so that the caller decides on which thread they are freed. */
-    void replaceSounds (const juce::ReferenceCountedArray<juce::SynthesiserSound>& newSounds,
-                        juce::ReferenceCountedArray<juce::SynthesiserSound>& retired);
-
-protected:
-    /** Takes the oldest voice. JUCE's own choice rebuilds a list on the heap on the audio thread. */
-    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound*, int midiChannel, int midiNoteNumber) const override;
-};
-
-//==============================================================================
-/** The drum machine: eight pads, each its own synthesiser on its own MIDI note, pads 2 to 5
-    through optional effect tracks, all mixed to one stereo output.
+/** The drum machine as hosts see it: the parameters, the saved state, the kit and pad settings,
+    and the engine that renders them (engine/DrumEngine).
 
     It also owns the kit labels, pad buttons, menus and on-screen keyboard that the editor shows,
     so that their contents survive while the window is closed.
@@ -54,7 +22,7 @@ public:
     static constexpr int numPads = PluginParameters::numPads;
     static constexpr int numTracks = PluginParameters::numTracks;
     static constexpr int lowestPadNote = 36, highestPadNote = 83;
-    static constexpr int minPitch = -6, maxPitch = 6;
+    static constexpr int minPitch = DrumEngine::minPitch, maxPitch = DrumEngine::maxPitch;
     static constexpr int factoryKit = 2, firstKit = 2, lastKit = 35, effectKit = 35;
     static constexpr int maxOutputBuses = 16;
 
@@ -100,7 +68,7 @@ public:
     /** Rebuilds all eight pad sounds and refreshes the pad name buttons. */
     void loadKitArray();
 
-    /** Rebuilds one pad's sound on its chosen note, at every pitch, selecting its current pitch. */
+    /** Rebuilds one pad's sound from the loaded kit, at the engine's rate, on its chosen note. */
     void updateReader (int padIndex);
     void updateReader1() { updateReader (0); }
     void updateReader2() { updateReader (1); }
@@ -133,16 +101,14 @@ public:
     int kitNumber = factoryKit;
     int confirmedKitNumber = factoryKit;
 
-    std::array<const void*, numPads> sampleData {};
-    std::array<int, numPads> sampleSize {};
-
     //==============================================================================
     // Window objects that outlive the editor.
     juce::Label kitNameLabel, machineLabel, kitIndexLabel;
     std::array<juce::TextButton, numPads> padNameButton, padNumberButton, padNoteButton;
     juce::PopupMenu noteMenu, kitMenu, machineMenu;
 
-    static const std::array<int, 4> machineFirstKit;
+    /** The first kit of each machine, in the machine menu's order. */
+    static constexpr std::array<int, 4> machineFirstKit { 2, 16, 24, 30 };
 
     //==============================================================================
     juce::UndoManager undoManager;
@@ -152,37 +118,22 @@ public:
     juce::MidiKeyboardState keyboardState;
     juce::MidiKeyboardComponent keyboardComponent { keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard };
 
-    std::array<PadSynthesiser, numPads> synth;
+    DrumEngine engine { parameters, padNote, appliedPitch };
 
 private:
-    struct TrackSettings;
-
     void fillMenus();
-    std::unique_ptr<juce::AudioFormatReader> createReader (int padIndex);
+    void rebuildPadSounds();
     void releaseRetiredSounds();
 
-    void rewritePadNotes (const juce::MidiBuffer& input);
-    void renderPiece (juce::AudioBuffer<float>& buffer, int start, int numSamples);
-    void renderTrack (int track, const TrackSettings&, int numSamples);
-    void updateFilterDesigns();
-
-    // Engine
-    juce::AudioBuffer<float> fxBuffer;
-    juce::MidiBuffer inputMidi, padMidi, pieceMidi;   // sized in prepareToPlay
-    std::array<juce::IIRFilter, 2 * numTracks> filterL, filterR;
-    std::array<juce::Reverb, numTracks> reverb;
-    std::array<bool, numTracks> trackIdle {};
-    juce::Reverb::Parameters reverbParameters;
+    juce::MidiBuffer inputMidi;   // the host's notes and the keyboard's, sized in prepareToPlay
     juce::AudioFormatManager formatManager;
 
-    double filterSampleRate = 44100.0;
-    double designedHighCut = 0.0, designedLowCut = 0.0;
-    std::array<juce::IIRCoefficients, numTracks> highPassDesign, lowPassDesign;
-    int preparedBlockSize = 0;
+    const FactoryKit* loadedKit = nullptr;   // the kit whose samples the pads play
+    double soundsRate = 0.0;                       // the host's rate the pads' layers are built at, once known
 
     // Sounds replaced while a voice still played them wait here, so that they are always
     // freed on the message thread and never by a voice on the audio thread.
-    juce::ReferenceCountedArray<juce::SynthesiserSound> retiredSounds;
+    juce::ReferenceCountedArray<PadSound> retiredSounds;
     juce::CriticalSection rebuildLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiOutSynth)

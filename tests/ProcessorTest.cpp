@@ -177,7 +177,7 @@ TEST (Processor, EachPadAnswersToItsOwnNoteOnly)
 
     for (size_t k = 0; k < 8; ++k)
     {
-        const auto answered = notesAnswered (synth.synth[k]);
+        const auto answered = notesAnswered (synth.engine.synth[k]);
         ASSERT_EQ (answered.size(), 1u) << "pad " << k + 1;
         EXPECT_EQ (answered[0].first, MultiOutSynth::defaultPadNote[k]) << "pad " << k + 1;
         EXPECT_EQ (answered[0].second, 1) << "exactly one sound plays pad " << k + 1;
@@ -196,8 +196,8 @@ TEST (Processor, ChangenoteRetargetsOnePad)
     EXPECT_EQ (synth.padNoteSetting[2], 45);
     EXPECT_EQ (synth.padNoteName[2], "A2");
     EXPECT_EQ (synth.padNoteButton[2].getButtonText(), "A2");
-    EXPECT_EQ (notesAnswered (synth.synth[2]), (std::vector<std::pair<int, int>> { { 45, 1 } }));
-    EXPECT_EQ (notesAnswered (synth.synth[5]), (std::vector<std::pair<int, int>> { { 45, 1 } })) << "pad 6 keeps note 45 too";
+    EXPECT_EQ (notesAnswered (synth.engine.synth[2]), (std::vector<std::pair<int, int>> { { 45, 1 } }));
+    EXPECT_EQ (notesAnswered (synth.engine.synth[5]), (std::vector<std::pair<int, int>> { { 45, 1 } })) << "pad 6 keeps note 45 too";
     EXPECT_EQ (synth.padNote[1].load(), 38);
 }
 
@@ -229,7 +229,7 @@ TEST (Processor, AKitWithoutSamplesChangesNothing)
 
     std::vector<juce::SynthesiserSound*> before;
 
-    for (auto& s : synth.synth)
+    for (auto& s : synth.engine.synth)
         before.push_back (s.getSound (0).get());
 
     for (const auto kit : { 16, 35, 1, 0, -3, 1000 })
@@ -243,11 +243,11 @@ TEST (Processor, AKitWithoutSamplesChangesNothing)
         EXPECT_EQ (synth.padNote[0].load(), 50);
 
         for (size_t k = 0; k < 8; ++k)
-            EXPECT_EQ (synth.synth[k].getSound (0).get(), before[k]) << "kit " << kit << " pad " << k + 1;
+            EXPECT_EQ (synth.engine.synth[k].getSound (0).get(), before[k]) << "kit " << kit << " pad " << k + 1;
     }
 
     synth.kitNumber = 2;
     synth.kits();
-    EXPECT_NE (synth.synth[0].getSound (0).get(), before[0]) << "kit 2 reloads";
+    EXPECT_NE (synth.engine.synth[0].getSound (0).get(), before[0]) << "kit 2 reloads";
     EXPECT_EQ (synth.padNote[0].load(), 50) << "the chosen note survives a reload";
 }

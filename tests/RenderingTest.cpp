@@ -126,7 +126,7 @@ TEST (Rendering, PitchChangesPlayOnTheVeryNextNote)
     {
         MultiOutSynth synth;
         synth.prepareToPlay (rate, 512);
-        const auto* soundBefore = synth.synth[2].getSound (0).get();
+        const auto* soundBefore = synth.engine.synth[2].getSound (0).get();
 
         setParameter (synth, "pitch3", (float) c.pitch);
         const auto played = render (synth, { { 40, 100 } }, oneSecond, rate, 512, 2, false);
@@ -139,7 +139,7 @@ TEST (Rendering, PitchChangesPlayOnTheVeryNextNote)
         // The second note plays at the same pitch without building anything on the audio thread.
         const auto again = render (synth, { { 40, 100 } }, oneSecond, rate, 512, 2, false);
         EXPECT_TRUE (identical (played, again)) << "pitch " << c.pitch;
-        EXPECT_EQ (synth.synth[2].getSound (0).get(), soundBefore);
+        EXPECT_EQ (synth.engine.synth[2].getSound (0).get(), soundBefore);
         EXPECT_EQ (synth.appliedPitch[2].load(), c.pitch);
     }
 }

@@ -104,7 +104,7 @@ float peakOfNote (MultiOutSynth& processor, int note)
         peak = std::max (peak, buffer.getMagnitude (0, blockSize));
     }
 
-    for (auto& synth : processor.synth)
+    for (auto& synth : processor.engine.synth)
         synth.allNotesOff (0, false);
 
     return peak;

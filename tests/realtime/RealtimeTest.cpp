@@ -29,7 +29,8 @@ std::atomic<int> allocations { 0 }, releases { 0 };
 // A place for a debugger breakpoint: it shows who allocated.
 __attribute__ ((noinline)) void countedHere() { asm (""); }
 void noteAllocation()   { if (counting) { allocations.fetch_add (1); countedHere(); } }
-void noteRelease (void* p) { if (counting && p != nullptr) releases.fetch_add (1); }
+// free (nullptr) counts too: real-time checkers that trap every call to free fail a plug-in for it.
+void noteRelease (void*)  { if (counting) releases.fetch_add (1); }
 }
 
 extern "C"

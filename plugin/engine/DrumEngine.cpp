@@ -1,0 +1,197 @@
+#include "DrumEngine.h"
+
+#include <algorithm>
+
+namespace
+{
+/** The effect tracks serve pads 2 to 5; the third track's filters are a little gentler. */
+constexpr int firstTrackPad = 1;
+constexpr std::array<int, DrumEngine::numPads - DrumEngine::numTracks> directPads { 0, 5, 6, 7 };
+const std::array<double, DrumEngine::numTracks> trackQ { 1.0, 1.0, 1.0 / juce::MathConstants<double>::sqrt2, 1.0 };
+
+constexpr float velocityTolerance = 1.0e-3f;  // far below the 1.27 that one volume step makes
+constexpr float silentTail = 1.0e-5f;         // -100 dBFS
+}
+
+DrumEngine::DrumEngine (const PluginParameters& p, const std::array<std::atomic<int>, numPads>& notes,
+                        std::array<std::atomic<int>, numPads>& pitches)
+    : parameters (p), padNote (notes), appliedPitch (pitches)
+{
+    reverbParameters.roomSize = 0.8f;
+    reverbParameters.damping = 1.0f;
+    reverbParameters.wetLevel = 0.33f;
+    reverbParameters.dryLevel = 0.7f;
+    reverbParameters.width = 1.0f;
+    reverbParameters.freezeMode = 0.0f;
+}
+
+void DrumEngine::prepare (double newSampleRate, int maxBlockSize)
+{
+    sampleRate = newSampleRate;
+
+    for (auto& s : synth)
+        s.setCurrentPlaybackSampleRate (sampleRate);
+
+    // Settings first: the new rate then starts the reverbs at them instead of gliding there.
+    reverbParameters.wetLevel = parameters.rev.load();
+
+    for (auto& r : reverb)
+    {
+        r.setParameters (reverbParameters);
+        r.setSampleRate (sampleRate);
+    }
+
+    fxBuffer.setSize (2, maxBlockSize);
+    padMidi.ensureSize (reservedMidiBytes);
+    pieceMidi.ensureSize (reservedMidiBytes);
+
+    designedHighCut = designedLowCut = 0.0;
+    updateFilterDesigns();
+    preparedBlockSize = maxBlockSize;
+}
+
+void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& notes)
+{
+    fxBuffer.clear();   // new memory is not zeroed, and the tracks add to it
+    rewritePadNotes (notes);
+
+    const int numSamples = output.getNumSamples();
+
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+        renderPiece (output, start, std::min (preparedBlockSize, numSamples - start));
+}
+
+void DrumEngine::rewritePadNotes (const juce::MidiBuffer& input)
+{
+    padMidi.clear();
+
+    for (const auto event : input)
+    {
+        const auto* bytes = event.data;
+        const bool isNoteOn = event.numBytes == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] > 0;
+
+        if (! isNoteOn)
+        {
+            padMidi.addEvent (bytes, event.numBytes, event.samplePosition);
+            continue;
+        }
+
+        juce::uint8 noteOn[] { bytes[0], bytes[1], bytes[2] };
+
+        for (size_t k = 0; k < numPads; ++k)
+        {
+            if (padNote[k].load (std::memory_order_relaxed) != noteOn[1])
+                continue;
+
+            // The note plays at the pad's current pitch, which its voice reads as it starts.
+            appliedPitch[k].store (juce::jlimit (minPitch, maxPitch, parameters.pit[k].load (std::memory_order_relaxed)),
+                                   std::memory_order_relaxed);
+
+            const auto scaled = (float) noteOn[2] * parameters.vol[k].load (std::memory_order_relaxed);
+            noteOn[2] = (juce::uint8) juce::jlimit (0, 127, (int) (scaled + velocityTolerance));
+        }
+
+        padMidi.addEvent (noteOn, 3, event.samplePosition);
+    }
+}
+
+void DrumEngine::renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples)
+{
+    // A synthesiser acts on every event of the buffer it is given, even those after the samples
+    // it renders: each piece gets its own events, and every pad renders into a view of the piece.
+    pieceMidi.clear();
+    pieceMidi.addEvents (padMidi, start, numSamples, -start);
+
+    const int outputChannels = std::min (2, output.getNumChannels());
+    piece.setDataToReferTo (output.getArrayOfWritePointers(), outputChannels, start, numSamples);
+
+    TrackSettings settings;
+    settings.highPass = parameters.isHi.load (std::memory_order_relaxed);
+    settings.lowPass = parameters.isNo.load (std::memory_order_relaxed);
+    settings.reverb = parameters.isRev.load (std::memory_order_relaxed);
+    updateFilterDesigns();
+
+    reverbParameters.wetLevel = parameters.rev.load (std::memory_order_relaxed);
+    const bool anyEffect = settings.highPass || settings.lowPass || settings.reverb;
+
+    for (int t = 0; t < numTracks; ++t)
+    {
+        // A track without effects sounds as a direct pad does.
+        if (! (anyEffect && parameters.eff[(size_t) t].load (std::memory_order_relaxed)))
+        {
+            synth[(size_t) (t + firstTrackPad)].renderNextBlock (piece, pieceMidi, 0, numSamples);
+            continue;
+        }
+
+        renderTrack (t, settings, numSamples);
+
+        for (int ch = 0; ch < outputChannels; ++ch)
+            piece.addFrom (ch, 0, fxBuffer, ch, 0, numSamples);
+
+        fxBuffer.clear();
+    }
+
+    for (const auto pad : directPads)
+        synth[(size_t) pad].renderNextBlock (piece, pieceMidi, 0, numSamples);
+
+    piece.applyGain (parameters.level.load (std::memory_order_relaxed));
+}
+
+void DrumEngine::updateFilterDesigns()
+{
+    // Designed for the host's rate, and kept below Nyquist whatever the pair. Redesigned only
+    // when a frequency or the rate has changed.
+    const auto nyquistLimit = 0.499 * sampleRate;
+    const auto highCut = juce::jlimit (1.0, nyquistLimit, (double) parameters.high.load (std::memory_order_relaxed));
+    const auto lowCut = juce::jlimit (1.0, nyquistLimit, (double) parameters.notch.load (std::memory_order_relaxed));
+
+    if (highCut == designedHighCut && lowCut == designedLowCut)
+        return;
+
+    for (size_t t = 0; t < numTracks; ++t)
+    {
+        highPassDesign[t] = juce::IIRCoefficients::makeHighPass (sampleRate, highCut, trackQ[t]);
+        lowPassDesign[t] = juce::IIRCoefficients::makeLowPass (sampleRate, lowCut, trackQ[t]);
+    }
+
+    designedHighCut = highCut;
+    designedLowCut = lowCut;
+}
+
+void DrumEngine::renderTrack (int track, const TrackSettings& settings, int numSamples)
+{
+    const auto t = (size_t) track;
+    synth[t + firstTrackPad].renderNextBlock (fxBuffer, pieceMidi, 0, numSamples);
+
+    // Once a track's input is silent (no voice wrote to it) and its tail has died away, its
+    // effects have nothing left to do.
+    const bool inputSilent = fxBuffer.hasBeenCleared();
+
+    if (inputSilent && trackIdle[t])
+        return;
+
+    auto* left = fxBuffer.getWritePointer (0);
+    auto* right = fxBuffer.getWritePointer (1);
+
+    const auto filter = [&] (size_t index, const juce::IIRCoefficients& coefficients)
+    {
+        filterL[index].setCoefficients (coefficients);
+        filterR[index].setCoefficients (coefficients);
+        filterL[index].processSamples (left, numSamples);
+        filterR[index].processSamples (right, numSamples);
+    };
+
+    if (settings.highPass)
+        filter (2 * t, highPassDesign[t]);
+
+    if (settings.lowPass)
+        filter (2 * t + 1, lowPassDesign[t]);
+
+    if (settings.reverb)
+    {
+        reverb[t].setParameters (reverbParameters);
+        reverb[t].processStereo (left, right, numSamples);
+    }
+
+    trackIdle[t] = inputSilent && fxBuffer.getMagnitude (0, numSamples) < silentTail;
+}

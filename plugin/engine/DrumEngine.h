@@ -1,0 +1,66 @@
+#pragma once
+
+// The engine: pad sounds and their voices, the pads' synthesisers, the effect tracks and the
+// rendering of a block. Rendering runs on the audio thread; sounds are built elsewhere.
+
+#include "PadSynthesiser.h"
+#include "PluginParameters.h"
+
+#include <array>
+#include <atomic>
+
+/** Renders a block: eight pads, each its own synthesiser on its own note, pads 2 to 5 through
+    optional effect tracks (high-pass, low-pass, reverb), all mixed to one stereo pair.
+
+    prepare() runs while no block renders; render() runs on the audio thread and neither
+    allocates nor frees. The engine reads the parameters' mirrors and the pads' notes as atomics.
+*/
+class DrumEngine
+{
+public:
+    static constexpr int numPads = PluginParameters::numPads;
+    static constexpr int numTracks = PluginParameters::numTracks;
+    static constexpr int minPitch = -6, maxPitch = 6;
+    static constexpr int reservedMidiBytes = 32 * 1024;
+
+    DrumEngine (const PluginParameters&, const std::array<std::atomic<int>, numPads>& padNote,
+                std::array<std::atomic<int>, numPads>& appliedPitch);
+
+    void prepare (double sampleRate, int maxBlockSize);
+    bool isPrepared() const noexcept   { return preparedBlockSize > 0; }
+    double getSampleRate() const noexcept   { return sampleRate; }
+
+    /** Adds the block's notes (at the pads' volumes and pitches) to the first two channels of
+        output, which the caller has cleared, and applies the master level. */
+    void render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& notes);
+
+    std::array<PadSynthesiser, numPads> synth;
+
+private:
+    struct TrackSettings
+    {
+        bool highPass = false, lowPass = false, reverb = false;
+    };
+
+    void rewritePadNotes (const juce::MidiBuffer& input);
+    void renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples);
+    void renderTrack (int track, const TrackSettings&, int numSamples);
+    void updateFilterDesigns();
+
+    const PluginParameters& parameters;
+    const std::array<std::atomic<int>, numPads>& padNote;
+    std::array<std::atomic<int>, numPads>& appliedPitch;
+
+    juce::AudioBuffer<float> fxBuffer;
+    juce::AudioBuffer<float> piece;   // a view of the output: pointing it elsewhere frees nothing
+    juce::MidiBuffer padMidi, pieceMidi;
+    std::array<juce::IIRFilter, 2 * numTracks> filterL, filterR;
+    std::array<juce::Reverb, numTracks> reverb;
+    std::array<bool, numTracks> trackIdle {};
+    juce::Reverb::Parameters reverbParameters;
+
+    double sampleRate = 44100.0;
+    double designedHighCut = 0.0, designedLowCut = 0.0;
+    std::array<juce::IIRCoefficients, numTracks> highPassDesign, lowPassDesign;
+    int preparedBlockSize = 0;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <vector>
+
+/** One recording a pad plays, for the velocities in its range.
+
+    Its frames sit between silent margins wide enough for the band-limited interpolator to read
+    past either end, so that a voice never has to check where it reads.
+*/
+struct PadLayer
+{
+    static constexpr int margin = 64;   // frames of silence before and after the recording
+
+    juce::AudioBuffer<float> audio;     // one or two channels, margin + numFrames + margin frames
+    int numFrames = 0;
+    double sampleRate = 44100.0;
+    int lowestVelocity = 1, highestVelocity = 127;
+    float gain = 1.0f;
+
+    /** The first frame of the recording in a channel; a mono recording gives its one channel
+        for both. */
+    const float* frames (int channel) const noexcept
+    {
+        return audio.getReadPointer (std::min (channel, audio.getNumChannels() - 1), margin);
+    }
+
+    /** A layer of numChannels (at most two) and numFrames of silence, margins included. */
+    static PadLayer withLength (int numChannels, int numFrames, double sampleRate);
+};
+
+//==============================================================================
+/** Everything a pad plays: its layers, and the pad's note and pitch, read as numbers.
+
+    A pad has one sound at a time. Its note and pitch are the pad's own atomics, so changing
+    either builds nothing: the next note reads them. Built on the message thread, never changed
+    afterwards, and released there too (see PadSynthesiser::replaceSound).
+*/
+class PadSound : public juce::SynthesiserSound
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<PadSound>;
+
+    PadSound (std::vector<PadLayer> layers, const std::atomic<int>& note, const std::atomic<int>& pitch);
+
+    bool appliesToNote (int midiNoteNumber) override;
+    bool appliesToChannel (int) override   { return true; }
+
+    /** The layer a velocity (1 to 127) plays, or nullptr when none covers it. */
+    const PadLayer* layerFor (int velocity) const noexcept;
+
+    /** The pitch in semitones a note starting now plays at. */
+    int currentPitch() const noexcept   { return pitch.load (std::memory_order_relaxed); }
+
+    const std::vector<PadLayer>& getLayers() const noexcept   { return layers; }
+
+private:
+    const std::vector<PadLayer> layers;
+    const std::atomic<int>& note;
+    const std::atomic<int>& pitch;
+};

@@ -1,0 +1,129 @@
+#include "SampleLoading.h"
+
+#include "engine/SincKernel.h"
+
+#include <numeric>
+#include <vector>
+
+namespace SampleLoading
+{
+namespace
+{
+/** A rate conversion whose step is num / den input frames per output frame. Whole rates give a
+    small den, and then every output frame takes one of den sets of weights, computed once. */
+struct Step
+{
+    juce::int64 num = 0, den = 0;
+
+    static Step between (double sourceRate, double targetRate)
+    {
+        constexpr juce::int64 maxPhases = 4096;
+        const auto source = (juce::int64) sourceRate, target = (juce::int64) targetRate;
+
+        if ((double) source != sourceRate || (double) target != targetRate)
+            return {};
+
+        const auto divisor = std::gcd (source, target);
+        const Step step { source / divisor, target / divisor };
+        return step.den <= maxPhases ? step : Step {};
+    }
+};
+
+/** Fills layer with audio read at step input frames per output frame. Built twice, for any
+    x86-64 and for one with AVX2, which does the weighted sums twice as fast. */
+__attribute__ ((target_clones ("avx2", "default")))
+void resampleInto (PadLayer& layer, const juce::AudioBuffer<float>& input, int inputMargin, double step, Step exact)
+{
+    const auto& kernel = SincKernel::get();
+    const auto stretch = std::max (1.0, step);
+    const auto reach = SincWeights::reachFor (stretch);
+    const auto numTaps = 2 * reach;
+
+    // With an exact step the weights repeat every den frames: one set per phase, computed once.
+    // Otherwise each frame computes its own.
+    const auto numSets = exact.den > 0 ? exact.den : 1;
+    std::vector<float> weights ((size_t) (numSets * numTaps));
+
+    for (juce::int64 phase = 0; exact.den > 0 && phase < exact.den; ++phase)
+        SincWeights::compute (kernel, (double) phase / (double) exact.den, stretch, weights.data() + phase * numTaps);
+
+    const auto numChannels = layer.audio.getNumChannels();
+    float* output[2] { layer.audio.getWritePointer (0, PadLayer::margin),
+                       layer.audio.getWritePointer (numChannels - 1, PadLayer::margin) };
+
+    juce::int64 whole = 0, phase = 0;   // output frame j sits at input frame whole + phase / den
+
+    for (int j = 0; j < layer.numFrames; ++j)
+    {
+        const float* w = weights.data();
+
+        if (exact.den > 0)
+        {
+            w += phase * numTaps;
+        }
+        else
+        {
+            const auto position = j * step;
+            whole = (juce::int64) position;
+            SincWeights::compute (kernel, position - (double) whole, stretch, weights.data());
+        }
+
+        const auto first = inputMargin + (int) whole + 1 - reach;
+
+        float left, right;
+        SincWeights::apply (w, input.getReadPointer (0, first), numChannels > 1 ? input.getReadPointer (1, first) : nullptr,
+                            reach, left, right);
+        output[0][j] = left;
+
+        if (numChannels > 1)
+            output[1][j] = right;
+
+        for (phase += exact.num; exact.den > 0 && phase >= exact.den; phase -= exact.den)
+            ++whole;
+    }
+}
+}
+
+PadLayer convert (const juce::AudioBuffer<float>& audio, int numFrames, double sourceRate, double targetRate)
+{
+    const auto numChannels = std::min (2, audio.getNumChannels());
+    const auto step = sourceRate / targetRate;
+    const auto outputFrames = (int) std::ceil (numFrames / step);
+    auto layer = PadLayer::withLength (numChannels, outputFrames, targetRate);
+
+    // The kernel reads this far past either end of the recording: silence there.
+    const auto inputMargin = SincWeights::reachFor (std::max (1.0, step)) + 1;
+    juce::AudioBuffer<float> input (numChannels, inputMargin + numFrames + inputMargin);
+    input.clear();
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        input.copyFrom (ch, inputMargin, audio, ch, 0, numFrames);
+
+    resampleInto (layer, input, inputMargin, step, Step::between (sourceRate, targetRate));
+    return layer;
+}
+
+PadLayer decode (juce::AudioFormatManager& formats, const void* data, size_t size, double targetRate)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, size, false)));
+
+    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples <= 0 || reader->numChannels == 0)
+        return PadLayer::withLength (1, 0, targetRate > 0.0 ? targetRate : 44100.0);
+
+    const auto sourceRate = reader->sampleRate;
+    const auto numFrames = (int) std::min (reader->lengthInSamples, (juce::int64) (maxSeconds * sourceRate));
+    const auto numChannels = (int) std::min (2u, reader->numChannels);
+
+    if (targetRate <= 0.0 || targetRate == sourceRate)
+    {
+        auto layer = PadLayer::withLength (numChannels, numFrames, sourceRate);
+        reader->read (&layer.audio, PadLayer::margin, numFrames, 0, true, true);
+        return layer;
+    }
+
+    juce::AudioBuffer<float> audio (numChannels, numFrames);
+    reader->read (&audio, 0, numFrames, 0, true, true);
+    return convert (audio, numFrames, sourceRate, targetRate);
+}
+}
