@@ -41,7 +41,7 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesLeavesTheProcessorIntactAndUnbo
             EXPECT_EQ (synth.parameters.numAttachments(), 27);
 
             for (auto* c : processorComponents (synth))
-                EXPECT_EQ (c->getParentComponent(), editor.get());
+                EXPECT_EQ (c->getParentComponent(), &editor->content);
 
             // Use the window a little, so that its callbacks have something to leave behind.
             OpenEditor::click (editor->highpassButton);
