@@ -5,36 +5,11 @@
 #include "EditorTestHelpers.h"
 #include "editor/XErrors.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <thread>
 
 namespace
 {
 using namespace editor_testing;
-
-/** Runs the message loop until the condition holds, for at most a few seconds. */
-bool runMessagesUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        runMessages();
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-
-    return true;
-}
-
-bool xdotool (const juce::String& arguments)
-{
-    return std::system (("xdotool " + arguments).toRawUTF8()) == 0;
-}
 
 struct KeyRow
 {

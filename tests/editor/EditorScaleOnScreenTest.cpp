@@ -6,35 +6,11 @@
 #include "editor/UserSettings.h"
 #include "editor/XErrors.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <thread>
 
 namespace
 {
 using namespace editor_testing;
-
-bool runMessagesUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        runMessages();
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-
-    return true;
-}
-
-bool xdotool (const juce::String& arguments)
-{
-    return std::system (("xdotool " + arguments).toRawUTF8()) == 0;
-}
 
 juce::Component* openMenuWindow()
 {
