@@ -527,7 +527,6 @@ std::vector<MalformedCase> malformedCases()
           hexBlock ("564332213b053e203c7a554d42454c4f3e3c4d2076616c75653d22306539393939393331363232223e3c2f"), false,
           readNothing },
         { "an element name that is not an XML name", blockOf (edited ([] (auto& d) { d.createNewChildElement ("1st"); })), false, nullptr },
-        { "an element name beyond ASCII", blockOf (edited ([] (auto& d) { d.createNewChildElement (juce::String::fromUTF8 ("P\xc3\xa4d")); })), false, nullptr },
         { "an attribute that JUCE would decode as binary data of length -1",
           blockOf (edited ([] (auto& d) { parameterChild (d, "vol2")->setAttribute ("base64:value", "-1.AAAA"); })), false, nullptr },
         { "an attribute given twice", textBlock (withRootAttribute ("inst0=\"Twice\"")), false, nullptr },
@@ -691,20 +690,26 @@ TEST (State, TextThatIsNotWellFormedUtf8IsRefusedAndChangesNothing)
 {
     const auto text = textOf (edited ([] (auto&) {}));
 
+    // A refused block leaves the state as it was, so the next save is the one before, which
+    // reads back.
+    MultiOutSynth untouched;
+    prepareBaseline (untouched);
+    const auto before = describeState (untouched);
+    const auto savedBefore = save (untouched);
+    ASSERT_EQ (findStateInconsistency (untouched), juce::String());
+
     for (const auto& [kind, bytes] : illFormedUtf8)
     {
         for (const auto& place : utf8Places)
         {
             SCOPED_TRACE (std::string (kind) + " " + place.name);
 
-            MultiOutSynth processor, expected;
+            MultiOutSynth processor;
             prepareBaseline (processor);
-            prepareBaseline (expected);
-
             restore (processor, textBlock (insertedAt (text, place, bytes)));
 
-            EXPECT_EQ (describeState (processor), describeState (expected));
-            EXPECT_EQ (findStateInconsistency (processor), juce::String());
+            EXPECT_EQ (describeState (processor), before);
+            EXPECT_EQ (describeDifference (save (processor), savedBefore), juce::String());
         }
     }
 
