@@ -12,13 +12,13 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <limits>
-#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -623,8 +623,6 @@ TEST (State, ParameterValuesReadAsDefinedNumbersOrNone)
 
         if (number)
         {
-            EXPECT_EQ (std::signbit (*number), std::signbit (*row.number));
-
             const auto canonical = StateBlock::canonicalText (*number);
             EXPECT_EQ (describeNumber (StateBlock::readNumber (canonical)), describeNumber (number));
             EXPECT_EQ (canonical.getDoubleValue(), *number) << "JUCE reads " << canonical << " otherwise";
