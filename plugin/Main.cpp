@@ -269,6 +269,8 @@ void MultiOutSynth::getStateInformation (juce::MemoryBlock& destData)
     xml->setAttribute ("disKit", kitNameLabel.getText());
     xml->setAttribute ("reskit", kitNumber);
 
+    StateBlock::writeParameterValues (*xml, treeState);
+
     destData.reset();
     copyXmlToBinary (*xml, destData);
 }
@@ -282,6 +284,13 @@ void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
 
     if (xml->getTagName().equalsIgnoreCase (treeState.state.getType().toString()))
     {
+        StateBlock::canonicaliseValues (*xml);
+        StateBlock::addMissingParameters (*xml, treeState);
+        auto restored = juce::ValueTree::fromXml (*xml);
+
+        if (! StateBlock::savesReadably (restored))
+            return;
+
         for (size_t k = 0; k < numPads; ++k)
         {
             padName[k] = xml->getStringAttribute (padAttribute ("inst", k));
@@ -292,9 +301,7 @@ void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
         kitNumber = StateBlock::readInteger (xml->getStringAttribute ("reskit"));
         kitNameLabel.setText (xml->getStringAttribute ("disKit"), juce::dontSendNotification);
 
-        StateBlock::dropValuesThatAreNotNumbers (*xml);
-        StateBlock::addMissingParameters (*xml, treeState);
-        treeState.replaceState (juce::ValueTree::fromXml (*xml));
+        treeState.replaceState (restored);
     }
 
     kits();
