@@ -144,7 +144,21 @@ void MultiOutSynth::kits()
     kitIndexLabel.setText (kit->index, juce::sendNotification);
 
     loadedKit = kit;
+
+    for (size_t k = 0; k < numPads; ++k)
+        engine.chokeGroup[k] = kit->chokeGroups[k];
+
     loadKitArray();
+}
+
+int MultiOutSynth::kitChokeGroup (size_t padIndex) const
+{
+    return loadedKit != nullptr ? loadedKit->chokeGroups[padIndex] : DrumEngine::noChokeGroup;
+}
+
+int MultiOutSynth::validChokeGroup (int group)
+{
+    return juce::isPositiveAndNotGreaterThan (group, DrumEngine::numChokeGroups) ? group : DrumEngine::noChokeGroup;
 }
 
 void MultiOutSynth::loadKitArray()
@@ -183,7 +197,8 @@ void MultiOutSynth::updateReader (int padIndex)
         layers.push_back (SampleLoading::decode (formatManager, sample.data, (size_t) sample.size, soundsRate));
     }
 
-    engine.synth[k].replaceSound (new PadSound (std::move (layers), padNote[k], appliedPitch[k]), retiredSounds);
+    engine.synth[k].replaceSound (new PadSound (std::move (layers), padNote[k], appliedPitch[k], parameters.pan[k]),
+                                  retiredSounds);
     releaseRetiredSounds();   // those no voice is playing go at once
 }
 
@@ -269,6 +284,12 @@ void MultiOutSynth::getStateInformation (juce::MemoryBlock& destData)
     xml->setAttribute ("disKit", kitNameLabel.getText());
     xml->setAttribute ("reskit", kitNumber);
 
+    // Only the choke groups the user changed from the kit's are saved: a project that uses none
+    // carries no choke setting at all.
+    for (size_t k = 0; k < numPads; ++k)
+        if (const auto group = engine.chokeGroup[k].load(); group != kitChokeGroup (k))
+            xml->setAttribute (padAttribute ("choke", k), group);
+
     StateBlock::writeParameterValues (*xml, treeState);
 
     destData.reset();
@@ -302,6 +323,17 @@ void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
         kitNameLabel.setText (xml->getStringAttribute ("disKit"), juce::dontSendNotification);
 
         treeState.replaceState (restored);
+        kits();
+
+        // A pad the state names no group for takes its kit's; a group out of range is none.
+        for (size_t k = 0; k < numPads; ++k)
+        {
+            const auto attribute = padAttribute ("choke", k);
+            engine.chokeGroup[k] = xml->hasAttribute (attribute) ? validChokeGroup (StateBlock::readInteger (xml->getStringAttribute (attribute)))
+                                                                 : kitChokeGroup (k);
+        }
+
+        return;
     }
 
     kits();

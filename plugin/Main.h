@@ -79,6 +79,12 @@ public:
     void updateReader7() { updateReader (6); }
     void updateReader8() { updateReader (7); }
 
+    /** The choke group a pad has in the loaded kit. */
+    int kitChokeGroup (size_t padIndex) const;
+
+    /** A group read from outside: 1 to 4, or none for anything else. */
+    static int validChokeGroup (int group);
+
     /** Gives pad selectedPad (1 to 8) the note menuNote (36 to 83); anything else is ignored. */
     void changenote();
 

@@ -33,6 +33,14 @@ const std::array<PluginParameters::Description, PluginParameters::numParameters>
     { "vol6",   "vol 6",         0.0f,  1.0f,     0.01f, 0.8f,    false, Kind::number },
     { "vol7",   "vol 7",         0.0f,  1.0f,     0.01f, 0.8f,    false, Kind::number },
     { "vol8",   "vol 8",         0.0f,  1.0f,     0.01f, 0.8f,    false, Kind::number },
+    { "pan1",   "Pan 1",        -1.0f,  1.0f,     0.01f, 0.0f,    false, Kind::pan },
+    { "pan2",   "Pan 2",        -1.0f,  1.0f,     0.01f, 0.0f,    false, Kind::pan },
+    { "pan3",   "Pan 3",        -1.0f,  1.0f,     0.01f, 0.0f,    false, Kind::pan },
+    { "pan4",   "Pan 4",        -1.0f,  1.0f,     0.01f, 0.0f,    false, Kind::pan },
+    { "pan5",   "Pan 5",        -1.0f,  1.0f,     0.01f, 0.0f,    false, Kind::pan },
+    { "pan6",   "Pan 6",        -1.0f,  1.0f,     0.01f, 0.0f,    false, Kind::pan },
+    { "pan7",   "Pan 7",        -1.0f,  1.0f,     0.01f, 0.0f,    false, Kind::pan },
+    { "pan8",   "Pan 8",        -1.0f,  1.0f,     0.01f, 0.0f,    false, Kind::pan },
 }};
 
 const juce::String& PluginParameters::idOf (int index)
@@ -56,16 +64,42 @@ juce::String PluginParameters::valueToText (TextKind kind, float value)
     {
         case TextKind::integer: return juce::String ((int) value);
         case TextKind::onOff:   return value >= 0.5f ? "on" : "off";
+        case TextKind::pan:     return panText (value);
         case TextKind::number:  break;
     }
 
     return juce::String (value);
 }
 
+juce::String PluginParameters::panText (float value)
+{
+    // "L50", "C", "R30": the side and the percentage towards it.
+    const auto percent = juce::roundToInt (std::abs (value) * 100.0f);
+
+    if (percent == 0)
+        return "C";
+
+    return (value < 0.0f ? "L" : "R") + juce::String (percent);
+}
+
 float PluginParameters::textToValue (TextKind kind, const juce::String& text)
 {
     if (kind == TextKind::onOff)
         return text == "on" ? 1.0f : 0.0f;
+
+    if (kind == TextKind::pan)
+    {
+        const auto trimmed = text.trim().toUpperCase();
+
+        if (trimmed.startsWith ("L") || trimmed.startsWith ("R"))
+        {
+            const auto side = trimmed.startsWith ("L") ? -1.0f : 1.0f;
+            return side * juce::jlimit (0.0f, 1.0f, trimmed.substring (1).getFloatValue() / 100.0f);
+        }
+
+        if (trimmed == "C")
+            return 0.0f;
+    }
 
     return text.getFloatValue();
 }
@@ -115,8 +149,9 @@ std::unique_ptr<juce::AudioProcessorValueTreeState::Listener> PluginParameters::
 
     if (index < Param::high)  return std::make_unique<IntegerListener> (pit[pad (Param::pitch1)]);
     if (index < Param::hpf)   return std::make_unique<BoolListener> (eff[pad (Param::ef3)]);
+    if (index < Param::pan1)  return std::make_unique<FloatListener> (vol[pad (Param::vol1)]);
 
-    return std::make_unique<FloatListener> (vol[pad (Param::vol1)]);
+    return std::make_unique<FloatListener> (pan[pad (Param::pan1)]);
 }
 
 void PluginParameters::createAllParameters()

@@ -6,7 +6,8 @@
 #include <atomic>
 #include <memory>
 
-/** The plug-in's 27 automatable parameters.
+/** The plug-in's automatable parameters: the original 27, then the eight pans, appended so that
+    the first 27 keep the indices hosts and saved projects know them by.
 
     Each parameter is mirrored into a plain atomic value that the audio engine reads without
     touching the parameter tree; a small listener per parameter keeps its mirror current. The
@@ -16,7 +17,7 @@
 class PluginParameters
 {
 public:
-    static constexpr int numParameters = 27;
+    static constexpr int numParameters = 35;
     static constexpr int numPads = 8;
     static constexpr int numTracks = 4;
 
@@ -34,15 +35,17 @@ public:
             hpf    = ef3 + numTracks,
             lpf,
             rev,
-            vol1
+            vol1,
+            pan1   = vol1 + numPads
         };
 
         static constexpr int pitch (int padIndex)  { return pitch1 + padIndex; }
         static constexpr int vol (int padIndex)    { return vol1 + padIndex; }
         static constexpr int ef (int trackIndex)   { return ef3 + trackIndex; }
+        static constexpr int pan (int padIndex)    { return pan1 + padIndex; }
     };
 
-    enum class TextKind { number, integer, onOff };
+    enum class TextKind { number, integer, onOff, pan };
 
     struct Description
     {
@@ -63,10 +66,11 @@ public:
 
     static juce::String valueToText (TextKind, float value);
     static float textToValue (TextKind, const juce::String& text);
+    static juce::String panText (float value);
 
     explicit PluginParameters (juce::AudioProcessorValueTreeState& state);
 
-    /** Creates the 27 parameters in the tree and registers their listeners. Call once. */
+    /** Creates the parameters in the tree and registers their listeners. Call once. */
     void createAllParameters();
 
     //==============================================================================
@@ -76,6 +80,7 @@ public:
     std::atomic<bool> isHi { false }, isNo { false }, isRev { false };
     std::atomic<float> level { 0.0f }, high { 0.0f }, notch { 0.0f }, rev { 0.0f };
     std::array<std::atomic<bool>, numTracks> eff;   // effect track of pads 2 to 5 switched on
+    std::array<std::atomic<float>, numPads> pan;    // pad balance, -1 (left) to 1 (right)
 
     //==============================================================================
     // Editor attachments: created by each editor, removed by detachControls before its controls go.

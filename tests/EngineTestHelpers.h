@@ -41,7 +41,7 @@ struct Pad
 
     void play (std::vector<PadLayer> layers)
     {
-        synth.replaceSound (new PadSound (std::move (layers), note, pitch), retired);
+        synth.replaceSound (new PadSound (std::move (layers), note, pitch, pan), retired);
     }
 
     /** Plays a recording made at sourceRate, converted to the host's rate as a kit's are. */
@@ -77,6 +77,7 @@ struct Pad
 
     double rate;
     std::atomic<int> note { padNote }, pitch { 0 };
+    std::atomic<float> pan { 0.0f };
     PadSynthesiser synth;
     juce::ReferenceCountedArray<PadSound> retired;
 };

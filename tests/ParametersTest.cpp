@@ -67,6 +67,14 @@ const Expected expectedParameters[] {
     { "vol6",   "vol 6",         0.0f,  1.0f,     0.8f,    false, "0.8" },
     { "vol7",   "vol 7",         0.0f,  1.0f,     0.8f,    false, "0.8" },
     { "vol8",   "vol 8",         0.0f,  1.0f,     0.8f,    false, "0.8" },
+    { "pan1",   "Pan 1",        -1.0f,  1.0f,     0.0f,    false, "C" },
+    { "pan2",   "Pan 2",        -1.0f,  1.0f,     0.0f,    false, "C" },
+    { "pan3",   "Pan 3",        -1.0f,  1.0f,     0.0f,    false, "C" },
+    { "pan4",   "Pan 4",        -1.0f,  1.0f,     0.0f,    false, "C" },
+    { "pan5",   "Pan 5",        -1.0f,  1.0f,     0.0f,    false, "C" },
+    { "pan6",   "Pan 6",        -1.0f,  1.0f,     0.0f,    false, "C" },
+    { "pan7",   "Pan 7",        -1.0f,  1.0f,     0.0f,    false, "C" },
+    { "pan8",   "Pan 8",        -1.0f,  1.0f,     0.0f,    false, "C" },
 };
 }
 

@@ -187,6 +187,7 @@ TEST (State, FreshInstanceSavesTheFactoryBlock)
 
     const std::vector<std::string> identifierOrder {
         "ef3", "ef4", "ef5", "ef6", "high", "hpf", "level", "lpf", "notch",
+        "pan1", "pan2", "pan3", "pan4", "pan5", "pan6", "pan7", "pan8",
         "pitch1", "pitch2", "pitch3", "pitch4", "pitch5", "pitch6", "pitch7", "pitch8",
         "rev", "reverb", "vol1", "vol2", "vol3", "vol4", "vol5", "vol6", "vol7", "vol8",
     };
@@ -224,7 +225,7 @@ const ParameterChange parameterChanges[] {
     { "level", 1.2f, 0.4f },   { "pitch", 2.0f, -3.0f },  { "high", 120.0f, 900.0f },
     { "notch", 6000.0f, 800.0f }, { "reverb", 0.2f, 0.05f }, { "ef", 1.0f, 0.0f },
     { "hpf", 1.0f, 0.0f },     { "lpf", 1.0f, 0.0f },     { "rev", 1.0f, 0.0f },
-    { "vol", 0.7f, 0.3f },
+    { "vol", 0.7f, 0.3f },     { "pan", 0.5f, -0.25f },
 };
 
 const ParameterChange& changeFor (const juce::String& id)

@@ -119,7 +119,7 @@ void DrumEngine::renderPiece (juce::AudioBuffer<float>& output, int start, int n
         // A track without effects sounds as a direct pad does.
         if (! (anyEffect && parameters.eff[(size_t) t].load (std::memory_order_relaxed)))
         {
-            synth[(size_t) (t + firstTrackPad)].renderNextBlock (piece, pieceMidi, 0, numSamples);
+            renderPad ((size_t) (t + firstTrackPad), piece, numSamples);
             continue;
         }
 
@@ -132,9 +132,47 @@ void DrumEngine::renderPiece (juce::AudioBuffer<float>& output, int start, int n
     }
 
     for (const auto pad : directPads)
-        synth[(size_t) pad].renderNextBlock (piece, pieceMidi, 0, numSamples);
+        renderPad ((size_t) pad, piece, numSamples);
 
     piece.applyGain (parameters.level.load (std::memory_order_relaxed));
+}
+
+void DrumEngine::renderPad (size_t pad, juce::AudioBuffer<float>& target, int numSamples)
+{
+    // A note-on of another pad of the same choke group cuts this pad's voices where it starts:
+    // the pad renders up to there, chokes, and renders on.
+    const auto group = chokeGroup[pad].load (std::memory_order_relaxed);
+    int rendered = 0;
+
+    if (group != noChokeGroup)
+    {
+        for (const auto event : pieceMidi)
+        {
+            const auto* bytes = event.data;
+            const bool isNoteOn = event.numBytes == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] > 0;
+
+            if (! isNoteOn || ! chokes (pad, group, bytes[1]))
+                continue;
+
+            if (event.samplePosition > rendered)
+                synth[pad].renderNextBlock (target, pieceMidi, rendered, event.samplePosition - rendered);
+
+            rendered = std::max (rendered, event.samplePosition);
+            synth[pad].choke();
+        }
+    }
+
+    if (numSamples > rendered)
+        synth[pad].renderNextBlock (target, pieceMidi, rendered, numSamples - rendered);
+}
+
+bool DrumEngine::chokes (size_t pad, int group, int note) const noexcept
+{
+    for (size_t k = 0; k < numPads; ++k)
+        if (k != pad && chokeGroup[k].load (std::memory_order_relaxed) == group && padNote[k].load (std::memory_order_relaxed) == note)
+            return true;
+
+    return false;
 }
 
 void DrumEngine::updateFilterDesigns()
@@ -161,7 +199,7 @@ void DrumEngine::updateFilterDesigns()
 void DrumEngine::renderTrack (int track, const TrackSettings& settings, int numSamples)
 {
     const auto t = (size_t) track;
-    synth[t + firstTrackPad].renderNextBlock (fxBuffer, pieceMidi, 0, numSamples);
+    renderPad (t + firstTrackPad, fxBuffer, numSamples);
 
     // Once a track's input is silent (no voice wrote to it) and its tail has died away, its
     // effects have nothing left to do.

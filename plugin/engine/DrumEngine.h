@@ -36,6 +36,11 @@ public:
 
     std::array<PadSynthesiser, numPads> synth;
 
+    /** Each pad's choke group: noChokeGroup, or 1 to numChokeGroups. A note-on of a pad fades
+        out the other pads of its group. Written on the message thread. */
+    static constexpr int noChokeGroup = 0, numChokeGroups = 4;
+    std::array<std::atomic<int>, numPads> chokeGroup {};
+
 private:
     struct TrackSettings
     {
@@ -45,6 +50,8 @@ private:
     void rewritePadNotes (const juce::MidiBuffer& input);
     void renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples);
     void renderTrack (int track, const TrackSettings&, int numSamples);
+    void renderPad (size_t pad, juce::AudioBuffer<float>& target, int numSamples);
+    bool chokes (size_t pad, int group, int note) const noexcept;
     void updateFilterDesigns();
 
     const PluginParameters& parameters;

@@ -18,10 +18,12 @@ PadLayer PadLayer::withLength (int numChannels, int numFrames, double sampleRate
 }
 
 //==============================================================================
-PadSound::PadSound (std::vector<PadLayer> padLayers, const std::atomic<int>& padNote, const std::atomic<int>& padPitch)
+PadSound::PadSound (std::vector<PadLayer> padLayers, const std::atomic<int>& padNote, const std::atomic<int>& padPitch,
+                    const std::atomic<float>& padPan)
     : layers (std::move (padLayers)),
       note (padNote),
-      pitch (padPitch)
+      pitch (padPitch),
+      pan (padPan)
 {
 }
 

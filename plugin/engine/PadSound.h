@@ -33,7 +33,7 @@ struct PadLayer
 };
 
 //==============================================================================
-/** Everything a pad plays: its layers, and the pad's note and pitch, read as numbers.
+/** Everything a pad plays: its layers, and the pad's note, pitch and pan, read as numbers.
 
     A pad has one sound at a time. Its note and pitch are the pad's own atomics, so changing
     either builds nothing: the next note reads them. Built on the message thread, never changed
@@ -44,7 +44,8 @@ class PadSound : public juce::SynthesiserSound
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<PadSound>;
 
-    PadSound (std::vector<PadLayer> layers, const std::atomic<int>& note, const std::atomic<int>& pitch);
+    PadSound (std::vector<PadLayer> layers, const std::atomic<int>& note, const std::atomic<int>& pitch,
+              const std::atomic<float>& pan);
 
     bool appliesToNote (int midiNoteNumber) override;
     bool appliesToChannel (int) override   { return true; }
@@ -55,10 +56,14 @@ public:
     /** The pitch in semitones a note starting now plays at. */
     int currentPitch() const noexcept   { return pitch.load (std::memory_order_relaxed); }
 
+    /** The pad's balance, -1 (left) to 1 (right). */
+    float currentPan() const noexcept   { return pan.load (std::memory_order_relaxed); }
+
     const std::vector<PadLayer>& getLayers() const noexcept   { return layers; }
 
 private:
     const std::vector<PadLayer> layers;
     const std::atomic<int>& note;
     const std::atomic<int>& pitch;
+    const std::atomic<float>& pan;
 };

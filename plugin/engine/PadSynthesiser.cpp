@@ -22,6 +22,12 @@ void PadSynthesiser::replaceSound (PadSound::Ptr sound, juce::ReferenceCountedAr
         sounds.set (0, sound.get());
 }
 
+void PadSynthesiser::choke()
+{
+    for (auto* voice : voices)
+        static_cast<PadVoice*> (voice)->choke();
+}
+
 PadSound* PadSynthesiser::getPadSound() const
 {
     return sounds.isEmpty() ? nullptr : static_cast<PadSound*> (sounds.getFirst().get());

@@ -19,6 +19,9 @@ public:
         thread once no voice plays it. Message thread. */
     void replaceSound (PadSound::Ptr sound, juce::ReferenceCountedArray<PadSound>& retired);
 
+    /** Fades out every voice within a few milliseconds. Audio thread, between renders. */
+    void choke();
+
     /** The pad's sound, or nullptr before one is installed. */
     PadSound* getPadSound() const;
 

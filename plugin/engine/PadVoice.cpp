@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr float attackSeconds = 0.01f, releaseSeconds = 0.1f;
+constexpr float attackSeconds = 0.01f, releaseSeconds = 0.1f, chokeSeconds = 0.004f;
 
 /** The fastest a layer is read: a layer is at the host's rate, and a pad's pitch goes up six
     semitones at most. The layer's margins hold this much kernel. */
@@ -14,14 +14,14 @@ constexpr int maxReach = (int) (SincKernel::halfWidth * maxSpeed);
 static_assert (maxReach + 1 <= PadLayer::margin);
 }
 
-bool PadVoice::canPlaySound (juce::SynthesiserSound* sound)
+bool PadVoice::canPlaySound (juce::SynthesiserSound* candidate)
 {
-    return dynamic_cast<PadSound*> (sound) != nullptr;
+    return dynamic_cast<PadSound*> (candidate) != nullptr;
 }
 
-void PadVoice::startNote (int, float velocity, juce::SynthesiserSound* sound, int)
+void PadVoice::startNote (int, float velocity, juce::SynthesiserSound* started, int)
 {
-    auto* padSound = static_cast<PadSound*> (sound);
+    auto* padSound = static_cast<PadSound*> (started);
     layer = padSound->layerFor (juce::roundToInt (velocity * 127.0f));
 
     if (layer == nullptr)
@@ -31,6 +31,8 @@ void PadVoice::startNote (int, float velocity, juce::SynthesiserSound* sound, in
     }
 
     sustaining = released = false;
+    sound = padSound;
+    balance = Balance::at (padSound->currentPan());
     speed = std::min (maxSpeed, std::exp2 (padSound->currentPitch() / 12.0) * layer->sampleRate / getSampleRate());
     position = 0.0;
     gain = velocity * layer->gain;
@@ -58,12 +60,42 @@ void PadVoice::finish()
     clearCurrentNote();
     envelope.reset();
     layer = nullptr;
+    sound = nullptr;
 }
 
-void PadVoice::addFrame (float* left, float* right, int i, float l, float r, float level) noexcept
+void PadVoice::choke()
 {
-    l *= level;
-    r *= level;
+    if (layer == nullptr)
+        return;
+
+    // A short linear fade from wherever the envelope stands: fast enough to cut a ringing
+    // cymbal, long enough not to click.
+    envelope.setParameters ({ attackSeconds, 0.0f, 1.0f, chokeSeconds });
+    envelope.noteOff();
+    sustaining = false;
+    released = true;
+}
+
+PadVoice::Balance PadVoice::Balance::at (float pan) noexcept
+{
+    // The far side falls along a quarter cosine: flat through the middle, where the ear is most
+    // sensitive to level, -3 dB at half-way and silent at the end; the near side stays at unity.
+    const auto amount = std::min (1.0f, std::abs (pan));
+    const auto far = amount < 1.0f ? std::cos (amount * juce::MathConstants<float>::halfPi) : 0.0f;
+    return { pan > 0.0f ? far : 1.0f, pan < 0.0f ? far : 1.0f };
+}
+
+void PadVoice::glideBalanceTo (Balance target, int numSamples) noexcept
+{
+    stepLeft = (target.left - balance.left) / (float) std::max (1, numSamples);
+    stepRight = (target.right - balance.right) / (float) std::max (1, numSamples);
+    gliding = stepLeft != 0.0f || stepRight != 0.0f;
+}
+
+void PadVoice::addFrame (float* left, float* right, int i, float l, float r, float level) const noexcept
+{
+    l *= level * (balance.left + stepLeft * (float) (i + 1));
+    r *= level * (balance.right + stepRight * (float) (i + 1));
 
     if (right != nullptr)
     {
@@ -84,8 +116,16 @@ void PadVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSampl
     auto* left = output.getWritePointer (0, startSample);
     auto* right = output.getNumChannels() > 1 ? output.getWritePointer (1, startSample) : nullptr;
 
+    // A pan change glides over the block, so that automation does not step.
+    const auto target = Balance::at (sound->currentPan());
+    glideBalanceTo (target, numSamples);
+
     const auto rendered = speed == 1.0 ? renderAtOwnSpeed (left, right, numSamples)
                                        : renderInterpolated (left, right, numSamples);
+
+    balance = target;
+    stepLeft = stepRight = 0.0f;
+    gliding = false;
 
     // The recording has ended, or the release has died away.
     if (rendered < numSamples || ! envelope.isActive())
@@ -108,10 +148,10 @@ int PadVoice::renderAtOwnSpeed (float* left, float* right, int numSamples)
     }
 
     // Between the attack and the note-off the envelope holds at 1: the rest goes in at once.
-    if (right != nullptr)
+    if (right != nullptr && ! gliding)
     {
-        juce::FloatVectorOperations::addWithMultiply (left + i, inL + i, gain, available - i);
-        juce::FloatVectorOperations::addWithMultiply (right + i, inR + i, gain, available - i);
+        juce::FloatVectorOperations::addWithMultiply (left + i, inL + i, gain * balance.left, available - i);
+        juce::FloatVectorOperations::addWithMultiply (right + i, inR + i, gain * balance.right, available - i);
     }
     else
     {

@@ -16,7 +16,8 @@ const std::array<FactoryKit, 1> kitTable {{
          { BinaryData::temp_binary_data_2,  BinaryData::temp_binary_data_2Size },
          { BinaryData::temp_binary_data_3,  BinaryData::temp_binary_data_3Size },
          { BinaryData::temp_binary_data_11, BinaryData::temp_binary_data_11Size },
-         { BinaryData::temp_binary_data_7,  BinaryData::temp_binary_data_7Size } }} },
+         { BinaryData::temp_binary_data_7,  BinaryData::temp_binary_data_7Size } }},
+      { 0, 0, 0, 0, 0, 0, 0, 0 } },
 }};
 }
 

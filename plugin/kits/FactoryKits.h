@@ -22,6 +22,7 @@ struct FactoryKit
     const char* index;
     std::array<const char*, numPads> padNames;
     std::array<Sample, numPads> samples;
+    std::array<int, numPads> chokeGroups {};   // each pad's group by default: 0 for none, or 1 to 4
 
     /** The kit with this menu number, or nullptr when the program has no samples for it. */
     static const FactoryKit* find (int number);

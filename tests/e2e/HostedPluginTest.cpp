@@ -65,6 +65,7 @@ struct ParameterView
     const char* name;
     const char* defaultText;
     bool discrete;
+    const char* numericDefaultText = nullptr;   // where a format shows only numbers (LV2 ports)
 };
 
 const ParameterView hostOrder[] {
@@ -95,13 +96,21 @@ const ParameterView hostOrder[] {
     { "vol6",   "vol 6",         "0.8",  false },
     { "vol7",   "vol 7",         "0.8",  false },
     { "vol8",   "vol 8",         "0.8",  false },
+    { "pan1",   "Pan 1",         "C",    false, "0" },
+    { "pan2",   "Pan 2",         "C",    false, "0" },
+    { "pan3",   "Pan 3",         "C",    false, "0" },
+    { "pan4",   "Pan 4",         "C",    false, "0" },
+    { "pan5",   "Pan 5",         "C",    false, "0" },
+    { "pan6",   "Pan 6",         "C",    false, "0" },
+    { "pan7",   "Pan 7",         "C",    false, "0" },
+    { "pan8",   "Pan 8",         "C",    false, "0" },
 };
 
-TEST_P (HostedPlugin, ShowsThe27ParametersInOrderWithNamesDefaultsAndTexts)
+TEST_P (HostedPlugin, ShowsTheParametersInOrderWithNamesDefaultsAndTexts)
 {
     juce::Array<juce::AudioProcessorParameter*> shown;
 
-    // Besides its own 27, a plug-in may only show its format's bypass switch; in particular
+    // Besides its own 35, a plug-in may only show its format's bypass switch; in particular
     // JUCE's VST3 wrapper must not add its 16 x 128 MIDI controller parameters.
     for (auto* p : plugin->getParameters())
         if (p != plugin->getBypassParameter())
@@ -123,9 +132,11 @@ TEST_P (HostedPlugin, ShowsThe27ParametersInOrderWithNamesDefaultsAndTexts)
         }
 
         auto& p = *found;
+        const auto* defaultText = GetParam().format == zumbelo::PluginFormat::lv2 && row.numericDefaultText != nullptr
+                                      ? row.numericDefaultText : row.defaultText;
         EXPECT_EQ (p.getName (64), row.name);
-        EXPECT_EQ (p.getText (p.getDefaultValue(), 64), row.defaultText);
-        EXPECT_EQ (p.getText (p.getValue(), 64), row.defaultText);
+        EXPECT_EQ (p.getText (p.getDefaultValue(), 64), defaultText);
+        EXPECT_EQ (p.getText (p.getValue(), 64), defaultText);
         EXPECT_EQ (p.isDiscrete(), row.discrete);
         EXPECT_FALSE (p.isBoolean());
     }

@@ -116,6 +116,7 @@ TEST_F (RenderTool, BadInputStopsWithOneLineAndNoWavLeftBehind)
         { "value below the range",     { "--set", "level=-0.1", mid, out },                              "level: -0.1 is out of range (0 to 1.5)" },
         { "word a switch does not know", { "--set", "ef3=maybe", mid, out },                             "ef3: 'maybe' is not a value" },
         { "--set without a value",     { "--set", "ef3", mid, out },                                     "--set needs ID=VALUE" },
+        { "pan past the right",        { "--set", "pan1=R150", mid, out },                               "pan1:" },
         { "missing state file",        { "--state", path ("missing.state"), mid, out },                  "cannot read the state file" },
         { "empty state file",          { "--state", path ("empty.state"), mid, out },                    "cannot read the state file" },
         { "no such bundle",            { "--plugin", path ("Nothing.vst3"), mid, out },                  "no such plug-in bundle" },
@@ -282,6 +283,34 @@ TEST_F (RenderTool, SavedStateRendersLikeTheSettingsItCameFrom)
         EXPECT_LT (e2e::largestDifference (set, restored), 1.0e-6f) << "the saved state sounds different";
         EXPECT_GT (e2e::largestDifference (set, plain), 0.05f) << "the settings changed nothing";
         EXPECT_GT (e2e::largestDifference (set, restoredThenSet), 0.05f) << "--set did not apply after --state";
+    }
+}
+
+TEST_F (RenderTool, PansReachThePlugInAsTheirTexts)
+{
+    for (const auto& bundle : e2e::bundles)
+    {
+        SCOPED_TRACE (e2e::nameOf (bundle));
+
+        const auto renderWith = [&] (juce::StringArray extra, const char* out)
+        {
+            auto args = pluginArgs (bundle);
+            args.addArray (extra);
+            args.addArray ({ "--quiet", groove.getFullPathName(), path (out) });
+            const auto result = render (args);
+            EXPECT_EQ (result.exitCode, 0) << result.errors;
+            return readWav (file (out)).audio;
+        };
+
+        juce::StringArray allLeft;
+
+        for (int pad = 1; pad <= 8; ++pad)
+            allLeft.addArray ({ "--set", "pan" + juce::String (pad) + "=L100" });
+
+        const auto left = renderWith (allLeft, "left.wav");
+        ASSERT_EQ (left.getNumChannels(), 2);
+        EXPECT_GT (left.getMagnitude (0, 0, left.getNumSamples()), 0.05f);
+        EXPECT_EQ (left.getMagnitude (1, 0, left.getNumSamples()), 0.0f) << "every pad panned hard left";
     }
 }
 

@@ -185,6 +185,36 @@ std::optional<juce::Range<float>> realRange (const juce::AudioProcessorParameter
     return juce::Range<float> (low.getFloatValue(), high.getFloatValue());
 }
 
+namespace
+{
+/** A continuous parameter's own text ("L50" of a pan), where the parameter shows it. Where a
+    format shows only numbers (LV2 ports), a balance text L<n>, C or R<n> is read as the
+    position from -1 to 1 that it names. */
+std::optional<float> valueOfOwnText (juce::AudioProcessorParameter& parameter, const juce::String& wanted)
+{
+    const auto candidate = parameter.getValueForText (wanted);
+
+    if (parameter.getText (candidate, 64).trim().equalsIgnoreCase (wanted))
+        return candidate;
+
+    const auto range = realRange (parameter);
+    const auto side = wanted.substring (0, 1).toUpperCase();
+    const auto amount = wanted.substring (1).trim();
+
+    if (! range.has_value() || range->getStart() != -1.0f || range->getEnd() != 1.0f)
+        return {};
+
+    if (wanted.equalsIgnoreCase ("C"))
+        return 0.5f;
+
+    if ((side != "L" && side != "R") || ! amount.containsOnly ("0123456789") || amount.isEmpty() || amount.getIntValue() > 100)
+        return {};
+
+    const auto position = (side == "L" ? -1.0f : 1.0f) * (float) amount.getIntValue() / 100.0f;
+    return (position + 1.0f) / 2.0f;
+}
+}
+
 juce::Result setParameterFromText (juce::AudioProcessorParameter& parameter, const juce::String& text)
 {
     const auto wanted = text.trim();
@@ -211,6 +241,11 @@ juce::Result setParameterFromText (juce::AudioProcessorParameter& parameter, con
             if (parameter.getText (candidate, 64).trim() == wanted)
                 normalised = candidate;
         }
+    }
+
+    else
+    {
+        normalised = valueOfOwnText (parameter, wanted);
     }
 
     if (! normalised.has_value())
