@@ -29,10 +29,9 @@ struct Step
     }
 };
 
-/** Fills layer with audio read at step input frames per output frame. Built twice, for any
-    x86-64 and for one with AVX2, which does the weighted sums twice as fast. */
-__attribute__ ((target_clones ("avx2", "default")))
-void resampleInto (PadLayer& layer, const juce::AudioBuffer<float>& input, int inputMargin, double step, Step exact)
+/** Fills layer with audio read at step input frames per output frame. */
+__attribute__ ((always_inline)) inline void resampleLoop (PadLayer& layer, const juce::AudioBuffer<float>& input,
+                                                          int inputMargin, double step, Step exact)
 {
     const auto& kernel = SincKernel::get();
     const auto stretch = std::max (1.0, step);
@@ -81,6 +80,29 @@ void resampleInto (PadLayer& layer, const juce::AudioBuffer<float>& input, int i
         for (phase += exact.num; exact.den > 0 && phase >= exact.den; phase -= exact.den)
             ++whole;
     }
+}
+
+/** The same loop built twice: for any x86-64, and for one with AVX2, which does the weighted
+    sums twice as fast. The choice is made in plain code rather than by the loader, whose early
+    resolvers sanitizer builds cannot run. */
+#if defined (__x86_64__)
+__attribute__ ((target ("avx2")))
+void resampleWithAvx2 (PadLayer& layer, const juce::AudioBuffer<float>& input, int inputMargin, double step, Step exact)
+{
+    resampleLoop (layer, input, inputMargin, step, exact);
+}
+#endif
+
+void resampleInto (PadLayer& layer, const juce::AudioBuffer<float>& input, int inputMargin, double step, Step exact)
+{
+   #if defined (__x86_64__)
+    static const bool hasAvx2 = __builtin_cpu_supports ("avx2");
+
+    if (hasAvx2)
+        return resampleWithAvx2 (layer, input, inputMargin, step, exact);
+   #endif
+
+    resampleLoop (layer, input, inputMargin, step, exact);
 }
 
 /** A recording between silent margins wide enough for the kernel at a step. */
