@@ -151,6 +151,12 @@ void MultiOutSynth::kits()
     loadKitArray();
 }
 
+void MultiOutSynth::setChokeGroup (int padIndex, int group)
+{
+    if (juce::isPositiveAndBelow (padIndex, numPads))
+        engine.chokeGroup[(size_t) padIndex] = validChokeGroup (group);
+}
+
 int MultiOutSynth::kitChokeGroup (size_t padIndex) const
 {
     return loadedKit != nullptr ? loadedKit->chokeGroups[padIndex] : DrumEngine::noChokeGroup;

@@ -79,6 +79,9 @@ public:
     void updateReader7() { updateReader (6); }
     void updateReader8() { updateReader (7); }
 
+    /** Puts a pad (0 to 7) in a choke group (1 to 4), or in none (0). Message thread. */
+    void setChokeGroup (int padIndex, int group);
+
     /** The choke group a pad has in the loaded kit. */
     int kitChokeGroup (size_t padIndex) const;
 

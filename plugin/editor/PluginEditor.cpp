@@ -788,7 +788,20 @@ void NewProject2AudioProcessorEditor::machineMenuChosen (int result)
 void NewProject2AudioProcessorEditor::openNoteMenu (int padNumber)
 {
     processor.selectedPad = padNumber;
-    showMenu (processor.noteMenu, [padNumber] (Editor& e, int result) { e.noteMenuChosen (padNumber, result); });
+
+    // The notes, and below them the pad's choke group, ticked where it stands.
+    juce::PopupMenu choke;
+    const auto current = processor.engine.chokeGroup[(size_t) juce::jlimit (0, numPads - 1, padNumber - 1)].load();
+
+    for (int group = DrumEngine::noChokeGroup; group <= DrumEngine::numChokeGroups; ++group)
+        choke.addItem (firstChokeItem + group, group == DrumEngine::noChokeGroup ? "None" : "Group " + juce::String (group),
+                       true, group == current);
+
+    auto menu = processor.noteMenu;
+    menu.addSeparator();
+    menu.addSubMenu ("Choke", choke);
+
+    showMenu (menu, [padNumber] (Editor& e, int result) { e.noteMenuChosen (padNumber, result); });
 }
 
 void NewProject2AudioProcessorEditor::noteMenuChosen (int padNumber, int result)
@@ -797,6 +810,12 @@ void NewProject2AudioProcessorEditor::noteMenuChosen (int padNumber, int result)
 
     if (! juce::isPositiveAndBelow (padNumber - 1, numPads))
         return;
+
+    if (result >= firstChokeItem && result <= firstChokeItem + DrumEngine::numChokeGroups)
+    {
+        processor.setChokeGroup (padNumber - 1, result - firstChokeItem);
+        return;
+    }
 
     if (result == defaultItem)
         processor.menuNote = MultiOutSynth::defaultPadNote[(size_t) (padNumber - 1)];

@@ -114,6 +114,9 @@ public:
     void kitMenuChosen (int result);
     void machineMenuChosen (int result);
     void noteMenuChosen (int padNumber, int result);
+
+    /** The note menu's "Choke" items: this one for none, the next four for groups 1 to 4. */
+    static constexpr int firstChokeItem = 101;
     void scaleMenuChosen (int result);
 
     /** The right-click menu of the panel: the scale steps, the current one ticked. */

@@ -154,6 +154,26 @@ TEST (NoteMenu, ChoicesRetargetThePadAndItsButton)
     }
 }
 
+TEST (NoteMenu, TheChokeSubmenuSetsThePadsGroupAndNothingElse)
+{
+    OpenEditor open;
+    constexpr auto none = Editor::firstChokeItem;
+
+    open.editor->noteMenuChosen (6, none + 1);
+    open.editor->noteMenuChosen (7, none + 1);
+    open.editor->noteMenuChosen (8, none + 4);
+    open.editor->noteMenuChosen (8, none);
+    open.editor->noteMenuChosen (2, none + 5);   // past the last group: no item of the menu
+
+    const std::array<int, 8> expected { 0, 0, 0, 0, 0, 1, 1, 0 };
+
+    for (size_t k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ (open.synth.engine.chokeGroup[k].load(), expected[k]) << "pad " << k + 1;
+        EXPECT_EQ (open.synth.padNote[k].load(), MultiOutSynth::defaultPadNote[k]) << "pad " << k + 1;
+    }
+}
+
 TEST (NoteMenu, ADismissedMenuChangesNothing)
 {
     OpenEditor open;
