@@ -1,7 +1,6 @@
 #include "Main.h"
 #include "editor/PluginEditor.h"
 #include "kits/FactoryKits.h"
-#include "kits/SampleLoading.h"
 #include "state/StateBlock.h"
 
 #include <algorithm>
@@ -168,10 +167,7 @@ void MultiOutSynth::updateReader (int padIndex)
     std::vector<PadLayer> layers;
 
     if (soundsRate > 0.0)
-    {
-        const auto& sample = loadedKit->samples[k];
-        layers.push_back (SampleLoading::decode (formatManager, sample.data, (size_t) sample.size, soundsRate));
-    }
+        layers.push_back (loadedKit->padLayer (padIndex, formatManager, soundsRate));
 
     engine.synth[k].replaceSound (new PadSound (std::move (layers), padNote[k], appliedPitch[k]), retiredSounds);
     releaseRetiredSounds();   // those no voice is playing go at once

@@ -1,0 +1,860 @@
+#include "DrumRecipes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+// Every recipe is a few plain stages (oscillators, xorshift noise, RBJ biquads, exponential
+// envelopes) written out per frame, so that what it does reads as a description of the sound.
+// Nothing depends on time or on the standard library's random engines: the same recipe, machine,
+// rate and seed always give the same frames.
+
+namespace DrumRecipes
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double twoPi = 2.0 * pi;
+
+double decay (double t, double seconds) { return std::exp (-t / seconds); }
+
+// xorshift32, mapped to [-1, 1).
+struct Noise
+{
+    std::uint32_t state;
+
+    explicit Noise (std::uint32_t seed) : state (seed != 0 ? seed : 0x9e3779b9u) {}
+
+    double next()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<double> (state) / 2147483648.0 - 1.0;
+    }
+};
+
+// Direct form I biquad with RBJ cookbook coefficients; frequencies stay below Nyquist.
+struct Biquad
+{
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    enum class Type { lowPass, highPass, bandPass, peak, highShelf };
+
+    static Biquad make (Type type, double frequency, double q, double rate, double gainDb = 0.0)
+    {
+        const auto w = twoPi * std::min (frequency, 0.45 * rate) / rate;
+        const auto cosW = std::cos (w);
+        const auto alpha = std::sin (w) / (2.0 * q);
+        const auto A = std::pow (10.0, gainDb / 40.0);
+
+        Biquad f;
+        double a0 = 1.0 + alpha;
+
+        switch (type)
+        {
+            case Type::lowPass:  f.b0 = (1.0 - cosW) / 2.0; f.b1 = 1.0 - cosW;    f.b2 = f.b0; break;
+            case Type::highPass: f.b0 = (1.0 + cosW) / 2.0; f.b1 = -(1.0 + cosW); f.b2 = f.b0; break;
+            case Type::bandPass: f.b0 = alpha;              f.b1 = 0.0;           f.b2 = -alpha; break;
+            case Type::peak:
+                f.b0 = 1.0 + alpha * A; f.b1 = -2.0 * cosW; f.b2 = 1.0 - alpha * A;
+                a0 = 1.0 + alpha / A;
+                f.a1 = -2.0 * cosW / a0; f.a2 = (1.0 - alpha / A) / a0;
+                f.b0 /= a0; f.b1 /= a0; f.b2 /= a0;
+                return f;
+            case Type::highShelf:
+            {
+                const auto root = 2.0 * std::sqrt (A) * alpha;
+                f.b0 = A * ((A + 1.0) + (A - 1.0) * cosW + root);
+                f.b1 = -2.0 * A * ((A - 1.0) + (A + 1.0) * cosW);
+                f.b2 = A * ((A + 1.0) + (A - 1.0) * cosW - root);
+                a0 = (A + 1.0) - (A - 1.0) * cosW + root;
+                f.a1 = 2.0 * ((A - 1.0) - (A + 1.0) * cosW) / a0;
+                f.a2 = ((A + 1.0) - (A - 1.0) * cosW - root) / a0;
+                f.b0 /= a0; f.b1 /= a0; f.b2 /= a0;
+                return f;
+            }
+        }
+
+        f.b0 /= a0; f.b1 /= a0; f.b2 /= a0;
+        f.a1 = -2.0 * cosW / a0;
+        f.a2 = (1.0 - alpha) / a0;
+        return f;
+    }
+
+    double process (double x)
+    {
+        const auto y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1; x1 = x;
+        y2 = y1; y1 = y;
+        return y;
+    }
+
+    // New coefficients for a moving filter, keeping its state.
+    void retune (const Biquad& other)
+    {
+        b0 = other.b0; b1 = other.b1; b2 = other.b2; a1 = other.a1; a2 = other.a2;
+    }
+};
+
+/** The sound being made: two channels at one rate, and the filters a recipe needs at that rate. */
+struct Sound
+{
+    double rate;
+    std::vector<double> left, right;
+
+    Sound (double sampleRate, double seconds)
+        : rate (sampleRate),
+          left ((std::size_t) std::max (1.0, std::ceil (seconds * sampleRate))),
+          right (left.size())
+    {
+    }
+
+    std::size_t size() const { return left.size(); }
+    double timeOf (std::size_t frame) const { return (double) frame / rate; }
+
+    void add (std::size_t i, double v) { left[i] += v; right[i] += v; }
+    void add (std::size_t i, double l, double r) { left[i] += l; right[i] += r; }
+
+    Biquad lowPass (double f, double q = 0.7071) const  { return Biquad::make (Biquad::Type::lowPass, f, q, rate); }
+    Biquad highPass (double f, double q = 0.7071) const { return Biquad::make (Biquad::Type::highPass, f, q, rate); }
+    Biquad bandPass (double f, double q) const          { return Biquad::make (Biquad::Type::bandPass, f, q, rate); }
+};
+
+// A sine whose pitch falls from (base + bend) towards base.
+struct BendingSine
+{
+    double base, bend, bendTime, phase = 0.0;
+
+    double next (double t, double rate)
+    {
+        const auto out = std::sin (twoPi * phase);
+        phase += (base + bend * decay (t, bendTime)) / rate;
+        phase -= std::floor (phase);
+        return out;
+    }
+};
+
+// Six square waves at unrelated frequencies: the raw metal of hats, cymbals and jingles.
+struct MetalCluster
+{
+    std::array<double, 6> frequencies;
+    std::array<double, 6> phases { 0.0, 0.31, 0.67, 0.13, 0.82, 0.46 };
+
+    MetalCluster (std::array<double, 6> base, double scale)
+    {
+        for (std::size_t i = 0; i < base.size(); ++i)
+            frequencies[i] = base[i] * scale;
+    }
+
+    double next (double rate)
+    {
+        double sum = 0.0;
+
+        for (std::size_t i = 0; i < phases.size(); ++i)
+        {
+            sum += phases[i] < 0.5 ? 1.0 : -1.0;
+            phases[i] += frequencies[i] / rate;
+            phases[i] -= std::floor (phases[i]);
+        }
+
+        return sum / 6.0;
+    }
+};
+
+constexpr std::array<double, 6> hatMetal { 271.3, 393.7, 467.9, 563.1, 618.4, 847.2 };
+constexpr std::array<double, 6> cymbalMetal { 331.5, 442.3, 587.9, 702.1, 851.6, 1093.4 };
+
+/** Noise for both channels that shares most of its signal: wide, but it sums well to mono. */
+struct StereoNoise
+{
+    Noise shared, side;
+    double width;
+
+    std::array<double, 2> next()
+    {
+        const auto mid = shared.next();
+        const auto s = width * side.next();
+        return { mid + s, mid - s };
+    }
+};
+
+/** The same chain of filters on each channel. */
+struct StereoChain
+{
+    std::vector<Biquad> left, right;
+
+    explicit StereoChain (std::vector<Biquad> chain) : left (chain), right (std::move (chain)) {}
+
+    std::array<double, 2> process (std::array<double, 2> in)
+    {
+        for (auto& f : left)  in[0] = f.process (in[0]);
+        for (auto& f : right) in[1] = f.process (in[1]);
+        return in;
+    }
+};
+
+//==============================================================================
+// The drums. Each fills a Sound long enough for its decay; the finishing stages come later.
+
+void kickDrum (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    BendingSine body { r.pitch, 2.2 * r.pitch, 0.03 };
+    Noise noise { seed };
+    auto clickFilter = out.bandPass (3000.0, 0.8);
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto t = out.timeOf (i);
+        const auto thump = body.next (t, out.rate) * decay (t, r.decay);
+        const auto click = clickFilter.process (noise.next()) * decay (t, 0.002);
+        out.add (i, thump + 1.2 * r.tone * click);
+    }
+}
+
+void snareDrum (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    BendingSine low { r.pitch, 0.1 * r.pitch, 0.02 }, high { 1.76 * r.pitch, 0.1 * r.pitch, 0.02 };
+    StereoNoise noise { Noise { seed }, Noise { seed ^ 0x5eed0002u }, 0.12 };
+    StereoChain wires ({ out.highPass (1200.0), out.lowPass (9000.0) });
+    const auto body = 1.4 - r.tone, snap = 2.6 * r.tone;
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto t = out.timeOf (i);
+        const auto drum = body * (low.next (t, out.rate) * decay (t, 0.05) + 0.6 * high.next (t, out.rate) * decay (t, 0.035));
+        const auto w = wires.process (noise.next());
+        const auto level = snap * decay (t, r.decay);
+        out.add (i, drum + level * w[0], drum + level * w[1]);
+    }
+}
+
+void rimShot (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    // A stick on the hoop: two stiff modes and a sharp click, with the low end taken away.
+    Noise noise { seed };
+    auto cut = out.highPass (300.0);
+    double phase = 0.0;
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto t = out.timeOf (i);
+        const auto modes = std::sin (twoPi * phase) * decay (t, r.decay)
+                         + 0.6 * std::sin (twoPi * 3.7 * phase) * decay (t, 0.6 * r.decay);
+        phase += r.pitch / out.rate;
+        phase -= std::floor (phase);
+        out.add (i, cut.process (modes + 0.8 * noise.next() * decay (t, 0.001)));
+    }
+}
+
+void handClap (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    // Several hands hit within a few milliseconds in the centre; the room swells up after the
+    // last one and is wide.
+    Noise handsNoise { seed };
+    StereoNoise roomNoise { Noise { seed ^ 0x0dd5eedu }, Noise { seed ^ 0xa11ce5u }, 0.3 };
+    auto hands = out.bandPass (r.pitch, 2.0);
+    StereoChain room ({ out.bandPass (1.15 * r.pitch, 0.8) });
+    const auto gap = 0.007 + 0.008 * r.tone;
+    const std::array<double, 4> bursts { 0.0, gap, 2.1 * gap, 3.1 * gap };
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto t = out.timeOf (i);
+        double level = 0.0;
+
+        for (auto start : bursts)
+            if (t >= start)
+                level = std::max (level, decay (t - start, 0.004));
+
+        const auto clapping = level * hands.process (handsNoise.next());
+        const auto sinceLast = std::max (0.0, t - bursts.back());
+        const auto tail = 0.3 * (1.0 - decay (sinceLast, 0.008)) * decay (sinceLast, r.decay);
+        const auto reverb = room.process (roomNoise.next());
+        out.add (i, clapping + tail * reverb[0], clapping + tail * reverb[1]);
+    }
+}
+
+void tomDrum (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    BendingSine head { r.pitch, 0.2 * r.pitch, 0.03 }, overtone { 1.59 * r.pitch, 0.3 * r.pitch, 0.02 };
+    Noise noise { seed };
+    auto stickFilter = out.lowPass (4000.0);
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto t = out.timeOf (i);
+        const auto body = head.next (t, out.rate) * decay (t, r.decay)
+                        + 0.25 * overtone.next (t, out.rate) * decay (t, 0.4 * r.decay);
+        const auto stick = stickFilter.process (noise.next()) * decay (t, 0.0015);
+        out.add (i, body + r.tone * stick);
+    }
+}
+
+void congaDrum (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    // A tight skin: nearly one pure mode, which settles a little after the hand lands on it.
+    BendingSine skin { r.pitch, 0.15 * r.pitch, 0.008 };
+    Noise noise { seed };
+    auto slapFilter = out.bandPass (4.0 * r.pitch, 1.5);
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto t = out.timeOf (i);
+        const auto slap = slapFilter.process (noise.next()) * decay (t, 0.004);
+        out.add (i, skin.next (t, out.rate) * decay (t, r.decay) + r.tone * slap);
+    }
+}
+
+void metalNoise (Sound& out, std::uint32_t seed, MetalCluster metal, double metalLevel, double noiseLevel,
+                 StereoChain filter, double fastLevel, double fastDecay, double slowDecay)
+{
+    StereoNoise sizzle { Noise { seed }, Noise { seed ^ 0x4a7c0002u }, 0.3 };
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto t = out.timeOf (i);
+        const auto m = metalLevel * metal.next (out.rate);
+        const auto s = sizzle.next();
+        const auto bright = filter.process ({ m + noiseLevel * s[0], m + noiseLevel * s[1] });
+        const auto level = fastLevel * decay (t, fastDecay) + (1.0 - fastLevel) * decay (t, slowDecay);
+        out.add (i, level * bright[0], level * bright[1]);
+    }
+}
+
+void hiHat (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    const auto scale = r.pitch / 9000.0;
+    metalNoise (out, seed, MetalCluster (hatMetal, scale), r.tone, 0.1 + 0.6 * (1.0 - r.tone),
+                StereoChain ({ out.bandPass (r.pitch, 1.0), out.highPass (7000.0 * scale), out.highPass (7000.0 * scale) }),
+                0.0, r.decay, r.decay);
+}
+
+void rideCymbal (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    // A washy top, and a ping that sits just above the hat range so the ride still reads bright.
+    metalNoise (out, seed, MetalCluster (cymbalMetal, r.pitch / 6000.0), 0.6, 0.4,
+                StereoChain ({ out.bandPass (r.pitch, 0.7), out.highPass (4500.0) }), 0.3, 0.05, r.decay);
+
+    double phase = 0.0;
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto t = out.timeOf (i);
+        out.add (i, 0.25 * r.tone * std::sin (twoPi * phase) * decay (t, 0.6 * r.decay));
+        phase += 0.9 * r.pitch / out.rate;
+        phase -= std::floor (phase);
+    }
+}
+
+void crashCymbal (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    const auto scale = r.pitch / 8500.0;
+    StereoChain low ({ out.bandPass (4500.0 * scale, 0.8), out.highPass (3000.0) });
+    StereoChain high ({ out.bandPass (r.pitch, 0.9), out.highPass (3000.0) });
+    MetalCluster metal (cymbalMetal, scale);
+    StereoNoise wash { Noise { seed }, Noise { seed ^ 0xc4a5b002u }, 0.4 };
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto t = out.timeOf (i);
+        const auto m = 0.5 * metal.next (out.rate);
+        const auto n = wash.next();
+        const std::array<double, 2> raw { m + 1.2 * r.tone * n[0], m + 1.2 * r.tone * n[1] };
+        const auto a = low.process (raw);
+        const auto b = high.process (raw);
+        const auto level = 0.45 * decay (t, 0.08) + 0.55 * decay (t, r.decay);
+        out.add (i, level * (0.6 * a[0] + b[0]), level * (0.6 * a[1] + b[1]));
+    }
+}
+
+void cowBell (const Recipe& r, Sound& out, std::uint32_t)
+{
+    // Two square waves a bit less than a fifth apart, rounded off by a low pass.
+    std::array<double, 2> phases { 0.0, 0.0 };
+    const std::array<double, 2> frequencies { r.pitch, 1.48 * r.pitch };
+    auto round1 = out.lowPass (2.2 * r.pitch), round2 = out.lowPass (2.2 * r.pitch);
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto t = out.timeOf (i);
+        double squares = 0.0;
+
+        for (std::size_t k = 0; k < 2; ++k)
+        {
+            squares += phases[k] < 0.5 ? 0.5 : -0.5;
+            phases[k] += frequencies[k] / out.rate;
+            phases[k] -= std::floor (phases[k]);
+        }
+
+        const auto level = 0.6 * decay (t, 0.012) + 0.4 * decay (t, r.decay);
+        out.add (i, level * round2.process (round1.process (squares)));
+    }
+}
+
+void tambourineShake (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    // The jingles ring at each of three quick shakes.
+    MetalCluster jingles (hatMetal, r.pitch / 2500.0);
+    StereoNoise rattle { Noise { seed }, Noise { seed ^ 0x7a3b0002u }, 0.4 };
+    StereoChain filter ({ out.bandPass (r.pitch, 1.5), out.highPass (5000.0) });
+    const std::array<double, 3> shakes { 0.0, 0.016, 0.034 };
+    const std::array<double, 3> strength { 1.0, 0.55, 0.8 };
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto t = out.timeOf (i);
+        double level = 0.0;
+
+        for (std::size_t k = 0; k < shakes.size(); ++k)
+            if (t >= shakes[k])
+                level = std::max (level, strength[k] * decay (t - shakes[k], 0.012));
+
+        level += 0.3 * decay (t, r.decay);
+        const auto m = 0.6 * jingles.next (out.rate);
+        const auto n = rattle.next();
+        const auto y = filter.process ({ m + 0.5 * n[0], m + 0.5 * n[1] });
+        out.add (i, level * y[0], level * y[1]);
+    }
+}
+
+void struckBell (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    // Inharmonic partials over a strong fundamental; the higher a partial, the sooner it dies.
+    constexpr std::array<double, 6> ratios { 1.0, 2.0, 2.76, 3.0, 4.07, 5.4 };
+    constexpr std::array<double, 6> levels { 1.0, 0.45, 0.3, 0.2, 0.16, 0.1 };
+    std::array<double, 6> phases {};
+    Noise noise { seed };
+    auto strike = out.highPass (2000.0);
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto t = out.timeOf (i);
+        double sum = 0.0;
+
+        for (std::size_t k = 0; k < ratios.size(); ++k)
+        {
+            const auto weight = k == 0 ? 1.0 : (0.3 + r.tone);
+            sum += weight * levels[k] * std::sin (twoPi * phases[k]) * decay (t, r.decay / (1.0 + 0.6 * (double) k));
+            phases[k] += ratios[k] * r.pitch / out.rate;
+            phases[k] -= std::floor (phases[k]);
+        }
+
+        out.add (i, sum + 0.2 * strike.process (noise.next()) * decay (t, 0.002));
+    }
+}
+
+void zapSweep (const Recipe& r, Sound& out, std::uint32_t)
+{
+    // A sine that starts far above its pitch and dives onto it: the synth-drum zap.
+    const auto start = (4.0 + 14.0 * r.tone) * r.pitch;
+    const auto dive = 0.02 + 0.1 * r.decay;
+    double phase = 0.0;
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto t = out.timeOf (i);
+        const auto y = std::sin (twoPi * phase) + 0.3 * std::sin (2.0 * twoPi * phase);
+        out.add (i, y * decay (t, r.decay));
+        phase += (r.pitch + start * decay (t, dive)) / out.rate;
+        phase -= std::floor (phase);
+    }
+}
+
+void metalHit (const Recipe& r, Sound& out, std::uint32_t)
+{
+    // Two FM pairs at inharmonic ratios, each channel's modulator a hair apart for width; the
+    // index falls faster than the level, so the clang settles into a ring.
+    struct Pair { double carrier, modulator, level; };
+    const std::array<Pair, 2> pairs {{ { 1.0, 1.414, 1.0 }, { 2.76, 1.73, 0.5 } }};
+    std::array<double, 4> carriers {}, modulators {};
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto t = out.timeOf (i);
+        const auto index = (1.0 + 5.0 * r.tone) * decay (t, 0.4 * r.decay);
+        std::array<double, 2> sides {};
+
+        for (std::size_t ch = 0; ch < 2; ++ch)
+        {
+            for (std::size_t p = 0; p < pairs.size(); ++p)
+            {
+                auto& c = carriers[2 * ch + p];
+                auto& m = modulators[2 * ch + p];
+                sides[ch] += pairs[p].level * std::sin (twoPi * c + index * std::sin (twoPi * m));
+                c += pairs[p].carrier * r.pitch / out.rate;
+                m += pairs[p].modulator * (ch == 0 ? 1.0 : 1.004) * r.pitch / out.rate;
+                c -= std::floor (c);
+                m -= std::floor (m);
+            }
+        }
+
+        const auto level = decay (t, r.decay);
+        out.add (i, level * sides[0], level * sides[1]);
+    }
+}
+
+//==============================================================================
+// Effects: each lasts its decay, which is its whole length.
+
+void filterSweep (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    // Noise through a resonant band that glides four octaves, swelling in and dying away.
+    StereoNoise noise { Noise { seed }, Noise { seed ^ 0x51eeu }, 0.5 };
+    const auto length = (double) out.size() / out.rate;
+    const auto upwards = r.tone >= 0.5;
+    auto left = out.bandPass (r.pitch, 6.0), right = left;
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto x = (double) i / (double) out.size();
+
+        if (i % 32 == 0)
+        {
+            const auto centre = r.pitch * std::pow (16.0, upwards ? x : 1.0 - x);
+            const auto tuned = out.bandPass (centre, 6.0);
+            left.retune (tuned);
+            right.retune (tuned);
+        }
+
+        const auto n = noise.next();
+        const auto level = std::pow (std::sin (pi * x), 2.0) * (0.4 + 0.6 * decay (x * length, 0.5 * length));
+        out.add (i, 3.0 * level * left.process (n[0]), 3.0 * level * right.process (n[1]));
+    }
+}
+
+void reversedHit (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    // A snare-and-cymbal hit played backwards: it swells to its attack and stops there.
+    StereoNoise noise { Noise { seed }, Noise { seed ^ 0x4e7e45u }, 0.35 };
+    StereoChain bright ({ out.bandPass (r.pitch, 0.8), out.highPass (800.0) });
+    BendingSine drum { 190.0, 20.0, 0.02 };
+    const auto length = (double) out.size() / out.rate;
+    const auto n = out.size();
+
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const auto t = out.timeOf (i);
+        const auto body = (1.0 - r.tone) * drum.next (t, out.rate) * decay (t, 0.08);
+        const auto hiss = bright.process (noise.next());
+        const auto level = decay (t, 0.25 * length);
+        out.left[n - 1 - i] += body + level * hiss[0];
+        out.right[n - 1 - i] += body + level * hiss[1];
+    }
+}
+
+void glitchBurst (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    // Sixteen steps, each a tone at a chosen interval, a noise burst or a rest, then crushed to
+    // few levels and held over several frames.
+    Noise chooser { seed }, noise { seed ^ 0x61177cu };
+    const auto steps = std::size_t { 16 };
+    const auto stepLength = std::max<std::size_t> (1, out.size() / steps);
+    constexpr std::array<double, 4> intervals { 1.0, 1.5, 2.0, 3.0 };
+    const auto levels = std::pow (2.0, 3.0 + 5.0 * (1.0 - r.tone));
+    const auto hold = std::size_t (1) + (std::size_t) (6.0 * r.tone * out.rate / 44100.0);
+
+    double phase = 0.0, frequency = r.pitch, held = 0.0;
+    int kind = 0;
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto inStep = i % stepLength;
+
+        if (inStep == 0)
+        {
+            const auto pick = (chooser.next() + 1.0) * 0.5;
+            kind = pick < 0.55 ? 0 : (pick < 0.85 ? 1 : 2);
+            frequency = r.pitch * intervals[(std::size_t) ((chooser.next() + 1.0) * 2.0) % intervals.size()];
+        }
+
+        // One-millisecond ramps at the edges of each step keep the steps from clicking.
+        const auto ramp = std::min (1.0, std::min ((double) inStep, (double) (stepLength - inStep)) / (0.001 * out.rate));
+        const auto stepDecay = decay ((double) inStep / out.rate, 0.4 * (double) stepLength / out.rate);
+        const auto tone = std::sin (twoPi * phase) > 0.0 ? 0.8 : -0.8;
+        const auto source = kind == 0 ? tone : (kind == 1 ? noise.next() : 0.0);
+        phase += frequency / out.rate;
+        phase -= std::floor (phase);
+
+        if (i % hold == 0)
+            held = std::round (source * stepDecay * levels) / levels;
+
+        out.add (i, ramp * held);
+    }
+}
+
+void riserSwell (const Recipe& r, Sound& out, std::uint32_t seed)
+{
+    // A bright tone climbing two octaves under noise that opens up with it, growing to the end.
+    StereoNoise noise { Noise { seed }, Noise { seed ^ 0x71532u }, 0.5 };
+    auto left = out.highPass (r.pitch), right = left;
+    double phase = 0.0;
+
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const auto x = (double) i / (double) out.size();
+        const auto frequency = r.pitch * std::pow (4.0, x);
+
+        if (i % 32 == 0)
+        {
+            const auto tuned = out.highPass (2.0 * frequency);
+            left.retune (tuned);
+            right.retune (tuned);
+        }
+
+        const auto tone = std::sin (twoPi * phase) + 0.5 * std::sin (2.0 * twoPi * phase) + 0.33 * std::sin (3.0 * twoPi * phase);
+        phase += frequency / out.rate;
+        phase -= std::floor (phase);
+
+        const auto n = noise.next();
+        const auto level = x * x;
+        out.add (i, level * (0.5 * tone + r.tone * left.process (n[0])), level * (0.5 * tone + r.tone * right.process (n[1])));
+    }
+}
+
+//==============================================================================
+struct Design
+{
+    void (*make) (const Recipe&, Sound&, std::uint32_t);
+    double fixedSeconds, decays;   // length: fixedSeconds + decays x the recipe's decay
+};
+
+Design designOf (Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::kick:       return { kickDrum,        0.02, 6.0 };
+        case Kind::snare:      return { snareDrum,       0.05, 5.5 };
+        case Kind::rim:        return { rimShot,         0.02, 6.0 };
+        case Kind::clap:       return { handClap,        0.05, 5.0 };
+        case Kind::tom:        return { tomDrum,         0.02, 6.0 };
+        case Kind::conga:      return { congaDrum,       0.02, 6.0 };
+        case Kind::hat:        return { hiHat,           0.01, 5.5 };
+        case Kind::ride:       return { rideCymbal,      0.05, 4.5 };
+        case Kind::crash:      return { crashCymbal,     0.05, 4.5 };
+        case Kind::cowbell:    return { cowBell,         0.03, 5.5 };
+        case Kind::tambourine: return { tambourineShake, 0.06, 5.0 };
+        case Kind::bell:       return { struckBell,      0.02, 5.0 };
+        case Kind::zap:        return { zapSweep,        0.02, 6.0 };
+        case Kind::metallic:   return { metalHit,        0.02, 5.5 };
+        case Kind::sweep:      return { filterSweep,     0.0, 1.0 };
+        case Kind::reversed:   return { reversedHit,     0.0, 1.0 };
+        case Kind::glitch:     return { glitchBurst,     0.0, 1.0 };
+        case Kind::riser:      return { riserSwell,      0.0, 1.0 };
+    }
+
+    return { kickDrum, 0.02, 6.0 };
+}
+
+//==============================================================================
+// The machines.
+
+void scaleToPeak (Sound& sound, double target)
+{
+    double peak = 1.0e-12;
+
+    for (auto* channel : { &sound.left, &sound.right })
+        for (auto v : *channel)
+            peak = std::max (peak, std::abs (v));
+
+    const auto gain = target / peak;
+
+    for (auto* channel : { &sound.left, &sound.right })
+        for (auto& v : *channel)
+            v *= gain;
+}
+
+void filterEach (Sound& sound, const Biquad& filter)
+{
+    for (auto* channel : { &sound.left, &sound.right })
+    {
+        auto f = filter;
+
+        for (auto& v : *channel)
+            v = f.process (v);
+    }
+}
+
+// Punch from a soft clip, a brighter top, a room a few metres across heard through its first
+// reflections, then the sampler's coarser clock and twelve-bit steps.
+void sixteenBitSampler (Sound& sound)
+{
+    scaleToPeak (sound, 1.0);
+
+    for (auto* channel : { &sound.left, &sound.right })
+        for (auto& v : *channel)
+            v = std::tanh (1.6 * v) / std::tanh (1.6);
+
+    filterEach (sound, Biquad::make (Biquad::Type::highShelf, 4000.0, 0.7071, sound.rate, 4.0));
+
+    struct Reflection { double leftMs, rightMs, gain; };
+    constexpr std::array<Reflection, 5> room {{ { 5.3, 6.1, 0.32 }, { 9.7, 11.3, 0.24 }, { 14.1, 16.7, 0.18 },
+                                                 { 21.9, 19.3, 0.12 }, { 29.5, 33.1, 0.08 } }};
+    const auto dryLeft = sound.left, dryRight = sound.right;
+    auto damping = Biquad::make (Biquad::Type::lowPass, 6000.0, 0.7071, sound.rate);
+    std::vector<double> wet (sound.size());
+
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        const auto& dry = ch == 0 ? dryRight : dryLeft;   // each side hears the other's walls
+        auto& target = ch == 0 ? sound.left : sound.right;
+        std::fill (wet.begin(), wet.end(), 0.0);
+
+        for (const auto& reflection : room)
+        {
+            const auto delay = (std::size_t) std::lround ((ch == 0 ? reflection.leftMs : reflection.rightMs) * 0.001 * sound.rate);
+
+            for (std::size_t i = delay; i < wet.size(); ++i)
+                wet[i] += reflection.gain * dry[i - delay];
+        }
+
+        auto d = damping;
+
+        for (std::size_t i = 0; i < wet.size(); ++i)
+            target[i] += d.process (wet[i]);
+    }
+
+    scaleToPeak (sound, 1.0);
+    const auto clock = 26040.0 / sound.rate;   // the sampler's own clock, below the host's
+
+    for (auto* channel : { &sound.left, &sound.right })
+    {
+        double held = 0.0, position = 1.0;
+
+        for (auto& v : *channel)
+        {
+            position += clock;
+
+            if (position >= 1.0)
+            {
+                position -= 1.0;
+                held = std::round (v * 2048.0) / 2048.0;
+            }
+
+            v = held;
+        }
+    }
+}
+
+// A resonant peak at the sound's own pitch, then the drive that flattens it into the mix.
+void analogDrive (Sound& sound, const Recipe& recipe)
+{
+    filterEach (sound, Biquad::make (Biquad::Type::peak, std::max (40.0, (double) recipe.pitch), 5.0, sound.rate, 9.0));
+    scaleToPeak (sound, 1.0);
+
+    for (auto* channel : { &sound.left, &sound.right })
+        for (auto& v : *channel)
+            v = std::tanh (3.5 * v);
+}
+
+// Two tuned modes, the second a little wider than a ninth above, ring along with the hit.
+void resonatorModes (Sound& sound, const Recipe& recipe)
+{
+    const auto f = (double) recipe.pitch;
+
+    for (auto* channel : { &sound.left, &sound.right })
+    {
+        auto first = Biquad::make (Biquad::Type::bandPass, f, 30.0, sound.rate);
+        auto second = Biquad::make (Biquad::Type::bandPass, 2.32 * f, 30.0, sound.rate);
+        const auto secondSounds = 2.32 * f < 0.45 * sound.rate;
+
+        for (auto& v : *channel)
+            v += 1.5 * first.process (v) + (secondSounds ? 0.8 * second.process (v) : 0.0);
+    }
+}
+
+double lengthOf (const Recipe& recipe, Machine machine)
+{
+    const auto design = designOf (recipe.kind);
+    auto seconds = design.fixedSeconds + design.decays * (double) recipe.decay;
+
+    if (machine == Machine::al)
+        seconds += 0.05;   // the room's reflections
+
+    return std::clamp (seconds, 0.02, 10.0);
+}
+
+//==============================================================================
+// Strips DC, fades both ends to zero and sets the peak to -1 dBFS.
+void finish (Sound& sound)
+{
+    const auto frames = sound.size();
+    const auto fadeIn = std::max<std::size_t> (1, (std::size_t) (0.001 * sound.rate));
+    const auto fadeOut = std::min (frames / 2, (std::size_t) (0.02 * sound.rate));
+
+    auto rampUp = [] (std::size_t i, std::size_t length)
+    {
+        return 0.5 - 0.5 * std::cos (pi * static_cast<double> (i) / static_cast<double> (length));
+    };
+
+    for (auto* channel : { &sound.left, &sound.right })
+    {
+        auto& x = *channel;
+        auto dcBlocker = Biquad::make (Biquad::Type::highPass, 20.0, 0.7071, sound.rate);
+
+        for (auto& v : x)
+            v = dcBlocker.process (v);
+
+        for (std::size_t i = 0; i < fadeIn; ++i)
+            x[i] *= rampUp (i, fadeIn);
+
+        for (std::size_t i = 0; i < fadeOut; ++i)
+            x[frames - 1 - i] *= rampUp (i, fadeOut);
+
+        // Whatever mean is left goes out through a Hann-shaped bump, which keeps both ends at
+        // zero. The bump's cosine is stepped by rotation rather than called per frame.
+        if (frames < 3)
+            continue;
+
+        double mean = 0.0;
+
+        for (auto v : x)
+            mean += v;
+
+        const auto windowSum = 0.5 * (double) (frames - 1);
+        const auto step = twoPi / (double) (frames - 1);
+        const auto cosStep = std::cos (step), sinStep = std::sin (step);
+        double c = 1.0, s = 0.0;
+
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            x[i] -= mean * (0.5 - 0.5 * c) / windowSum;
+            const auto nextC = c * cosStep - s * sinStep;
+            s = s * cosStep + c * sinStep;
+            c = nextC;
+        }
+    }
+
+    scaleToPeak (sound, std::pow (10.0, -1.0 / 20.0));
+}
+} // namespace
+
+PadLayer render (const Recipe& recipe, Machine machine, double sampleRate, std::uint32_t seed)
+{
+    Sound sound (sampleRate, lengthOf (recipe, machine));
+    designOf (recipe.kind).make (recipe, sound, seed);
+
+    switch (machine)
+    {
+        case Machine::al:   sixteenBitSampler (sound); break;
+        case Machine::db:   analogDrive (sound, recipe); break;
+        case Machine::nord: resonatorModes (sound, recipe); break;
+        case Machine::tr:
+        case Machine::fx:   break;
+    }
+
+    finish (sound);
+
+    auto layer = PadLayer::withLength (2, (int) sound.size(), sampleRate);
+
+    for (int i = 0; i < layer.numFrames; ++i)
+    {
+        layer.audio.setSample (0, PadLayer::margin + i, (float) sound.left[(std::size_t) i]);
+        layer.audio.setSample (1, PadLayer::margin + i, (float) sound.right[(std::size_t) i]);
+    }
+
+    return layer;
+}
+}
