@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 // Every recipe is a few plain stages (oscillators, xorshift noise, RBJ biquads, exponential
 // envelopes) written out per frame, so that what it does reads as a description of the sound.
 // Nothing depends on time or on the standard library's random engines: the same recipe, machine,
@@ -18,6 +20,46 @@ constexpr double pi = 3.14159265358979323846;
 constexpr double twoPi = 2.0 * pi;
 
 double decay (double t, double seconds) { return std::exp (-t / seconds); }
+
+/** sin (2 pi cycles), from a polynomial: a sound calls it for every frame of every partial,
+    and the library's sine would be most of the cost of a kit change. Error below 1e-5. */
+double sine (double cycles)
+{
+    auto x = cycles - std::floor (cycles);           // [0, 1)
+    x = x < 0.5 ? x : x - 1.0;                       // [-0.5, 0.5)
+    x = x > 0.25 ? 0.5 - x : (x < -0.25 ? -0.5 - x : x);
+    const auto y = twoPi * x, y2 = y * y;
+    return y * (1.0 + y2 * (-1.0 / 6.0 + y2 * (1.0 / 120.0 + y2 * (-1.0 / 5040.0 + y2 * (1.0 / 362880.0)))));
+}
+
+/** An exponential decay stepped by one multiplication per frame, from 1 towards 0. */
+struct Decay
+{
+    double value = 1.0, factor;
+
+    Decay (double seconds, double rate) : factor (std::exp (-1.0 / (seconds * rate))) {}
+
+    double next()
+    {
+        const auto v = value;
+        value = value > 1.0e-30 ? value * factor : 0.0;
+        return v;
+    }
+};
+
+/** A phase in cycles, kept in [0, 1). */
+struct Phase
+{
+    double value = 0.0;
+
+    double advance (double frequency, double rate)
+    {
+        const auto v = value;
+        value += frequency / rate;
+        value -= value >= 1.0 ? 1.0 : 0.0;
+        return v;
+    }
+};
 
 // xorshift32, mapped to [-1, 1).
 struct Noise
@@ -99,24 +141,31 @@ struct Biquad
     }
 };
 
-/** The sound being made: two channels at one rate, and the filters a recipe needs at that rate. */
+/** The sound being made, written straight into the layer the pad will play: two channels at
+    one rate, and the filters a recipe needs at that rate. */
 struct Sound
 {
     double rate;
-    std::vector<double> left, right;
+    PadLayer layer;
+    float* left;
+    float* right;
 
     Sound (double sampleRate, double seconds)
         : rate (sampleRate),
-          left ((std::size_t) std::max (1.0, std::ceil (seconds * sampleRate))),
-          right (left.size())
+          layer (PadLayer::withLength (2, (int) std::max (1.0, std::ceil (seconds * sampleRate)), sampleRate)),
+          left (layer.audio.getWritePointer (0, PadLayer::margin)),
+          right (layer.audio.getWritePointer (1, PadLayer::margin))
     {
+        juce::FloatVectorOperations::clear (left, layer.numFrames);
+        juce::FloatVectorOperations::clear (right, layer.numFrames);
     }
 
-    std::size_t size() const { return left.size(); }
+    std::size_t size() const { return (std::size_t) layer.numFrames; }
     double timeOf (std::size_t frame) const { return (double) frame / rate; }
+    std::array<float*, 2> channels() const { return { left, right }; }
 
-    void add (std::size_t i, double v) { left[i] += v; right[i] += v; }
-    void add (std::size_t i, double l, double r) { left[i] += l; right[i] += r; }
+    void add (std::size_t i, double v) { left[i] += (float) v; right[i] += (float) v; }
+    void add (std::size_t i, double l, double r) { left[i] += (float) l; right[i] += (float) r; }
 
     Biquad lowPass (double f, double q = 0.7071) const  { return Biquad::make (Biquad::Type::lowPass, f, q, rate); }
     Biquad highPass (double f, double q = 0.7071) const { return Biquad::make (Biquad::Type::highPass, f, q, rate); }
@@ -126,14 +175,16 @@ struct Sound
 // A sine whose pitch falls from (base + bend) towards base.
 struct BendingSine
 {
-    double base, bend, bendTime, phase = 0.0;
+    double base, bend;
+    Decay bendDecay;
+    Phase phase;
 
-    double next (double t, double rate)
+    BendingSine (double baseHz, double bendHz, double bendTime, double rate)
+        : base (baseHz), bend (bendHz), bendDecay (bendTime, rate) {}
+
+    double next (double rate)
     {
-        const auto out = std::sin (twoPi * phase);
-        phase += (base + bend * decay (t, bendTime)) / rate;
-        phase -= std::floor (phase);
-        return out;
+        return sine (phase.advance (base + bend * bendDecay.next(), rate));
     }
 };
 
@@ -157,7 +208,7 @@ struct MetalCluster
         {
             sum += phases[i] < 0.5 ? 1.0 : -1.0;
             phases[i] += frequencies[i] / rate;
-            phases[i] -= std::floor (phases[i]);
+            phases[i] -= phases[i] >= 1.0 ? 1.0 : 0.0;
         }
 
         return sum / 6.0;
@@ -198,35 +249,37 @@ struct StereoChain
 
 //==============================================================================
 // The drums. Each fills a Sound long enough for its decay; the finishing stages come later.
+// Envelopes and oscillators are stepped frame by frame rather than computed from the time: a kit
+// change makes eight sounds on the message thread, and exp and sin per frame would be most of it.
 
 void kickDrum (const Recipe& r, Sound& out, std::uint32_t seed)
 {
-    BendingSine body { r.pitch, 2.2 * r.pitch, 0.03 };
+    BendingSine body (r.pitch, 2.2 * r.pitch, 0.03, out.rate);
+    Decay level (r.decay, out.rate), clickLevel (0.002, out.rate);
     Noise noise { seed };
     auto clickFilter = out.bandPass (3000.0, 0.8);
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const auto t = out.timeOf (i);
-        const auto thump = body.next (t, out.rate) * decay (t, r.decay);
-        const auto click = clickFilter.process (noise.next()) * decay (t, 0.002);
+        const auto thump = body.next (out.rate) * level.next();
+        const auto click = clickFilter.process (noise.next()) * clickLevel.next();
         out.add (i, thump + 1.2 * r.tone * click);
     }
 }
 
 void snareDrum (const Recipe& r, Sound& out, std::uint32_t seed)
 {
-    BendingSine low { r.pitch, 0.1 * r.pitch, 0.02 }, high { 1.76 * r.pitch, 0.1 * r.pitch, 0.02 };
+    BendingSine low (r.pitch, 0.1 * r.pitch, 0.02, out.rate), high (1.76 * r.pitch, 0.1 * r.pitch, 0.02, out.rate);
+    Decay lowLevel (0.05, out.rate), highLevel (0.035, out.rate), wireLevel (r.decay, out.rate);
     StereoNoise noise { Noise { seed }, Noise { seed ^ 0x5eed0002u }, 0.12 };
     StereoChain wires ({ out.highPass (1200.0), out.lowPass (9000.0) });
     const auto body = 1.4 - r.tone, snap = 2.6 * r.tone;
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const auto t = out.timeOf (i);
-        const auto drum = body * (low.next (t, out.rate) * decay (t, 0.05) + 0.6 * high.next (t, out.rate) * decay (t, 0.035));
+        const auto drum = body * (low.next (out.rate) * lowLevel.next() + 0.6 * high.next (out.rate) * highLevel.next());
         const auto w = wires.process (noise.next());
-        const auto level = snap * decay (t, r.decay);
+        const auto level = snap * wireLevel.next();
         out.add (i, drum + level * w[0], drum + level * w[1]);
     }
 }
@@ -236,16 +289,14 @@ void rimShot (const Recipe& r, Sound& out, std::uint32_t seed)
     // A stick on the hoop: two stiff modes and a sharp click, with the low end taken away.
     Noise noise { seed };
     auto cut = out.highPass (300.0);
-    double phase = 0.0;
+    Phase phase;
+    Decay first (r.decay, out.rate), second (0.6 * r.decay, out.rate), click (0.001, out.rate);
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const auto t = out.timeOf (i);
-        const auto modes = std::sin (twoPi * phase) * decay (t, r.decay)
-                         + 0.6 * std::sin (twoPi * 3.7 * phase) * decay (t, 0.6 * r.decay);
-        phase += r.pitch / out.rate;
-        phase -= std::floor (phase);
-        out.add (i, cut.process (modes + 0.8 * noise.next() * decay (t, 0.001)));
+        const auto p = phase.advance (r.pitch, out.rate);
+        const auto modes = sine (p) * first.next() + 0.6 * sine (3.7 * p) * second.next();
+        out.add (i, cut.process (modes + 0.8 * noise.next() * click.next()));
     }
 }
 
@@ -259,36 +310,36 @@ void handClap (const Recipe& r, Sound& out, std::uint32_t seed)
     StereoChain room ({ out.bandPass (1.15 * r.pitch, 0.8) });
     const auto gap = 0.007 + 0.008 * r.tone;
     const std::array<double, 4> bursts { 0.0, gap, 2.1 * gap, 3.1 * gap };
+    Decay burst (0.004, out.rate), swell (0.008, out.rate), tail (r.decay, out.rate);
+    std::size_t started = 0;
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const auto t = out.timeOf (i);
-        double level = 0.0;
+        // Each burst starts the hands' envelope again; the room starts after the last one.
+        if (started < bursts.size() && out.timeOf (i) >= bursts[started])
+        {
+            burst.value = 1.0;
+            ++started;
+        }
 
-        for (auto start : bursts)
-            if (t >= start)
-                level = std::max (level, decay (t - start, 0.004));
-
-        const auto clapping = level * hands.process (handsNoise.next());
-        const auto sinceLast = std::max (0.0, t - bursts.back());
-        const auto tail = 0.3 * (1.0 - decay (sinceLast, 0.008)) * decay (sinceLast, r.decay);
+        const auto clapping = burst.next() * hands.process (handsNoise.next());
+        const auto roomLevel = started == bursts.size() ? 0.3 * (1.0 - swell.next()) * tail.next() : 0.0;
         const auto reverb = room.process (roomNoise.next());
-        out.add (i, clapping + tail * reverb[0], clapping + tail * reverb[1]);
+        out.add (i, clapping + roomLevel * reverb[0], clapping + roomLevel * reverb[1]);
     }
 }
 
 void tomDrum (const Recipe& r, Sound& out, std::uint32_t seed)
 {
-    BendingSine head { r.pitch, 0.2 * r.pitch, 0.03 }, overtone { 1.59 * r.pitch, 0.3 * r.pitch, 0.02 };
+    BendingSine head (r.pitch, 0.2 * r.pitch, 0.03, out.rate), overtone (1.59 * r.pitch, 0.3 * r.pitch, 0.02, out.rate);
+    Decay headLevel (r.decay, out.rate), overtoneLevel (0.4 * r.decay, out.rate), stickLevel (0.0015, out.rate);
     Noise noise { seed };
     auto stickFilter = out.lowPass (4000.0);
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const auto t = out.timeOf (i);
-        const auto body = head.next (t, out.rate) * decay (t, r.decay)
-                        + 0.25 * overtone.next (t, out.rate) * decay (t, 0.4 * r.decay);
-        const auto stick = stickFilter.process (noise.next()) * decay (t, 0.0015);
+        const auto body = head.next (out.rate) * headLevel.next() + 0.25 * overtone.next (out.rate) * overtoneLevel.next();
+        const auto stick = stickFilter.process (noise.next()) * stickLevel.next();
         out.add (i, body + r.tone * stick);
     }
 }
@@ -296,15 +347,15 @@ void tomDrum (const Recipe& r, Sound& out, std::uint32_t seed)
 void congaDrum (const Recipe& r, Sound& out, std::uint32_t seed)
 {
     // A tight skin: nearly one pure mode, which settles a little after the hand lands on it.
-    BendingSine skin { r.pitch, 0.15 * r.pitch, 0.008 };
+    BendingSine skin (r.pitch, 0.15 * r.pitch, 0.008, out.rate);
+    Decay level (r.decay, out.rate), slapLevel (0.004, out.rate);
     Noise noise { seed };
     auto slapFilter = out.bandPass (4.0 * r.pitch, 1.5);
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const auto t = out.timeOf (i);
-        const auto slap = slapFilter.process (noise.next()) * decay (t, 0.004);
-        out.add (i, skin.next (t, out.rate) * decay (t, r.decay) + r.tone * slap);
+        const auto slap = slapFilter.process (noise.next()) * slapLevel.next();
+        out.add (i, skin.next (out.rate) * level.next() + r.tone * slap);
     }
 }
 
@@ -312,14 +363,14 @@ void metalNoise (Sound& out, std::uint32_t seed, MetalCluster metal, double meta
                  StereoChain filter, double fastLevel, double fastDecay, double slowDecay)
 {
     StereoNoise sizzle { Noise { seed }, Noise { seed ^ 0x4a7c0002u }, 0.3 };
+    Decay fast (fastDecay, out.rate), slow (slowDecay, out.rate);
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const auto t = out.timeOf (i);
         const auto m = metalLevel * metal.next (out.rate);
         const auto s = sizzle.next();
         const auto bright = filter.process ({ m + noiseLevel * s[0], m + noiseLevel * s[1] });
-        const auto level = fastLevel * decay (t, fastDecay) + (1.0 - fastLevel) * decay (t, slowDecay);
+        const auto level = fastLevel * fast.next() + (1.0 - fastLevel) * slow.next();
         out.add (i, level * bright[0], level * bright[1]);
     }
 }
@@ -338,15 +389,11 @@ void rideCymbal (const Recipe& r, Sound& out, std::uint32_t seed)
     metalNoise (out, seed, MetalCluster (cymbalMetal, r.pitch / 6000.0), 0.6, 0.4,
                 StereoChain ({ out.bandPass (r.pitch, 0.7), out.highPass (4500.0) }), 0.3, 0.05, r.decay);
 
-    double phase = 0.0;
+    Phase phase;
+    Decay ping (0.6 * r.decay, out.rate);
 
     for (std::size_t i = 0; i < out.size(); ++i)
-    {
-        const auto t = out.timeOf (i);
-        out.add (i, 0.25 * r.tone * std::sin (twoPi * phase) * decay (t, 0.6 * r.decay));
-        phase += 0.9 * r.pitch / out.rate;
-        phase -= std::floor (phase);
-    }
+        out.add (i, 0.25 * r.tone * sine (phase.advance (0.9 * r.pitch, out.rate)) * ping.next());
 }
 
 void crashCymbal (const Recipe& r, Sound& out, std::uint32_t seed)
@@ -356,16 +403,16 @@ void crashCymbal (const Recipe& r, Sound& out, std::uint32_t seed)
     StereoChain high ({ out.bandPass (r.pitch, 0.9), out.highPass (3000.0) });
     MetalCluster metal (cymbalMetal, scale);
     StereoNoise wash { Noise { seed }, Noise { seed ^ 0xc4a5b002u }, 0.4 };
+    Decay hit (0.08, out.rate), ring (r.decay, out.rate);
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const auto t = out.timeOf (i);
         const auto m = 0.5 * metal.next (out.rate);
         const auto n = wash.next();
         const std::array<double, 2> raw { m + 1.2 * r.tone * n[0], m + 1.2 * r.tone * n[1] };
         const auto a = low.process (raw);
         const auto b = high.process (raw);
-        const auto level = 0.45 * decay (t, 0.08) + 0.55 * decay (t, r.decay);
+        const auto level = 0.45 * hit.next() + 0.55 * ring.next();
         out.add (i, level * (0.6 * a[0] + b[0]), level * (0.6 * a[1] + b[1]));
     }
 }
@@ -373,46 +420,40 @@ void crashCymbal (const Recipe& r, Sound& out, std::uint32_t seed)
 void cowBell (const Recipe& r, Sound& out, std::uint32_t)
 {
     // Two square waves a bit less than a fifth apart, rounded off by a low pass.
-    std::array<double, 2> phases { 0.0, 0.0 };
-    const std::array<double, 2> frequencies { r.pitch, 1.48 * r.pitch };
+    Phase first, second;
     auto round1 = out.lowPass (2.2 * r.pitch), round2 = out.lowPass (2.2 * r.pitch);
+    Decay strike (0.012, out.rate), ring (r.decay, out.rate);
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const auto t = out.timeOf (i);
-        double squares = 0.0;
-
-        for (std::size_t k = 0; k < 2; ++k)
-        {
-            squares += phases[k] < 0.5 ? 0.5 : -0.5;
-            phases[k] += frequencies[k] / out.rate;
-            phases[k] -= std::floor (phases[k]);
-        }
-
-        const auto level = 0.6 * decay (t, 0.012) + 0.4 * decay (t, r.decay);
+        const auto squares = (first.advance (r.pitch, out.rate) < 0.5 ? 0.5 : -0.5)
+                           + (second.advance (1.48 * r.pitch, out.rate) < 0.5 ? 0.5 : -0.5);
+        const auto level = 0.6 * strike.next() + 0.4 * ring.next();
         out.add (i, level * round2.process (round1.process (squares)));
     }
 }
 
 void tambourineShake (const Recipe& r, Sound& out, std::uint32_t seed)
 {
-    // The jingles ring at each of three quick shakes.
+    // The jingles ring again at each of three quick shakes.
     MetalCluster jingles (hatMetal, r.pitch / 2500.0);
     StereoNoise rattle { Noise { seed }, Noise { seed ^ 0x7a3b0002u }, 0.4 };
     StereoChain filter ({ out.bandPass (r.pitch, 1.5), out.highPass (5000.0) });
     const std::array<double, 3> shakes { 0.0, 0.016, 0.034 };
     const std::array<double, 3> strength { 1.0, 0.55, 0.8 };
+    Decay shake (0.012, out.rate), ring (r.decay, out.rate);
+    std::size_t started = 0;
+    double shakeLevel = 0.0;
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const auto t = out.timeOf (i);
-        double level = 0.0;
+        if (started < shakes.size() && out.timeOf (i) >= shakes[started])
+        {
+            shake.value = 1.0;
+            shakeLevel = strength[started++];
+        }
 
-        for (std::size_t k = 0; k < shakes.size(); ++k)
-            if (t >= shakes[k])
-                level = std::max (level, strength[k] * decay (t - shakes[k], 0.012));
-
-        level += 0.3 * decay (t, r.decay);
+        const auto level = shakeLevel * shake.next() + 0.3 * ring.next();
         const auto m = 0.6 * jingles.next (out.rate);
         const auto n = rattle.next();
         const auto y = filter.process ({ m + 0.5 * n[0], m + 0.5 * n[1] });
@@ -425,24 +466,26 @@ void struckBell (const Recipe& r, Sound& out, std::uint32_t seed)
     // Inharmonic partials over a strong fundamental; the higher a partial, the sooner it dies.
     constexpr std::array<double, 6> ratios { 1.0, 2.0, 2.76, 3.0, 4.07, 5.4 };
     constexpr std::array<double, 6> levels { 1.0, 0.45, 0.3, 0.2, 0.16, 0.1 };
-    std::array<double, 6> phases {};
+    std::array<Phase, 6> phases;
+    std::vector<Decay> rings;
+    Decay strikeLevel (0.002, out.rate);
     Noise noise { seed };
     auto strike = out.highPass (2000.0);
 
+    for (std::size_t k = 0; k < ratios.size(); ++k)
+        rings.emplace_back (r.decay / (1.0 + 0.6 * (double) k), out.rate);
+
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const auto t = out.timeOf (i);
         double sum = 0.0;
 
         for (std::size_t k = 0; k < ratios.size(); ++k)
         {
             const auto weight = k == 0 ? 1.0 : (0.3 + r.tone);
-            sum += weight * levels[k] * std::sin (twoPi * phases[k]) * decay (t, r.decay / (1.0 + 0.6 * (double) k));
-            phases[k] += ratios[k] * r.pitch / out.rate;
-            phases[k] -= std::floor (phases[k]);
+            sum += weight * levels[k] * sine (phases[k].advance (ratios[k] * r.pitch, out.rate)) * rings[k].next();
         }
 
-        out.add (i, sum + 0.2 * strike.process (noise.next()) * decay (t, 0.002));
+        out.add (i, sum + 0.2 * strike.process (noise.next()) * strikeLevel.next());
     }
 }
 
@@ -450,49 +493,31 @@ void zapSweep (const Recipe& r, Sound& out, std::uint32_t)
 {
     // A sine that starts far above its pitch and dives onto it: the synth-drum zap.
     const auto start = (4.0 + 14.0 * r.tone) * r.pitch;
-    const auto dive = 0.02 + 0.1 * r.decay;
-    double phase = 0.0;
+    Decay dive (0.02 + 0.1 * r.decay, out.rate), level (r.decay, out.rate);
+    Phase phase;
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const auto t = out.timeOf (i);
-        const auto y = std::sin (twoPi * phase) + 0.3 * std::sin (2.0 * twoPi * phase);
-        out.add (i, y * decay (t, r.decay));
-        phase += (r.pitch + start * decay (t, dive)) / out.rate;
-        phase -= std::floor (phase);
+        const auto p = phase.advance (r.pitch + start * dive.next(), out.rate);
+        out.add (i, (sine (p) + 0.3 * sine (2.0 * p)) * level.next());
     }
 }
 
 void metalHit (const Recipe& r, Sound& out, std::uint32_t)
 {
-    // Two FM pairs at inharmonic ratios, each channel's modulator a hair apart for width; the
-    // index falls faster than the level, so the clang settles into a ring.
-    struct Pair { double carrier, modulator, level; };
-    const std::array<Pair, 2> pairs {{ { 1.0, 1.414, 1.0 }, { 2.76, 1.73, 0.5 } }};
-    std::array<double, 4> carriers {}, modulators {};
+    // Two FM pairs at inharmonic ratios, mixed differently on each side for width; the index
+    // falls faster than the level, so the clang settles into a ring.
+    Phase carrier1, modulator1, carrier2, modulator2;
+    Decay index (0.4 * r.decay, out.rate), level (r.decay, out.rate);
+    const auto depth = (1.0 + 5.0 * r.tone) / twoPi;   // in cycles
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
-        const auto t = out.timeOf (i);
-        const auto index = (1.0 + 5.0 * r.tone) * decay (t, 0.4 * r.decay);
-        std::array<double, 2> sides {};
-
-        for (std::size_t ch = 0; ch < 2; ++ch)
-        {
-            for (std::size_t p = 0; p < pairs.size(); ++p)
-            {
-                auto& c = carriers[2 * ch + p];
-                auto& m = modulators[2 * ch + p];
-                sides[ch] += pairs[p].level * std::sin (twoPi * c + index * std::sin (twoPi * m));
-                c += pairs[p].carrier * r.pitch / out.rate;
-                m += pairs[p].modulator * (ch == 0 ? 1.0 : 1.004) * r.pitch / out.rate;
-                c -= std::floor (c);
-                m -= std::floor (m);
-            }
-        }
-
-        const auto level = decay (t, r.decay);
-        out.add (i, level * sides[0], level * sides[1]);
+        const auto modulation = depth * index.next();
+        const auto low = sine (carrier1.advance (r.pitch, out.rate) + modulation * sine (modulator1.advance (1.414 * r.pitch, out.rate)));
+        const auto high = sine (carrier2.advance (2.76 * r.pitch, out.rate) + modulation * sine (modulator2.advance (1.73 * r.pitch, out.rate)));
+        const auto l = level.next();
+        out.add (i, l * (low + 0.5 * high), l * (low - 0.4 * high));
     }
 }
 
@@ -501,7 +526,8 @@ void metalHit (const Recipe& r, Sound& out, std::uint32_t)
 
 void filterSweep (const Recipe& r, Sound& out, std::uint32_t seed)
 {
-    // Noise through a resonant band that glides four octaves, swelling in and dying away.
+    // Noise through a resonant band that glides four octaves, loud at once and dying away, so
+    // that it still lands on the beat it is played on.
     StereoNoise noise { Noise { seed }, Noise { seed ^ 0x51eeu }, 0.5 };
     const auto length = (double) out.size() / out.rate;
     const auto upwards = r.tone >= 0.5;
@@ -520,7 +546,7 @@ void filterSweep (const Recipe& r, Sound& out, std::uint32_t seed)
         }
 
         const auto n = noise.next();
-        const auto level = std::pow (std::sin (pi * x), 2.0) * (0.4 + 0.6 * decay (x * length, 0.5 * length));
+        const auto level = (1.0 - decay (x * length, 0.01)) * (1.0 - x) * (0.4 + 0.6 * decay (x * length, 0.5 * length));
         out.add (i, 3.0 * level * left.process (n[0]), 3.0 * level * right.process (n[1]));
     }
 }
@@ -530,18 +556,18 @@ void reversedHit (const Recipe& r, Sound& out, std::uint32_t seed)
     // A snare-and-cymbal hit played backwards: it swells to its attack and stops there.
     StereoNoise noise { Noise { seed }, Noise { seed ^ 0x4e7e45u }, 0.35 };
     StereoChain bright ({ out.bandPass (r.pitch, 0.8), out.highPass (800.0) });
-    BendingSine drum { 190.0, 20.0, 0.02 };
+    BendingSine drum (190.0, 20.0, 0.02, out.rate);
     const auto length = (double) out.size() / out.rate;
+    Decay drumLevel (0.08, out.rate), level (0.25 * length, out.rate);
     const auto n = out.size();
 
     for (std::size_t i = 0; i < n; ++i)
     {
-        const auto t = out.timeOf (i);
-        const auto body = (1.0 - r.tone) * drum.next (t, out.rate) * decay (t, 0.08);
+        const auto body = (1.0 - r.tone) * drum.next (out.rate) * drumLevel.next();
         const auto hiss = bright.process (noise.next());
-        const auto level = decay (t, 0.25 * length);
-        out.left[n - 1 - i] += body + level * hiss[0];
-        out.right[n - 1 - i] += body + level * hiss[1];
+        const auto l = level.next();
+        out.left[n - 1 - i] += (float) (body + l * hiss[0]);
+        out.right[n - 1 - i] += (float) (body + l * hiss[1]);
     }
 }
 
@@ -566,14 +592,14 @@ void glitchBurst (const Recipe& r, Sound& out, std::uint32_t seed)
         if (inStep == 0)
         {
             const auto pick = (chooser.next() + 1.0) * 0.5;
-            kind = pick < 0.55 ? 0 : (pick < 0.85 ? 1 : 2);
+            kind = i == 0 || pick < 0.55 ? 0 : (pick < 0.85 ? 1 : 2);   // it starts on a tone, on the beat
             frequency = r.pitch * intervals[(std::size_t) ((chooser.next() + 1.0) * 2.0) % intervals.size()];
         }
 
         // One-millisecond ramps at the edges of each step keep the steps from clicking.
         const auto ramp = std::min (1.0, std::min ((double) inStep, (double) (stepLength - inStep)) / (0.001 * out.rate));
         const auto stepDecay = decay ((double) inStep / out.rate, 0.4 * (double) stepLength / out.rate);
-        const auto tone = std::sin (twoPi * phase) > 0.0 ? 0.8 : -0.8;
+        const auto tone = phase < 0.5 ? 0.8 : -0.8;
         const auto source = kind == 0 ? tone : (kind == 1 ? noise.next() : 0.0);
         phase += frequency / out.rate;
         phase -= std::floor (phase);
@@ -604,12 +630,12 @@ void riserSwell (const Recipe& r, Sound& out, std::uint32_t seed)
             right.retune (tuned);
         }
 
-        const auto tone = std::sin (twoPi * phase) + 0.5 * std::sin (2.0 * twoPi * phase) + 0.33 * std::sin (3.0 * twoPi * phase);
+        const auto tone = sine (phase) + 0.5 * sine (2.0 * phase) + 0.33 * sine (3.0 * phase);
         phase += frequency / out.rate;
         phase -= std::floor (phase);
 
         const auto n = noise.next();
-        const auto level = x * x;
+        const auto level = 0.2 + 0.8 * x * x;   // heard from the start, so that it lands on its beat
         out.add (i, level * (0.5 * tone + r.tone * left.process (n[0])), level * (0.5 * tone + r.tone * right.process (n[1])));
     }
 }
@@ -625,20 +651,20 @@ Design designOf (Kind kind)
 {
     switch (kind)
     {
-        case Kind::kick:       return { kickDrum,        0.02, 6.0 };
-        case Kind::snare:      return { snareDrum,       0.05, 5.5 };
-        case Kind::rim:        return { rimShot,         0.02, 6.0 };
-        case Kind::clap:       return { handClap,        0.05, 5.0 };
-        case Kind::tom:        return { tomDrum,         0.02, 6.0 };
-        case Kind::conga:      return { congaDrum,       0.02, 6.0 };
-        case Kind::hat:        return { hiHat,           0.01, 5.5 };
-        case Kind::ride:       return { rideCymbal,      0.05, 4.5 };
-        case Kind::crash:      return { crashCymbal,     0.05, 4.5 };
-        case Kind::cowbell:    return { cowBell,         0.03, 5.5 };
-        case Kind::tambourine: return { tambourineShake, 0.06, 5.0 };
-        case Kind::bell:       return { struckBell,      0.02, 5.0 };
-        case Kind::zap:        return { zapSweep,        0.02, 6.0 };
-        case Kind::metallic:   return { metalHit,        0.02, 5.5 };
+        case Kind::kick:       return { kickDrum,        0.02, 5.0 };
+        case Kind::snare:      return { snareDrum,       0.05, 5.0 };
+        case Kind::rim:        return { rimShot,         0.02, 5.0 };
+        case Kind::clap:       return { handClap,        0.05, 4.5 };
+        case Kind::tom:        return { tomDrum,         0.02, 5.0 };
+        case Kind::conga:      return { congaDrum,       0.02, 5.0 };
+        case Kind::hat:        return { hiHat,           0.01, 5.0 };
+        case Kind::ride:       return { rideCymbal,      0.05, 4.0 };
+        case Kind::crash:      return { crashCymbal,     0.05, 4.0 };
+        case Kind::cowbell:    return { cowBell,         0.03, 5.0 };
+        case Kind::tambourine: return { tambourineShake, 0.06, 4.5 };
+        case Kind::bell:       return { struckBell,      0.02, 4.0 };
+        case Kind::zap:        return { zapSweep,        0.02, 5.0 };
+        case Kind::metallic:   return { metalHit,        0.02, 4.5 };
         case Kind::sweep:      return { filterSweep,     0.0, 1.0 };
         case Kind::reversed:   return { reversedHit,     0.0, 1.0 };
         case Kind::glitch:     return { glitchBurst,     0.0, 1.0 };
@@ -653,28 +679,34 @@ Design designOf (Kind kind)
 
 void scaleToPeak (Sound& sound, double target)
 {
-    double peak = 1.0e-12;
+    float peak = 1.0e-12f;
 
-    for (auto* channel : { &sound.left, &sound.right })
-        for (auto v : *channel)
-            peak = std::max (peak, std::abs (v));
+    for (auto* x : sound.channels())
+        peak = std::max (peak, juce::FloatVectorOperations::findMaximum (x, (int) sound.size()));
 
-    const auto gain = target / peak;
+    for (auto* x : sound.channels())
+        peak = std::max (peak, -juce::FloatVectorOperations::findMinimum (x, (int) sound.size()));
 
-    for (auto* channel : { &sound.left, &sound.right })
-        for (auto& v : *channel)
-            v *= gain;
+    for (auto* x : sound.channels())
+        juce::FloatVectorOperations::multiply (x, (float) (target / peak), (int) sound.size());
 }
 
 void filterEach (Sound& sound, const Biquad& filter)
 {
-    for (auto* channel : { &sound.left, &sound.right })
+    for (auto* x : sound.channels())
     {
         auto f = filter;
 
-        for (auto& v : *channel)
-            v = f.process (v);
+        for (std::size_t i = 0; i < sound.size(); ++i)
+            x[i] = (float) f.process (x[i]);
     }
+}
+
+/** tanh's shape, from a rational function: the drive runs on every frame of a kit. */
+double softClip (double x)
+{
+    x = std::clamp (x, -3.0, 3.0);
+    return x * (27.0 + x * x) / (27.0 + 9.0 * x * x);
 }
 
 // Punch from a soft clip, a brighter top, a room a few metres across heard through its first
@@ -682,58 +714,59 @@ void filterEach (Sound& sound, const Biquad& filter)
 void sixteenBitSampler (Sound& sound)
 {
     scaleToPeak (sound, 1.0);
+    const auto n = sound.size();
 
-    for (auto* channel : { &sound.left, &sound.right })
-        for (auto& v : *channel)
-            v = std::tanh (1.6 * v) / std::tanh (1.6);
+    for (auto* x : sound.channels())
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = (float) (softClip (1.6 * x[i]) / softClip (1.6));
 
     filterEach (sound, Biquad::make (Biquad::Type::highShelf, 4000.0, 0.7071, sound.rate, 4.0));
 
     struct Reflection { double leftMs, rightMs, gain; };
     constexpr std::array<Reflection, 5> room {{ { 5.3, 6.1, 0.32 }, { 9.7, 11.3, 0.24 }, { 14.1, 16.7, 0.18 },
                                                  { 21.9, 19.3, 0.12 }, { 29.5, 33.1, 0.08 } }};
-    const auto dryLeft = sound.left, dryRight = sound.right;
-    auto damping = Biquad::make (Biquad::Type::lowPass, 6000.0, 0.7071, sound.rate);
-    std::vector<double> wet (sound.size());
+    const std::vector<float> dryLeft (sound.left, sound.left + n), dryRight (sound.right, sound.right + n);
+    std::vector<float> wet (n);
 
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
         const auto& dry = ch == 0 ? dryRight : dryLeft;   // each side hears the other's walls
-        auto& target = ch == 0 ? sound.left : sound.right;
-        std::fill (wet.begin(), wet.end(), 0.0);
+        auto* target = sound.channels()[ch];
+        std::fill (wet.begin(), wet.end(), 0.0f);
 
         for (const auto& reflection : room)
         {
             const auto delay = (std::size_t) std::lround ((ch == 0 ? reflection.leftMs : reflection.rightMs) * 0.001 * sound.rate);
 
-            for (std::size_t i = delay; i < wet.size(); ++i)
-                wet[i] += reflection.gain * dry[i - delay];
+            if (delay < n)
+                juce::FloatVectorOperations::addWithMultiply (wet.data() + delay, dry.data(), (float) reflection.gain, (int) (n - delay));
         }
 
-        auto d = damping;
+        auto damping = Biquad::make (Biquad::Type::lowPass, 6000.0, 0.7071, sound.rate);
 
-        for (std::size_t i = 0; i < wet.size(); ++i)
-            target[i] += d.process (wet[i]);
+        for (std::size_t i = 0; i < n; ++i)
+            target[i] += (float) damping.process (wet[i]);
     }
 
     scaleToPeak (sound, 1.0);
     const auto clock = 26040.0 / sound.rate;   // the sampler's own clock, below the host's
 
-    for (auto* channel : { &sound.left, &sound.right })
+    for (auto* x : sound.channels())
     {
-        double held = 0.0, position = 1.0;
+        float held = 0.0f;
+        double position = 1.0;
 
-        for (auto& v : *channel)
+        for (std::size_t i = 0; i < n; ++i)
         {
             position += clock;
 
             if (position >= 1.0)
             {
                 position -= 1.0;
-                held = std::round (v * 2048.0) / 2048.0;
+                held = std::round (x[i] * 2048.0f) / 2048.0f;
             }
 
-            v = held;
+            x[i] = held;
         }
     }
 }
@@ -744,24 +777,24 @@ void analogDrive (Sound& sound, const Recipe& recipe)
     filterEach (sound, Biquad::make (Biquad::Type::peak, std::max (40.0, (double) recipe.pitch), 5.0, sound.rate, 9.0));
     scaleToPeak (sound, 1.0);
 
-    for (auto* channel : { &sound.left, &sound.right })
-        for (auto& v : *channel)
-            v = std::tanh (3.5 * v);
+    for (auto* x : sound.channels())
+        for (std::size_t i = 0; i < sound.size(); ++i)
+            x[i] = (float) softClip (3.5 * x[i]);
 }
 
 // Two tuned modes, the second a little wider than a ninth above, ring along with the hit.
 void resonatorModes (Sound& sound, const Recipe& recipe)
 {
     const auto f = (double) recipe.pitch;
+    const auto secondSounds = 2.32 * f < 0.45 * sound.rate;
 
-    for (auto* channel : { &sound.left, &sound.right })
+    for (auto* x : sound.channels())
     {
         auto first = Biquad::make (Biquad::Type::bandPass, f, 30.0, sound.rate);
         auto second = Biquad::make (Biquad::Type::bandPass, 2.32 * f, 30.0, sound.rate);
-        const auto secondSounds = 2.32 * f < 0.45 * sound.rate;
 
-        for (auto& v : *channel)
-            v += 1.5 * first.process (v) + (secondSounds ? 0.8 * second.process (v) : 0.0);
+        for (std::size_t i = 0; i < sound.size(); ++i)
+            x[i] += (float) (1.5 * first.process (x[i]) + (secondSounds ? 0.8 * second.process (x[i]) : 0.0));
     }
 }
 
@@ -789,38 +822,37 @@ void finish (Sound& sound)
         return 0.5 - 0.5 * std::cos (pi * static_cast<double> (i) / static_cast<double> (length));
     };
 
-    for (auto* channel : { &sound.left, &sound.right })
+    for (auto* x : sound.channels())
     {
-        auto& x = *channel;
         auto dcBlocker = Biquad::make (Biquad::Type::highPass, 20.0, 0.7071, sound.rate);
+        double mean = 0.0;
 
-        for (auto& v : x)
-            v = dcBlocker.process (v);
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            auto v = dcBlocker.process (x[i]);
 
-        for (std::size_t i = 0; i < fadeIn; ++i)
-            x[i] *= rampUp (i, fadeIn);
+            if (i < fadeIn)
+                v *= rampUp (i, fadeIn);
+            else if (i >= frames - fadeOut)
+                v *= rampUp (frames - 1 - i, fadeOut);
 
-        for (std::size_t i = 0; i < fadeOut; ++i)
-            x[frames - 1 - i] *= rampUp (i, fadeOut);
+            x[i] = (float) v;
+            mean += v;
+        }
 
         // Whatever mean is left goes out through a Hann-shaped bump, which keeps both ends at
         // zero. The bump's cosine is stepped by rotation rather than called per frame.
         if (frames < 3)
             continue;
 
-        double mean = 0.0;
-
-        for (auto v : x)
-            mean += v;
-
-        const auto windowSum = 0.5 * (double) (frames - 1);
+        mean /= 0.5 * (double) (frames - 1);   // the bump's sum
         const auto step = twoPi / (double) (frames - 1);
         const auto cosStep = std::cos (step), sinStep = std::sin (step);
         double c = 1.0, s = 0.0;
 
         for (std::size_t i = 0; i < frames; ++i)
         {
-            x[i] -= mean * (0.5 - 0.5 * c) / windowSum;
+            x[i] -= (float) (mean * (0.5 - 0.5 * c));
             const auto nextC = c * cosStep - s * sinStep;
             s = s * cosStep + c * sinStep;
             c = nextC;
@@ -846,15 +878,6 @@ PadLayer render (const Recipe& recipe, Machine machine, double sampleRate, std::
     }
 
     finish (sound);
-
-    auto layer = PadLayer::withLength (2, (int) sound.size(), sampleRate);
-
-    for (int i = 0; i < layer.numFrames; ++i)
-    {
-        layer.audio.setSample (0, PadLayer::margin + i, (float) sound.left[(std::size_t) i]);
-        layer.audio.setSample (1, PadLayer::margin + i, (float) sound.right[(std::size_t) i]);
-    }
-
-    return layer;
+    return std::move (sound.layer);
 }
 }
