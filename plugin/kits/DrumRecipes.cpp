@@ -565,7 +565,7 @@ void reversedHit (const Recipe& r, Sound& out, std::uint32_t seed)
     {
         const auto body = (1.0 - r.tone) * drum.next (out.rate) * drumLevel.next();
         const auto hiss = bright.process (noise.next());
-        const auto l = level.next();
+        const auto l = 0.15 + 0.85 * level.next();   // from a hiss, so that the pad is heard on its beat
         out.left[n - 1 - i] += (float) (body + l * hiss[0]);
         out.right[n - 1 - i] += (float) (body + l * hiss[1]);
     }

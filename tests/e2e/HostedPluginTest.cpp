@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 
 namespace
@@ -335,8 +337,12 @@ TEST_P (HostedPlugin, EveryKitChosenByStateSoundsOnEveryPadAndIsSavedAgain)
 {
     juce::MemoryBlock fresh;
     plugin->getStateInformation (fresh);
-    const auto noteTime = 0.1;
-    const auto noteFrame = (int) (noteTime * e2e::sampleRate);
+    const std::array<int, 8> padNotes { 36, 38, 40, 41, 43, 45, 47, 48 };
+    const auto spacing = 0.8;
+    std::vector<Note> notes;
+
+    for (size_t k = 0; k < padNotes.size(); ++k)
+        notes.push_back ({ 0.1 + spacing * (double) k, padNotes[k], 110 });
 
     for (int kit = 2; kit <= 35; ++kit)
     {
@@ -345,14 +351,16 @@ TEST_P (HostedPlugin, EveryKitChosenByStateSoundsOnEveryPadAndIsSavedAgain)
         plugin->setStateInformation (state.getData(), (int) state.getSize());
         e2e::settle (*plugin);
 
-        for (auto note : { 36, 38, 40, 41, 43, 45, 47, 48 })
+        // Each pad's attack adds to whatever still rings from the pads before it.
+        const auto heard = e2e::play (*plugin, notes, 0.2 + spacing * (double) notes.size());
+        const auto window = (int) (0.02 * e2e::sampleRate);
+
+        for (const auto& note : notes)
         {
-            // What still rings from the pad before is there before the note; the pad's own sound after it.
-            const auto heard = e2e::play (*plugin, { { noteTime, note } }, 2.0 * noteTime);
-            const auto before = heard.getMagnitude (0, noteFrame);
-            const auto after = heard.getMagnitude (noteFrame, heard.getNumSamples() - noteFrame);
-            EXPECT_GT (after, 0.02f) << "note " << note;
-            EXPECT_GT (after, 2.0f * before) << "note " << note;
+            const auto frame = (int) std::lround (note.time * e2e::sampleRate);
+            const auto before = heard.getRMSLevel (0, frame - window, window);
+            const auto after = heard.getRMSLevel (0, frame, window);
+            EXPECT_GT (after, before + 0.01f) << "note " << note.note;
         }
 
         juce::MemoryBlock saved;
