@@ -779,7 +779,7 @@ void analogDrive (Sound& sound, const Recipe& recipe)
 
     for (auto* x : sound.channels())
         for (std::size_t i = 0; i < sound.size(); ++i)
-            x[i] = (float) softClip (3.5 * x[i]);
+            x[i] = (float) softClip (2.0 * x[i]);
 }
 
 // Two tuned modes, the second a little wider than a ninth above, ring along with the hit.
