@@ -1,4 +1,5 @@
 #include "DrumRecipes.h"
+#include "SampleLoading.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,7 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 constexpr double twoPi = 2.0 * pi;
+constexpr double samplerRate = 26040.0;   // the sixteen-bit sampler's own clock
 
 double decay (double t, double seconds) { return std::exp (-t / seconds); }
 
@@ -481,6 +483,9 @@ void struckBell (const Recipe& r, Sound& out, std::uint32_t seed)
 
         for (std::size_t k = 0; k < ratios.size(); ++k)
         {
+            if (rings[k].value < 1.0e-3)   // 60 dB down: the partial has died away
+                continue;
+
             const auto weight = k == 0 ? 1.0 : (0.3 + r.tone);
             sum += weight * levels[k] * sine (phases[k].advance (ratios[k] * r.pitch, out.rate)) * rings[k].next();
         }
@@ -691,14 +696,16 @@ void scaleToPeak (Sound& sound, double target)
         juce::FloatVectorOperations::multiply (x, (float) (target / peak), (int) sound.size());
 }
 
+// Both channels in one loop: their two recursions overlap in the processor instead of waiting
+// on each other's latency, which halves the cost of a pass.
 void filterEach (Sound& sound, const Biquad& filter)
 {
-    for (auto* x : sound.channels())
-    {
-        auto f = filter;
+    auto left = filter, right = filter;
 
-        for (std::size_t i = 0; i < sound.size(); ++i)
-            x[i] = (float) f.process (x[i]);
+    for (std::size_t i = 0; i < sound.size(); ++i)
+    {
+        sound.left[i] = (float) left.process (sound.left[i]);
+        sound.right[i] = (float) right.process (sound.right[i]);
     }
 }
 
@@ -710,7 +717,7 @@ double softClip (double x)
 }
 
 // Punch from a soft clip, a brighter top, a room a few metres across heard through its first
-// reflections, then the sampler's coarser clock and twelve-bit steps.
+// reflections, then twelve-bit steps.
 void sixteenBitSampler (Sound& sound)
 {
     scaleToPeak (sound, 1.0);
@@ -748,27 +755,15 @@ void sixteenBitSampler (Sound& sound)
             target[i] += (float) damping.process (wet[i]);
     }
 
+    // Twelve-bit steps; the sampler's own lower clock is the rate the sound is made at (render).
     scaleToPeak (sound, 1.0);
-    const auto clock = 26040.0 / sound.rate;   // the sampler's own clock, below the host's
 
     for (auto* x : sound.channels())
-    {
-        float held = 0.0f;
-        double position = 1.0;
-
         for (std::size_t i = 0; i < n; ++i)
         {
-            position += clock;
-
-            if (position >= 1.0)
-            {
-                position -= 1.0;
-                held = std::round (x[i] * 2048.0f) / 2048.0f;
-            }
-
-            x[i] = held;
+            const auto scaled = x[i] * 2048.0f;
+            x[i] = (float) (int) (scaled + (scaled >= 0.0f ? 0.5f : -0.5f)) / 2048.0f;   // to the nearest step
         }
-    }
 }
 
 // A resonant peak at the sound's own pitch, then the drive that flattens it into the mix.
@@ -788,13 +783,16 @@ void resonatorModes (Sound& sound, const Recipe& recipe)
     const auto f = (double) recipe.pitch;
     const auto secondSounds = 2.32 * f < 0.45 * sound.rate;
 
-    for (auto* x : sound.channels())
-    {
-        auto first = Biquad::make (Biquad::Type::bandPass, f, 30.0, sound.rate);
-        auto second = Biquad::make (Biquad::Type::bandPass, 2.32 * f, 30.0, sound.rate);
+    const auto first = Biquad::make (Biquad::Type::bandPass, f, 30.0, sound.rate);
+    const auto second = Biquad::make (Biquad::Type::bandPass, 2.32 * f, 30.0, sound.rate);
+    std::array<Biquad, 4> modes { first, first, second, second };   // left and right of each
+    const auto secondLevel = secondSounds ? 0.8 : 0.0;
 
-        for (std::size_t i = 0; i < sound.size(); ++i)
-            x[i] += (float) (1.5 * first.process (x[i]) + (secondSounds ? 0.8 * second.process (x[i]) : 0.0));
+    for (std::size_t i = 0; i < sound.size(); ++i)
+    {
+        const double l = sound.left[i], r = sound.right[i];
+        sound.left[i] = (float) (l + 1.5 * modes[0].process (l) + secondLevel * modes[2].process (l));
+        sound.right[i] = (float) (r + 1.5 * modes[1].process (r) + secondLevel * modes[3].process (r));
     }
 }
 
@@ -822,37 +820,36 @@ void finish (Sound& sound)
         return 0.5 - 0.5 * std::cos (pi * static_cast<double> (i) / static_cast<double> (length));
     };
 
-    for (auto* x : sound.channels())
+    auto leftBlocker = Biquad::make (Biquad::Type::highPass, 20.0, 0.7071, sound.rate), rightBlocker = leftBlocker;
+    double leftMean = 0.0, rightMean = 0.0;
+
+    for (std::size_t i = 0; i < frames; ++i)
     {
-        auto dcBlocker = Biquad::make (Biquad::Type::highPass, 20.0, 0.7071, sound.rate);
-        double mean = 0.0;
+        const auto fade = i < fadeIn ? rampUp (i, fadeIn) : (i >= frames - fadeOut ? rampUp (frames - 1 - i, fadeOut) : 1.0);
+        const auto l = fade * leftBlocker.process (sound.left[i]);
+        const auto r = fade * rightBlocker.process (sound.right[i]);
+        sound.left[i] = (float) l;
+        sound.right[i] = (float) r;
+        leftMean += l;
+        rightMean += r;
+    }
 
-        for (std::size_t i = 0; i < frames; ++i)
-        {
-            auto v = dcBlocker.process (x[i]);
-
-            if (i < fadeIn)
-                v *= rampUp (i, fadeIn);
-            else if (i >= frames - fadeOut)
-                v *= rampUp (frames - 1 - i, fadeOut);
-
-            x[i] = (float) v;
-            mean += v;
-        }
-
-        // Whatever mean is left goes out through a Hann-shaped bump, which keeps both ends at
-        // zero. The bump's cosine is stepped by rotation rather than called per frame.
-        if (frames < 3)
-            continue;
-
-        mean /= 0.5 * (double) (frames - 1);   // the bump's sum
+    // Whatever mean is left goes out through a Hann-shaped bump, which keeps both ends at zero.
+    // The bump's cosine is stepped by rotation rather than called per frame.
+    if (frames >= 3)
+    {
+        const auto bumpSum = 0.5 * (double) (frames - 1);
+        leftMean /= bumpSum;
+        rightMean /= bumpSum;
         const auto step = twoPi / (double) (frames - 1);
         const auto cosStep = std::cos (step), sinStep = std::sin (step);
         double c = 1.0, s = 0.0;
 
         for (std::size_t i = 0; i < frames; ++i)
         {
-            x[i] -= (float) (mean * (0.5 - 0.5 * c));
+            const auto bump = 0.5 - 0.5 * c;
+            sound.left[i] -= (float) (leftMean * bump);
+            sound.right[i] -= (float) (rightMean * bump);
             const auto nextC = c * cosStep - s * sinStep;
             s = s * cosStep + c * sinStep;
             c = nextC;
@@ -865,7 +862,11 @@ void finish (Sound& sound)
 
 PadLayer render (const Recipe& recipe, Machine machine, double sampleRate, std::uint32_t seed)
 {
-    Sound sound (sampleRate, lengthOf (recipe, machine));
+    // The sampler machine makes its sounds at its own clock, and they reach the host's rate
+    // through the band-limited conversion a recording takes: its narrower band is part of its
+    // sound, and making fewer frames keeps its kit changes as quick as the others'.
+    const auto sampled = machine == Machine::al && sampleRate > samplerRate;
+    Sound sound (sampled ? samplerRate : sampleRate, lengthOf (recipe, machine));
     designOf (recipe.kind).make (recipe, sound, seed);
 
     switch (machine)
@@ -878,6 +879,33 @@ PadLayer render (const Recipe& recipe, Machine machine, double sampleRate, std::
     }
 
     finish (sound);
-    return std::move (sound.layer);
+
+    if (! sampled)
+        return std::move (sound.layer);
+
+    float* frames[] { sound.left, sound.right };
+    const juce::AudioBuffer<float> recording (frames, 2, (int) sound.size());
+    auto layer = SampleLoading::convert (recording, (int) sound.size(), samplerRate, sampleRate);
+    const auto peak = layer.audio.getMagnitude (0, layer.audio.getNumSamples());
+
+    if (peak > 0.0f)
+        layer.audio.applyGain ((float) std::pow (10.0, -1.0 / 20.0) / peak);   // the conversion's overshoot taken back
+
+    // The conversion's kernel spreads the first and last frames a little; the ends go back to zero.
+    const auto fadeIn = std::min (layer.numFrames / 2, (int) (0.001 * sampleRate));
+    const auto fadeOut = std::min (layer.numFrames / 2, (int) (0.005 * sampleRate));
+
+    for (int ch = 0; ch < layer.audio.getNumChannels(); ++ch)
+    {
+        auto* x = layer.audio.getWritePointer (ch, PadLayer::margin);
+
+        for (int i = 0; i < fadeIn; ++i)
+            x[i] *= (float) (0.5 - 0.5 * std::cos (pi * i / fadeIn));
+
+        for (int i = 0; i < fadeOut; ++i)
+            x[layer.numFrames - 1 - i] *= (float) (0.5 - 0.5 * std::cos (pi * i / fadeOut));
+    }
+
+    return layer;
 }
 }
