@@ -1,6 +1,7 @@
 // The factory kits: every kit of the menu has labels, pad names and eight sounds that are what
 // their names say, measured; the synthesised sounds are the same on every run.
 
+#include "editor/PluginEditor.h"
 #include "kits/FactoryKits.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -235,6 +236,11 @@ TEST (FactoryKits, EveryKitOfTheMenuHasLabelsAndPadNamesThatFitTheButtons)
         EXPECT_GT (std::strlen (kit->machine), 0u);
         EXPECT_GT (std::strlen (kit->index), 0u);
         EXPECT_TRUE (displayNames.insert (kit->name).second) << kit->name << " names two kits";
+
+        // The display's labels: the kit name at 32 points in 250 pixels, the machine and index
+        // at 10 points in 100.
+        EXPECT_LE (OtherLookAndFeel::getWackyFont().withHeight (32.0f).getStringWidthFloat (kit->name), 250.0f) << kit->name;
+        EXPECT_LE (OtherLookAndFeel::getBeaFont().withHeight (10.0f).getStringWidthFloat (kit->machine), 100.0f) << kit->machine;
 
         for (auto* padName : kit->padNames)
         {
