@@ -49,6 +49,24 @@ struct Decay
     }
 };
 
+/** A sine at a fixed frequency, from a rotating vector: four multiplications a frame. */
+struct Rotor
+{
+    double c = 1.0, s = 0.0, cosStep, sinStep;
+
+    Rotor (double frequency, double rate)
+        : cosStep (std::cos (twoPi * frequency / rate)), sinStep (std::sin (twoPi * frequency / rate)) {}
+
+    double next()
+    {
+        const auto out = s;
+        const auto nextC = c * cosStep - s * sinStep;
+        s = s * cosStep + c * sinStep;
+        c = nextC;
+        return out;
+    }
+};
+
 /** A phase in cycles, kept in [0, 1). */
 struct Phase
 {
@@ -468,14 +486,17 @@ void struckBell (const Recipe& r, Sound& out, std::uint32_t seed)
     // Inharmonic partials over a strong fundamental; the higher a partial, the sooner it dies.
     constexpr std::array<double, 6> ratios { 1.0, 2.0, 2.76, 3.0, 4.07, 5.4 };
     constexpr std::array<double, 6> levels { 1.0, 0.45, 0.3, 0.2, 0.16, 0.1 };
-    std::array<Phase, 6> phases;
+    std::vector<Rotor> partials;
     std::vector<Decay> rings;
     Decay strikeLevel (0.002, out.rate);
     Noise noise { seed };
     auto strike = out.highPass (2000.0);
 
     for (std::size_t k = 0; k < ratios.size(); ++k)
+    {
+        partials.emplace_back (ratios[k] * r.pitch, out.rate);
         rings.emplace_back (r.decay / (1.0 + 0.6 * (double) k), out.rate);
+    }
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
@@ -487,7 +508,7 @@ void struckBell (const Recipe& r, Sound& out, std::uint32_t seed)
                 continue;
 
             const auto weight = k == 0 ? 1.0 : (0.3 + r.tone);
-            sum += weight * levels[k] * sine (phases[k].advance (ratios[k] * r.pitch, out.rate)) * rings[k].next();
+            sum += weight * levels[k] * partials[k].next() * rings[k].next();
         }
 
         out.add (i, sum + 0.2 * strike.process (noise.next()) * strikeLevel.next());
@@ -512,15 +533,16 @@ void metalHit (const Recipe& r, Sound& out, std::uint32_t)
 {
     // Two FM pairs at inharmonic ratios, mixed differently on each side for width; the index
     // falls faster than the level, so the clang settles into a ring.
-    Phase carrier1, modulator1, carrier2, modulator2;
+    Phase carrier1, carrier2;
+    Rotor modulator1 (1.414 * r.pitch, out.rate), modulator2 (1.73 * r.pitch, out.rate);
     Decay index (0.4 * r.decay, out.rate), level (r.decay, out.rate);
     const auto depth = (1.0 + 5.0 * r.tone) / twoPi;   // in cycles
 
     for (std::size_t i = 0; i < out.size(); ++i)
     {
         const auto modulation = depth * index.next();
-        const auto low = sine (carrier1.advance (r.pitch, out.rate) + modulation * sine (modulator1.advance (1.414 * r.pitch, out.rate)));
-        const auto high = sine (carrier2.advance (2.76 * r.pitch, out.rate) + modulation * sine (modulator2.advance (1.73 * r.pitch, out.rate)));
+        const auto low = sine (carrier1.advance (r.pitch, out.rate) + modulation * modulator1.next());
+        const auto high = sine (carrier2.advance (2.76 * r.pitch, out.rate) + modulation * modulator2.next());
         const auto l = level.next();
         out.add (i, l * (low + 0.5 * high), l * (low - 0.4 * high));
     }
@@ -621,12 +643,12 @@ void riserSwell (const Recipe& r, Sound& out, std::uint32_t seed)
     // A bright tone climbing two octaves under noise that opens up with it, growing to the end.
     StereoNoise noise { Noise { seed }, Noise { seed ^ 0x71532u }, 0.5 };
     auto left = out.highPass (r.pitch), right = left;
-    double phase = 0.0;
+    double phase = 0.0, frequency = r.pitch;
+    const auto climb = std::pow (4.0, 1.0 / (double) out.size());   // two octaves over the whole length
 
-    for (std::size_t i = 0; i < out.size(); ++i)
+    for (std::size_t i = 0; i < out.size(); ++i, frequency *= climb)
     {
         const auto x = (double) i / (double) out.size();
-        const auto frequency = r.pitch * std::pow (4.0, x);
 
         if (i % 32 == 0)
         {

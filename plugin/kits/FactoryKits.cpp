@@ -42,7 +42,7 @@ const std::array<FactoryKit, 34> kitTable {{
         clap (1300, 0.08f, 0.3f), hat (9400, 0.12f, 0.55f), hat (10200, 0.025f, 0.55f), crash (8600, 0.5f, 0.4f) } },
     { 8, "TR8 Ride", "TR8", "Kit-7", { "Kick1", "Snare", "Tom1", "Tom2", "Clap", "OH", "CH", "Ride" }, Machine::tr,
       { kick (53, 0.15f), snare (205, 0.1f), tom (185, 0.1f), tom (120, 0.15f),
-        clap (1100, 0.12f), hat (8900, 0.2f), hat (9700, 0.035f), ride (6500, 0.75f, 0.35f) } },
+        clap (1100, 0.12f), hat (8900, 0.2f), hat (9700, 0.035f), ride (6500, 0.65f, 0.35f) } },
     { 9, "TR8 CowCga", "TR8", "Kit-8", { "Kick1", "Snare", "Conga", "LoCga", "Cowbel", "OH", "CH", "Crash" }, Machine::tr,
       { kick (51, 0.17f), snare (195, 0.1f), conga (330, 0.16f), conga (220, 0.2f),
         cowbell (560, 0.12f), hat (9100, 0.2f), hat (9900, 0.035f), crash (8300, 0.6f) } },
@@ -130,7 +130,7 @@ const std::array<FactoryKit, 34> kitTable {{
 
     // FX: designed effects, still a kit: a boom on pad 1, a snare-like hit on pad 2.
     { 35, "FX Drums", "DRFX", "Kit-1", { "Boom", "RevSnr", "Laser", "Drop", "Glitch", "Sweep", "Blip", "Riser" }, Machine::fx,
-      { kick (40, 0.5f, 0.3f), reversed (5000, 0.8f, 0.4f), zap (600, 0.15f, 1.0f), sweep (4000, 1.2f, 0.0f),
+      { kick (40, 0.4f, 0.3f), reversed (5000, 0.8f, 0.4f), zap (600, 0.15f, 1.0f), sweep (4000, 1.2f, 0.0f),
         glitch (330, 0.6f, 0.5f), sweep (300, 1.5f, 1.0f), glitch (1200, 0.15f, 0.8f), riser (220, 2.0f, 0.5f) } },
 }};
 }
