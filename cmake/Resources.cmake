@@ -12,7 +12,13 @@ set(ZUMBELO_SAMPLES
 
 # The panel artwork and fonts, drawn by tools/ArtworkGenerator.cpp or copied from Debian's font packages.
 set(ZUMBELO_BACKGROUND
-    temp_binary_data_1=resources/background.png)
+    temp_binary_data_1=resources/background.png
+    background_2x_png=resources/background@2x.png)
+
+# The pictures the editor draws also come at twice the resolution (name@2x.png), for large window
+# scales and dense screens. The play and stop keys are drawn at 2x too but nothing shows them, so
+# they stay out of the binary.
+set(ZUMBELO_SHARP_IMAGES knobb butup butdown ledoff ledofon ledon ledonon butof buton butonc butonb)
 
 set(ZUMBELO_IMAGES
     resource_Images_knobb_png=Images/knobb.png
@@ -34,6 +40,10 @@ set(ZUMBELO_IMAGES
     resource_Images_stopbd_png=Images/stopbd.png
     resource_Images_arcade_ttf=Images/DSEG14Classic-Bold.ttf
     resource_Images_orbitronmedium_ttf=Images/Comfortaa-Bold.ttf)
+
+foreach(name IN LISTS ZUMBELO_SHARP_IMAGES)
+    list(APPEND ZUMBELO_IMAGES resource_Images_${name}_2x_png=Images/${name}@2x.png)
+endforeach()
 
 # Each generated pair is <name>.h / <name>.cpp in the build tree, made by zumbelo-embed.
 function(zumbelo_embed target name namespace)

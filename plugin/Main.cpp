@@ -21,9 +21,6 @@ MultiOutSynth::MultiOutSynth()
     for (size_t i = 0; i < noteNames.size(); ++i)
         noteNames[i] = noteName (lowestPadNote + (int) i);
 
-    keyboardComponent.setAvailableRange (24, 83);
-    keyboardComponent.setKeyPressBaseOctave (3);
-    keyboardComponent.setSize (560, 70);
 
     parameters.createAllParameters();
     treeState.state = juce::ValueTree ("Zumbelo");
@@ -46,6 +43,19 @@ MultiOutSynth::MultiOutSynth()
 }
 
 MultiOutSynth::~MultiOutSynth() = default;
+
+juce::MidiKeyboardComponent& MultiOutSynth::keyboardComponent()
+{
+    if (keyboard == nullptr)
+    {
+        keyboard = std::make_unique<juce::MidiKeyboardComponent> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
+        keyboard->setAvailableRange (24, 83);
+        keyboard->setKeyPressBaseOctave (3);
+        keyboard->setSize (560, 70);
+    }
+
+    return *keyboard;
+}
 
 void MultiOutSynth::fillMenus()
 {
@@ -255,6 +265,8 @@ void MultiOutSynth::getStateInformation (juce::MemoryBlock& destData)
     xml->setAttribute ("disKit", kitNameLabel.getText());
     xml->setAttribute ("reskit", kitNumber);
 
+    StateBlock::writeParameterValues (*xml, treeState);
+
     destData.reset();
     copyXmlToBinary (*xml, destData);
 }
@@ -268,6 +280,13 @@ void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
 
     if (xml->getTagName().equalsIgnoreCase (treeState.state.getType().toString()))
     {
+        StateBlock::canonicaliseValues (*xml);
+        StateBlock::addMissingParameters (*xml, treeState);
+        auto restored = juce::ValueTree::fromXml (*xml);
+
+        if (! StateBlock::savesReadably (restored))
+            return;
+
         for (size_t k = 0; k < numPads; ++k)
         {
             padName[k] = xml->getStringAttribute (padAttribute ("inst", k));
@@ -278,9 +297,7 @@ void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
         kitNumber = StateBlock::readInteger (xml->getStringAttribute ("reskit"));
         kitNameLabel.setText (xml->getStringAttribute ("disKit"), juce::dontSendNotification);
 
-        StateBlock::dropValuesThatAreNotNumbers (*xml);
-        StateBlock::addMissingParameters (*xml, treeState);
-        treeState.replaceState (juce::ValueTree::fromXml (*xml));
+        treeState.replaceState (restored);
     }
 
     kits();

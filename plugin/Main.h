@@ -116,7 +116,11 @@ public:
     PluginParameters parameters;
 
     juce::MidiKeyboardState keyboardState;
-    juce::MidiKeyboardComponent keyboardComponent { keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard };
+
+    /** The on-screen keyboard, made the first time it is asked for (message thread). Making one
+        reaches JUCE's desktop, which on Linux asks the system for its theme in a child process:
+        a plug-in that is loaded but never shown should not pay for that. */
+    juce::MidiKeyboardComponent& keyboardComponent();
 
     DrumEngine engine { parameters, padNote, appliedPitch };
 
@@ -125,6 +129,7 @@ private:
     void rebuildPadSounds();
     void releaseRetiredSounds();
 
+    std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
     juce::MidiBuffer inputMidi;   // the host's notes and the keyboard's, sized in prepareToPlay
     juce::AudioFormatManager formatManager;
 

@@ -29,11 +29,13 @@ struct Picture
     const char* data;
     int size;
     int width, height;
+    bool opaque = false;   // stored without an alpha channel
 };
 
 void PrintTo (const Picture& picture, std::ostream* os) { *os << picture.file; }
 
 #define ZUMBELO_KEY(id, w, h) { "Images/" #id ".png", resource_Images_##id##_png, resource_Images_##id##_pngSize, w, h }
+#define ZUMBELO_KEY2X(id, w, h) { "Images/" #id "@2x.png", resource_Images_##id##_2x_png, resource_Images_##id##_2x_pngSize, 2 * (w), 2 * (h) }
 
 const Picture pictures[] {
     { "resources/background.png", BinaryData::temp_binary_data_1, BinaryData::temp_binary_data_1Size, 1000, 162 },
@@ -48,7 +50,36 @@ const Picture pictures[] {
     ZUMBELO_KEY (stopb, 43, 24),     ZUMBELO_KEY (stopbd, 43, 24),
 };
 
+// The pictures the editor draws come at twice the resolution too.
+const Picture sharpPictures[] {
+    { "resources/background@2x.png", BinaryData::background_2x_png, BinaryData::background_2x_pngSize, 2000, 324, true },
+    ZUMBELO_KEY2X (knobb, 62, 62),
+    ZUMBELO_KEY2X (butup, 40, 22),   ZUMBELO_KEY2X (butdown, 40, 22),
+    ZUMBELO_KEY2X (ledoff, 40, 23),  ZUMBELO_KEY2X (ledofon, 40, 23),
+    ZUMBELO_KEY2X (ledon, 40, 23),   ZUMBELO_KEY2X (ledonon, 40, 23),
+    ZUMBELO_KEY2X (butof, 27, 28),   ZUMBELO_KEY2X (buton, 27, 28),
+    ZUMBELO_KEY2X (butonc, 27, 28),  ZUMBELO_KEY2X (butonb, 27, 28),
+};
+
 #undef ZUMBELO_KEY
+#undef ZUMBELO_KEY2X
+
+std::string nameOf (const ::testing::TestParamInfo<Picture>& row)
+{
+    auto name = fs::path (row.param.file).stem().string();
+
+    if (const auto at = name.find ('@'); at != std::string::npos)
+        name = name.substr (0, at) + "_2x";
+
+    return name.rfind ("background", 0) == 0 ? name : "Images_" + name;
+}
+
+/** The 2x file written beside a 1x one. */
+fs::path sharpFileOf (const char* file)
+{
+    auto path = fs::path (file);
+    return path.replace_filename (path.stem().string() + "@2x.png");
+}
 
 using generated_files::readFile;
 
@@ -61,7 +92,7 @@ std::uint32_t bigEndian (const unsigned char* bytes)
 //==============================================================================
 class EmbeddedPicture : public ::testing::TestWithParam<Picture> {};
 
-TEST_P (EmbeddedPicture, IsAnEightBitRgbaPngOfItsExactSize)
+TEST_P (EmbeddedPicture, IsAnEightBitPngOfItsExactSizeWithAlphaWhereItHasTransparency)
 {
     const auto& picture = GetParam();
     ASSERT_GT (picture.size, 33);
@@ -73,7 +104,7 @@ TEST_P (EmbeddedPicture, IsAnEightBitRgbaPngOfItsExactSize)
     EXPECT_EQ (bigEndian (bytes + 16), static_cast<std::uint32_t> (picture.width));
     EXPECT_EQ (bigEndian (bytes + 20), static_cast<std::uint32_t> (picture.height));
     EXPECT_EQ (bytes[24], 8) << "bit depth";
-    EXPECT_EQ (bytes[25], 6) << "colour type (RGBA)";
+    EXPECT_EQ (bytes[25], picture.opaque ? 2 : 6) << "colour type (RGB or RGBA)";
     EXPECT_EQ (bytes[28], 0) << "interlace";
 
     EXPECT_EQ (readFile (fs::path (ZUMBELO_SOURCE_DIR) / picture.file).size(), static_cast<size_t> (picture.size))
@@ -83,28 +114,37 @@ TEST_P (EmbeddedPicture, IsAnEightBitRgbaPngOfItsExactSize)
     ASSERT_TRUE (image.isValid());
     EXPECT_EQ (image.getWidth(), picture.width);
     EXPECT_EQ (image.getHeight(), picture.height);
-    EXPECT_EQ (image.getFormat(), juce::Image::ARGB);
-    EXPECT_TRUE (image.hasAlphaChannel());
+    EXPECT_EQ (image.getFormat(), picture.opaque ? juce::Image::RGB : juce::Image::ARGB);
+    EXPECT_EQ (image.hasAlphaChannel(), ! picture.opaque);
 }
 
-INSTANTIATE_TEST_SUITE_P (Look, EmbeddedPicture, ::testing::ValuesIn (pictures),
-                          [] (const ::testing::TestParamInfo<Picture>& row)
-                          {
-                              auto name = fs::path (row.param.file).stem().string();
-                              return name == "background" ? name : "Images_" + name;
-                          });
+INSTANTIATE_TEST_SUITE_P (Look, EmbeddedPicture, ::testing::ValuesIn (pictures), nameOf);
+INSTANTIATE_TEST_SUITE_P (LookSharp, EmbeddedPicture, ::testing::ValuesIn (sharpPictures), nameOf);
 
-TEST (ArtworkGenerator, ReproducesTheCommittedFilesExactly)
+juce::Image decode (const std::vector<unsigned char>& bytes)
+{
+    return juce::ImageFileFormat::loadFrom (bytes.data(), bytes.size());
+}
+
+TEST (ArtworkGenerator, ReproducesTheCommittedFilesExactlyAtBothDensities)
 {
     const auto dir = generated_files::runIntoFreshDirectory (ZUMBELO_ARTWORK);
     ASSERT_FALSE (dir.empty());
 
     for (const auto& picture : pictures)
     {
-        SCOPED_TRACE (picture.file);
-        const auto generated = readFile (fs::path (dir) / picture.file);
-        EXPECT_FALSE (generated.empty());
-        EXPECT_TRUE (generated == readFile (fs::path (ZUMBELO_SOURCE_DIR) / picture.file));
+        for (const auto& file : { fs::path (picture.file), sharpFileOf (picture.file) })
+        {
+            SCOPED_TRACE (file.string());
+            const auto generated = readFile (fs::path (dir) / file);
+            EXPECT_FALSE (generated.empty());
+            EXPECT_TRUE (generated == readFile (fs::path (ZUMBELO_SOURCE_DIR) / file));
+        }
+
+        // Every picture, shown by the editor or not, has its twin at exactly twice the size.
+        const auto sharp = decode (readFile (fs::path (dir) / sharpFileOf (picture.file)));
+        EXPECT_EQ (sharp.getWidth(), 2 * picture.width) << picture.file;
+        EXPECT_EQ (sharp.getHeight(), 2 * picture.height) << picture.file;
     }
 
     fs::remove_all (dir);
@@ -147,7 +187,8 @@ TEST (LookFonts, LoadTheEmbeddedFacesOnceAndKeepTheirHeight)
 //==============================================================================
 // The knob is looked at as a person would: render a real slider, then find the pointer dot.
 
-juce::Image renderKnob (double value, int size = 64)
+/** The knob as a screen of the given density shows it: density device pixels per window pixel. */
+juce::Image renderKnob (double value, int size = 64, int density = 1)
 {
     OtherLookAndFeel look;
     juce::Slider slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
@@ -156,9 +197,10 @@ juce::Image renderKnob (double value, int size = 64)
     slider.setValue (value, juce::dontSendNotification);
     slider.setBounds (0, 0, size, size);
 
-    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Image image (juce::Image::ARGB, size * density, size * density, true);
     {
         juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) density));
         slider.paintEntireComponent (g, true);
     }
 
@@ -174,9 +216,9 @@ struct Pointer
     double degrees = 0.0, distance = 0.0;
 };
 
-Pointer findPointer (const juce::Image& image)
+Pointer findPointer (const juce::Image& image, int density = 1)
 {
-    constexpr double centre = 31.0;
+    const double centre = 31.0 * density;
     double sumX = 0.0, sumY = 0.0;
     Pointer pointer;
 
@@ -184,7 +226,7 @@ Pointer findPointer (const juce::Image& image)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto pixel = image.getPixelAt (x, y);
-            const auto dx = x + 0.5 - centre, dy = y + 0.5 - centre;
+            const auto dx = (x + 0.5 - centre) / density, dy = (y + 0.5 - centre) / density;
             const auto r = std::hypot (dx, dy);
 
             if (pixel.getAlpha() > 128 && pixel.getBrightness() < 0.3f && r > 10.0 && r < 24.0)
@@ -199,6 +241,7 @@ Pointer findPointer (const juce::Image& image)
     {
         sumX /= pointer.pixels;
         sumY /= pointer.pixels;
+        pointer.pixels /= density * density;   // in window pixels
         pointer.degrees = std::fmod (std::atan2 (sumX, -sumY) * 180.0 / juce::MathConstants<double>::pi + 360.0, 360.0);
         pointer.distance = std::hypot (sumX, sumY);
     }
@@ -218,7 +261,7 @@ struct KnobPosition
     double value, degrees;   // clockwise from straight up
 };
 
-TEST (LookKnob, PointerSweepsFromSevenToFiveOClock)
+TEST (LookKnob, PointerSweepsFromSevenToFiveOClockAtEveryDensity)
 {
     const KnobPosition positions[] {
         { "minimum (7 o'clock)",  0.0,  216.0 },
@@ -227,13 +270,17 @@ TEST (LookKnob, PointerSweepsFromSevenToFiveOClock)
         { "maximum (5 o'clock)",  1.5,  144.0 },
     };
 
-    for (const auto& row : positions)
+    // At density 2 the 2x picture is drawn; it must turn exactly as the 1x one does.
+    for (const int density : { 1, 2 })
     {
-        SCOPED_TRACE (row.name);
-        const auto pointer = findPointer (renderKnob (row.value));
-        ASSERT_GT (pointer.pixels, 8) << "a visible pointer dot";
-        EXPECT_LT (angularGap (pointer.degrees, row.degrees), 4.0) << "pointer at " << pointer.degrees << " degrees";
-        EXPECT_GT (pointer.distance, 14.0);
+        for (const auto& row : positions)
+        {
+            SCOPED_TRACE (std::string (row.name) + " at density " + std::to_string (density));
+            const auto pointer = findPointer (renderKnob (row.value, 64, density), density);
+            ASSERT_GT (pointer.pixels, 8) << "a visible pointer dot";
+            EXPECT_LT (angularGap (pointer.degrees, row.degrees), 4.0) << "pointer at " << pointer.degrees << " degrees";
+            EXPECT_GT (pointer.distance, 14.0);
+        }
     }
 }
 

@@ -3,17 +3,22 @@
 // fuzz inputs.
 
 #include "fuzz/StateInvariants.h"
+#include "state/StateBlock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +71,14 @@ constexpr juce::uint32 magic = 0x21324356;
 juce::MemoryBlock textBlock (const std::string& text)
 {
     return rawBlock (magic, (juce::uint32) text.size(), text + '\0');
+}
+
+/** A block written out as hexadecimal digits, as a fuzz reproducer is quoted. */
+juce::MemoryBlock hexBlock (const char* hex)
+{
+    juce::MemoryBlock block;
+    block.loadFromHexString (hex);
+    return block;
 }
 
 float parameterValue (MultiOutSynth& processor, int index)
@@ -377,6 +390,39 @@ std::string nested (int depth)
     return text;
 }
 
+/** The saved document's text with an attribute written into its root a second time. */
+std::string withRootAttribute (const std::string& attribute)
+{
+    auto text = textOf (edited ([] (auto&) {}));
+    const auto root = text.find ("<Zumbelo ") + 9;
+    return text.insert (root, attribute + " ");
+}
+
+/** A document that holds as many tags as a block may, with no parameter: the restore adds those,
+    and the state then saves more tags than a block may hold. */
+std::string documentFullOfTags()
+{
+    std::string text = "<Zumbelo reskit=\"7\">";
+
+    for (int i = 0; i < 1022; ++i)
+        text += "<a/>";
+
+    return text + "</Zumbelo>";
+}
+
+void readNothing (MultiOutSynth& expected)
+{
+    for (size_t k = 0; k < numPads; ++k)
+    {
+        expected.padName[k] = {};
+        expected.padNoteSetting[k] = 0;
+        expected.padNoteName[k] = {};
+    }
+
+    expected.kitNameLabel.setText ({}, juce::dontSendNotification);
+    expected.kitNumber = 0;
+}
+
 struct MalformedCase
 {
     const char* name;
@@ -475,6 +521,16 @@ std::vector<MalformedCase> malformedCases()
           [] (MultiOutSynth& e) { readSavedDocument (e); setParameter (e, "vol2", 1.0f); setParameter (e, "pitch3", -6.0f); setParameter (e, "high", 22000.0f); } },
         { "PARAM value not a number", blockOf (edited ([] (auto& d) { parameterChild (d, "vol2")->setAttribute ("value", "nan"); })), false,
           [] (MultiOutSynth& e) { readSavedDocument (e); setParameter (e, "vol2", 0.8f); } },
+        { "a tag name of an overlong UTF-8 form (fuzz reproducer)",
+          hexBlock ("564332213b0500203c7a554d42454c4f3e3cc1b220643d3c2f"), false, nullptr },
+        { "a value whose exponent overflows JUCE's reader (fuzz reproducer)",
+          hexBlock ("564332213b053e203c7a554d42454c4f3e3c4d2076616c75653d22306539393939393331363232223e3c2f"), false,
+          readNothing },
+        { "an element name that is not an XML name", blockOf (edited ([] (auto& d) { d.createNewChildElement ("1st"); })), false, nullptr },
+        { "an attribute that JUCE would decode as binary data of length -1",
+          blockOf (edited ([] (auto& d) { parameterChild (d, "vol2")->setAttribute ("base64:value", "-1.AAAA"); })), false, nullptr },
+        { "an attribute given twice", textBlock (withRootAttribute ("inst0=\"Twice\"")), false, nullptr },
+        { "a document that would save more tags than a block may hold", textBlock (documentFullOfTags()), false, nullptr },
     };
 }
 
@@ -514,6 +570,156 @@ TEST (State, MalformedBlocksLeaveTheStateTheyMust)
 
         for (const auto note : { 0, 36, 127 })
             EXPECT_TRUE (std::isfinite (peakOfNote (processor, note))) << "note " << note;
+    }
+}
+
+//==============================================================================
+/** A parameter value's text, and the number it holds; none where the value is dropped. */
+struct NumberCase
+{
+    std::string text;
+    std::optional<double> number;
+};
+
+std::vector<NumberCase> numberCases()
+{
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    const std::string manyZeros (400, '0');
+    std::string manyDigits = "0.";
+
+    for (int i = 0; i < 40; ++i)
+        manyDigits += "1234567890";
+
+    return {
+        { "0.8", 0.8 }, { "1", 1.0 }, { "-3", -3.0 }, { "1e2", 100.0 }, { "0.800000011920929", 0.800000011920929 },
+        { " 0.25\t", 0.25 }, { "+0.5", 0.5 }, { ".5", 0.5 }, { "5.", 5.0 }, { "-0", -0.0 }, { "1.5E-1", 0.15 },
+        { "0e9999931622", 0.0 }, { "1e9999999999", inf }, { "-1e400", -inf }, { "1e-400", 0.0 }, { "-1e-400", -0.0 },
+        { "4.9e-324", 0.0 }, { "2.2250738585072014e-308", DBL_MIN }, { "1.7976931348623157e308", DBL_MAX },
+        { "1" + manyZeros, inf }, { "0." + manyZeros + "1", 0.0 }, { "1" + manyZeros + "e-400", 1.0 },
+        { manyDigits, 0.12345678901234567890123456789 },
+        { "inf", inf }, { "-Infinity", -inf }, { "INF", inf },
+        { "nan", {} }, { "-nan(1)", {} }, { "0x10", {} }, { "0x1p3", {} }, { "1e", {} }, { "1e+", {} }, { "", {} },
+        { "  ", {} }, { "+", {} }, { "+-1", {} }, { "--1", {} }, { "1.2.3", {} }, { "0,8", {} }, { "0.8abc", {} },
+        { "e5", {} }, { ".", {} },
+    };
+}
+
+std::string describeNumber (std::optional<double> number)
+{
+    return number ? StateBlock::canonicalText (*number).toStdString() : "no number";
+}
+
+/** Each value's text reads as a number or as none, in the same way as a state restores it: the
+    parameter takes the number as if it had been set to it, or its default. The text JUCE is then
+    handed reads back as exactly that number, and the state saves and reads back. */
+TEST (State, ParameterValuesReadAsDefinedNumbersOrNone)
+{
+    for (const auto& row : numberCases())
+    {
+        SCOPED_TRACE ("value \"" + row.text.substr (0, 40) + (row.text.size() > 40 ? "...\"" : "\""));
+
+        const auto number = StateBlock::readNumber (juce::String::fromUTF8 (row.text.data(), (int) row.text.size()));
+        EXPECT_EQ (describeNumber (number), describeNumber (row.number));
+
+        if (number)
+        {
+            const auto canonical = StateBlock::canonicalText (*number);
+            EXPECT_EQ (describeNumber (StateBlock::readNumber (canonical)), describeNumber (number));
+            EXPECT_EQ (canonical.getDoubleValue(), *number) << "JUCE reads " << canonical << " otherwise";
+        }
+
+        MultiOutSynth processor, expected;
+        restore (processor, blockOf (edited ([&] (auto& d) { parameterChild (d, "level")->setAttribute ("value", juce::String (row.text)); })));
+
+        readSavedDocument (expected);
+        setParameter (expected, "level", row.number ? (float) *row.number : 0.75f);
+
+        EXPECT_EQ (describeState (processor), describeState (expected));
+        EXPECT_EQ (findStateInconsistency (processor), juce::String());
+    }
+}
+
+//==============================================================================
+/** Byte sequences that are not well-formed UTF-8, one of each kind. */
+const std::pair<const char*, std::string> illFormedUtf8[] {
+    { "overlong C0", "\xc0\xaf" },
+    { "overlong C1", "\xc1\xb2" },
+    { "overlong E0", "\xe0\x9f\xbf" },
+    { "overlong F0", "\xf0\x8f\xbf\xbf" },
+    { "high surrogate", "\xed\xa0\x80" },
+    { "low surrogate", "\xed\xbf\xbf" },
+    { "above U+10FFFF", "\xf4\x90\x80\x80" },
+    { "lead byte F5", "\xf5\x80\x80\x80" },
+    { "byte FF", "\xff" },
+    { "lone continuation byte", "\x80" },
+    { "three-byte form cut short", "\xe2\x82" },
+    { "four-byte form cut short", "\xf0\x9f\x98" },
+};
+
+/** The edges of what is well-formed, which a value may hold. */
+const std::string wellFormedUtf8[] {
+    "\xc2\x80", "\xdf\xbf", "\xe0\xa0\x80", "\xed\x9f\xbf", "\xee\x80\x80", "\xef\xbf\xbf",
+    "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf",
+};
+
+/** Where a sequence goes into the saved document's text: so many bytes into the named text. */
+struct Utf8Place
+{
+    const char* name;
+    const char* text;
+    size_t offset;
+};
+
+const Utf8Place utf8Places[] {
+    { "at the start of an attribute value", "inst0=\"Saved0\"", 7 },
+    { "in the middle of an attribute value", "inst0=\"Saved0\"", 10 },
+    { "at the end of an attribute value", "inst0=\"Saved0\"", 13 },
+    { "at the start of a tag name", "<PARAM ", 1 },
+    { "in the middle of a tag name", "<PARAM ", 3 },
+    { "at the end of a tag name", "<PARAM ", 6 },
+};
+
+std::string insertedAt (std::string text, const Utf8Place& place, const std::string& bytes)
+{
+    return text.insert (text.find (place.text) + place.offset, bytes);
+}
+
+TEST (State, TextThatIsNotWellFormedUtf8IsRefusedAndChangesNothing)
+{
+    const auto text = textOf (edited ([] (auto&) {}));
+
+    // A refused block leaves the state as it was, so the next save is the one before, which
+    // reads back.
+    MultiOutSynth untouched;
+    prepareBaseline (untouched);
+    const auto before = describeState (untouched);
+    const auto savedBefore = save (untouched);
+    ASSERT_EQ (findStateInconsistency (untouched), juce::String());
+
+    for (const auto& [kind, bytes] : illFormedUtf8)
+    {
+        for (const auto& place : utf8Places)
+        {
+            SCOPED_TRACE (std::string (kind) + " " + place.name);
+
+            MultiOutSynth processor;
+            prepareBaseline (processor);
+            restore (processor, textBlock (insertedAt (text, place, bytes)));
+
+            EXPECT_EQ (describeState (processor), before);
+            EXPECT_EQ (describeDifference (save (processor), savedBefore), juce::String());
+        }
+    }
+
+    for (const auto& bytes : wellFormedUtf8)
+    {
+        SCOPED_TRACE (juce::String::toHexString (bytes.data(), (int) bytes.size()).toStdString());
+
+        MultiOutSynth processor;
+        restore (processor, textBlock (insertedAt (text, utf8Places[2], bytes)));
+
+        EXPECT_EQ (processor.padName[0], "Saved0" + juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
+        EXPECT_EQ (findStateInconsistency (processor), juce::String());
     }
 }
 

@@ -2,9 +2,11 @@
 //
 //   zumbelo-artwork <outdir>
 //
-// writes <outdir>/Images/<name>.png for every key picture and <outdir>/resources/background.png.
-// Everything is drawn from code with a fixed random seed, so a run reproduces the committed files
-// byte for byte. Light falls from the top throughout: upper edges catch it, lower edges are shaded.
+// writes <outdir>/Images/<name>.png for every key picture and <outdir>/resources/background.png,
+// and beside each the same drawing at twice the resolution, <name>@2x.png, for dense screens and
+// large window scales. Everything is drawn from code in window pixels with a fixed random seed, so
+// a run reproduces the committed files byte for byte. Light falls from the top throughout: upper
+// edges catch it, lower edges are shaded.
 
 #include <Images.h>
 
@@ -152,35 +154,31 @@ void drawLed (juce::Graphics& g, Rectangle<float> bar, bool lit)
     g.fillPath (roundedBox (bar, 1.0f));
 }
 
-juce::Image makeKey (int width, int height, bool pressed, const std::function<void (juce::Graphics&, Rectangle<float>)>& legend = {})
+/** Draws a picture in window pixels: given the graphics and the picture's whole area. */
+using Painter = std::function<void (juce::Graphics&, Rectangle<float>)>;
+
+Painter key (bool pressed, const Painter& legend = {})
 {
-    juce::Image image (juce::Image::ARGB, width, height, true);
-    juce::Graphics g (image);
-    const auto area = image.getBounds().toFloat();
-    drawKeyCap (g, area, pressed);
+    return [pressed, legend] (juce::Graphics& g, Rectangle<float> area)
+    {
+        drawKeyCap (g, area, pressed);
 
-    if (legend)
-        legend (g, area.withTrimmedBottom (2.5f).translated (0.0f, pressed ? 1.0f : 0.0f));
-
-    return image;
+        if (legend)
+            legend (g, area.withTrimmedBottom (2.5f).translated (0.0f, pressed ? 1.0f : 0.0f));
+    };
 }
 
-juce::Image makePushKey (bool pressed)
+Painter ledKey (bool lit, bool pressed)
 {
-    return makeKey (40, 22, pressed);
-}
-
-juce::Image makeLedKey (bool lit, bool pressed)
-{
-    return makeKey (40, 23, pressed, [lit] (juce::Graphics& g, Rectangle<float> face)
+    return key (pressed, [lit] (juce::Graphics& g, Rectangle<float> face)
     {
         drawLed (g, { face.getCentreX() - 7.0f, face.getY() + 4.0f, 14.0f, 3.0f }, lit);
     });
 }
 
-juce::Image makePlayKey (int height, bool lit, bool pressed)
+Painter playKey (bool lit, bool pressed)
 {
-    return makeKey (43, height, pressed, [lit] (juce::Graphics& g, Rectangle<float> face)
+    return key (pressed, [lit] (juce::Graphics& g, Rectangle<float> face)
     {
         const auto c = face.getCentre();
         juce::Path triangle;
@@ -190,9 +188,9 @@ juce::Image makePlayKey (int height, bool lit, bool pressed)
     });
 }
 
-juce::Image makeStopKey (bool pressed)
+Painter stopKey (bool pressed)
 {
-    return makeKey (43, 24, pressed, [] (juce::Graphics& g, Rectangle<float> face)
+    return key (pressed, [] (juce::Graphics& g, Rectangle<float> face)
     {
         g.setColour (juce::Colours::white.withAlpha (0.9f));
         g.fillRoundedRectangle (Rectangle<float> (9.0f, 9.0f).withCentre (face.getCentre()), 1.0f);
@@ -202,10 +200,8 @@ juce::Image makeStopKey (bool pressed)
 //==============================================================================
 // Round toggles: a metal collar round a lens; grey when off, lit in the switch's colour when on.
 
-juce::Image makeToggle (std::optional<Colour> light)
+void drawToggle (juce::Graphics& g, std::optional<Colour> light)
 {
-    juce::Image image (juce::Image::ARGB, 27, 28, true);
-    juce::Graphics g (image);
     const juce::Point<float> centre (13.5f, 14.0f);
     auto circle = [centre] (float radius) { return Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre); };
 
@@ -227,7 +223,11 @@ juce::Image makeToggle (std::optional<Colour> light)
     g.setGradientFill ({ juce::Colours::white.withAlpha (0.75f), 0.0f, centre.y - 8.0f,
                          juce::Colours::white.withAlpha (0.0f), 0.0f, centre.y - 1.0f, false });
     g.fillEllipse (centre.x - 5.5f, centre.y - 8.2f, 11.0f, 7.0f);
-    return image;
+}
+
+Painter toggle (std::optional<Colour> light)
+{
+    return [light] (juce::Graphics& g, Rectangle<float>) { drawToggle (g, light); };
 }
 
 //==============================================================================
@@ -235,10 +235,8 @@ juce::Image makeToggle (std::optional<Colour> light)
 
 constexpr float knobRingRadius = 26.5f, knobDotRadius = 19.5f;
 
-juce::Image makeKnobOverlay()
+void drawKnobOverlay (juce::Graphics& g, Rectangle<float>)
 {
-    juce::Image image (juce::Image::ARGB, 62, 62, true);
-    juce::Graphics g (image);
     const juce::Point<float> centre (31.0f, 31.0f);
 
     g.setColour (Colour (0xe0202226));
@@ -249,7 +247,6 @@ juce::Image makeKnobOverlay()
     g.fillEllipse (Rectangle<float> (5.6f, 5.6f).withCentre (dot.translated (0.0f, 0.7f)));
     g.setColour (Colour (0xff16171a));
     g.fillEllipse (Rectangle<float> (5.2f, 5.2f).withCentre (dot));
-    return image;
 }
 
 //==============================================================================
@@ -273,11 +270,14 @@ const Rectangle<float> bezel { 118.0f, 29.0f, 493.0f, 96.0f };
 const Rectangle<float> lcd { 160.0f, 37.0f, 395.0f, 78.0f };
 constexpr float lcdBandTop = 95.0f;
 
-/** Brushed aluminium: long horizontal streaks of smoothed noise over a soft top-lit gradient. */
-void brushMetal (juce::Image& image)
+/** Brushed aluminium: long horizontal streaks of smoothed noise over a soft top-lit gradient.
+    At a higher density the rows are finer, while each scratch, speck and the light cover the
+    same stretch of panel as at 1x. */
+void brushMetal (juce::Image& image, float density)
 {
     juce::Random random (0x5a6d62);
     const auto width = image.getWidth();
+    const auto smoothing = 0.12f / density;
     std::vector<float> streak (static_cast<size_t> (width));
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
@@ -292,23 +292,32 @@ void brushMetal (juce::Image& image)
             float run = 0.0f;
 
             for (int x = 0; x < width; ++x)
-                streak[static_cast<size_t> (x)] = run = run + 0.12f * (streak[static_cast<size_t> (x)] - run);
+                streak[static_cast<size_t> (x)] = run = run + smoothing * (streak[static_cast<size_t> (x)] - run);
 
             run = 0.0f;
 
             for (int x = width; --x >= 0;)
-                streak[static_cast<size_t> (x)] = run = run + 0.12f * (streak[static_cast<size_t> (x)] - run);
+                streak[static_cast<size_t> (x)] = run = run + smoothing * (streak[static_cast<size_t> (x)] - run);
         }
 
         const auto rowTone = (random.nextFloat() - 0.5f) * 0.025f;
-        const auto fy = static_cast<float> (y) / visibleBottom;
+        const auto fy = static_cast<float> (y) / (visibleBottom * density);
         const auto light = 1.05f - 0.11f * fy;
+
+        // The specks run along the brushing as long as a window pixel at every density: finer
+        // ones would not show, and as noise they would only make the 2x file larger.
+        const auto speckLength = static_cast<int> (density);
+        float speck = 0.0f;
 
         for (int x = 0; x < width; ++x)
         {
-            const auto fx = static_cast<float> (x) / visibleRight;
+            const auto fx = static_cast<float> (x) / (visibleRight * density);
             const auto sheen = 0.035f * std::cos ((fx - 0.3f) * 2.0f * pi) * (1.0f - fy * 0.5f);
-            const auto grain = 0.16f * streak[static_cast<size_t> (x)] + (random.nextFloat() - 0.5f) * 0.025f;
+
+            if (x % speckLength == 0)
+                speck = (random.nextFloat() - 0.5f) * 0.025f;
+
+            const auto grain = 0.16f * streak[static_cast<size_t> (x)] + speck;
             const auto level = juce::jlimit (0.0f, 1.2f, light + sheen + rowTone + grain);
             pixels.setPixelColour (x, y, Palette::metal.withMultipliedBrightness (level));
         }
@@ -556,12 +565,8 @@ void drawNameplates (juce::Graphics& g)
                    juce::Justification::centredRight, Palette::ink, 0.3f);
 }
 
-juce::Image makeBackground()
+void drawBackground (juce::Graphics& g)
 {
-    juce::Image image (juce::Image::ARGB, panelWidth, panelHeight, true);
-    brushMetal (image);
-
-    juce::Graphics g (image);
     drawPanelEdges (g);
     drawRackEars (g);
     drawGroove (g, { 735.0f, 12.0f, 735.0f, 146.0f });
@@ -571,39 +576,60 @@ juce::Image makeBackground()
     drawKeySlots (g);
     drawMenuIcons (g);
     drawNameplates (g);
-    return image;
 }
 
 //==============================================================================
 struct Artwork
 {
-    const char* file;          // relative to the output directory
-    std::function<juce::Image()> draw;
+    const char* name;          // relative to the output directory, without ".png"
+    int width, height;         // in window pixels: the size of the 1x picture
+    Painter draw;
+    bool brushed = false;      // drawn over brushed metal
 };
 
 const std::vector<Artwork>& artworks()
 {
     static const std::vector<Artwork> list {
-        { "resources/background.png", makeBackground },
-        { "Images/knobb.png",         makeKnobOverlay },
-        { "Images/butup.png",         [] { return makePushKey (false); } },
-        { "Images/butdown.png",       [] { return makePushKey (true); } },
-        { "Images/ledoff.png",        [] { return makeLedKey (false, false); } },
-        { "Images/ledofon.png",       [] { return makeLedKey (false, true); } },
-        { "Images/ledon.png",         [] { return makeLedKey (true, false); } },
-        { "Images/ledonon.png",       [] { return makeLedKey (true, true); } },
-        { "Images/butof.png",         [] { return makeToggle ({}); } },
-        { "Images/buton.png",         [] { return makeToggle (Palette::green); } },
-        { "Images/butonb.png",        [] { return makeToggle (Palette::cyan); } },
-        { "Images/butonc.png",        [] { return makeToggle (Palette::orange); } },
-        { "Images/playboff.png",      [] { return makePlayKey (23, false, false); } },
-        { "Images/playboffd.png",     [] { return makePlayKey (24, false, true); } },
-        { "Images/playbon.png",       [] { return makePlayKey (24, true, false); } },
-        { "Images/playbond.png",      [] { return makePlayKey (24, true, true); } },
-        { "Images/stopb.png",         [] { return makeStopKey (false); } },
-        { "Images/stopbd.png",        [] { return makeStopKey (true); } },
+        { "resources/background", panelWidth, panelHeight, [] (juce::Graphics& g, Rectangle<float>) { drawBackground (g); }, true },
+        { "Images/knobb",         62, 62, drawKnobOverlay },
+        { "Images/butup",         40, 22, key (false) },
+        { "Images/butdown",       40, 22, key (true) },
+        { "Images/ledoff",        40, 23, ledKey (false, false) },
+        { "Images/ledofon",       40, 23, ledKey (false, true) },
+        { "Images/ledon",         40, 23, ledKey (true, false) },
+        { "Images/ledonon",       40, 23, ledKey (true, true) },
+        { "Images/butof",         27, 28, toggle ({}) },
+        { "Images/buton",         27, 28, toggle (Palette::green) },
+        { "Images/butonb",        27, 28, toggle (Palette::cyan) },
+        { "Images/butonc",        27, 28, toggle (Palette::orange) },
+        { "Images/playboff",      43, 23, playKey (false, false) },
+        { "Images/playboffd",     43, 24, playKey (false, true) },
+        { "Images/playbon",       43, 24, playKey (true, false) },
+        { "Images/playbond",      43, 24, playKey (true, true) },
+        { "Images/stopb",         43, 24, stopKey (false) },
+        { "Images/stopbd",        43, 24, stopKey (true) },
     };
     return list;
+}
+
+/** The picture at a density of 1 (the window's own pixels) or 2 (twice as many each way). */
+juce::Image render (const Artwork& artwork, int density)
+{
+    // The background is opaque: at 2x it is stored without an alpha channel, which only costs
+    // bytes. The 1x file keeps the format it has always had.
+    const auto format = artwork.brushed && density > 1 ? juce::Image::RGB : juce::Image::ARGB;
+    juce::Image image (format, artwork.width * density, artwork.height * density, true);
+
+    if (artwork.brushed)
+        brushMetal (image, static_cast<float> (density));
+
+    juce::Graphics g (image);
+
+    if (density != 1)
+        g.addTransform (juce::AffineTransform::scale (static_cast<float> (density)));
+
+    artwork.draw (g, Rectangle<int> (artwork.width, artwork.height).toFloat());
+    return image;
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)
@@ -629,10 +655,15 @@ int main (int argc, char** argv)
 
     for (const auto& artwork : artworks())
     {
-        if (! writePng (artwork.draw(), outDir.getChildFile (artwork.file)))
+        for (const auto& [density, suffix] : { std::pair { 1, ".png" }, std::pair { 2, "@2x.png" } })
         {
-            std::cerr << "zumbelo-artwork: cannot write " << artwork.file << "\n";
-            return 1;
+            const auto file = juce::String (artwork.name) + suffix;
+
+            if (! writePng (render (artwork, density), outDir.getChildFile (file)))
+            {
+                std::cerr << "zumbelo-artwork: cannot write " << file << "\n";
+                return 1;
+            }
         }
     }
 

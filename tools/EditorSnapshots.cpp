@@ -1,11 +1,13 @@
 // Renders the editor window, without a display, once per display page and mode view and once
-// with the keyboard strip open, to PNG files: for the README and for reviewing the layout.
+// with the keyboard strip open, to PNG files: for the README and for reviewing the layout. Each
+// is rendered at 100 % (NAME.png) and at 200 % (NAME@2x.png).
 //
 //   zumbelo-snapshots <output directory>
 
 #include "Main.h"
 #include "editor/PluginEditor.h"
 
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -22,7 +24,7 @@ using Editor = NewProject2AudioProcessorEditor;
 
 struct Shot
 {
-    const char* file;
+    const char* name;
     std::function<void (Editor&, MultiOutSynth&)> clicks;
 };
 
@@ -32,18 +34,18 @@ void click (juce::Button& button)
 }
 
 const Shot shots[] {
-    { "kits.png",     [] (Editor&, MultiOutSynth&) {} },
-    { "pitch.png",    [] (Editor& e, MultiOutSynth&) { e.pitchSlider[2].setValue (-3.0); e.pitchSlider[5].setValue (4.0); click (e.pitchPageButton); } },
-    { "filter.png",   [] (Editor& e, MultiOutSynth&) { e.fxButton[1].setToggleState (true, juce::sendNotification);
-                                                       e.highpassButton.setToggleState (true, juce::dontSendNotification);
-                                                       click (e.filterPageButton); } },
-    { "reverb.png",   [] (Editor& e, MultiOutSynth&) { e.reverbButton.setToggleState (true, juce::dontSendNotification); click (e.reverbPageButton); } },
-    { "mixer.png",    [] (Editor& e, MultiOutSynth&) { e.volumeSlider[1].setValue (0.45); e.volumeSlider[6].setValue (1.0); click (e.mixerPageButton); } },
-    { "keymap.png",   [] (Editor& e, MultiOutSynth&) { click (e.keymapOffLed); } },
-    { "pads.png",     [] (Editor& e, MultiOutSynth&) { click (e.padsOffLed); } },
-    { "drfx.png",     [] (Editor& e, MultiOutSynth&) { click (e.drfxOffLed); } },
-    { "keyboard.png", [] (Editor& e, MultiOutSynth& p) { click (e.keyboardOffLed); p.padNumberButton[0].onClick();
-                                                         p.keyboardState.noteOn (1, 43, 1.0f); } },
+    { "kits",       [] (Editor&, MultiOutSynth&) {} },
+    { "pitch",      [] (Editor& e, MultiOutSynth&) { e.pitchSlider[2].setValue (-3.0); e.pitchSlider[5].setValue (4.0); click (e.pitchPageButton); } },
+    { "filter",     [] (Editor& e, MultiOutSynth&) { e.fxButton[1].setToggleState (true, juce::sendNotification);
+                                                 e.highpassButton.setToggleState (true, juce::dontSendNotification);
+                                                 click (e.filterPageButton); } },
+    { "reverb",     [] (Editor& e, MultiOutSynth&) { e.reverbButton.setToggleState (true, juce::dontSendNotification); click (e.reverbPageButton); } },
+    { "mixer",      [] (Editor& e, MultiOutSynth&) { e.volumeSlider[1].setValue (0.45); e.volumeSlider[6].setValue (1.0); click (e.mixerPageButton); } },
+    { "keymap",     [] (Editor& e, MultiOutSynth&) { click (e.keymapOffLed); } },
+    { "pads",       [] (Editor& e, MultiOutSynth&) { click (e.padsOffLed); } },
+    { "drfx",       [] (Editor& e, MultiOutSynth&) { click (e.drfxOffLed); } },
+    { "keyboard",   [] (Editor& e, MultiOutSynth& p) { click (e.keyboardOffLed); p.padNumberButton[0].onClick();
+                                                   p.keyboardState.noteOn (1, 43, 1.0f); } },
 };
 
 void runMessages()
@@ -60,6 +62,22 @@ bool writePng (const juce::Image& image, const juce::File& file)
     juce::PNGImageFormat png;
     return out.openedOk() && png.writeImageToStream (image, out);
 }
+
+const struct { int percent; const char* suffix; } scales[] { { 100, ".png" }, { 200, "@2x.png" } };
+
+juce::Image render (const Shot& shot, int percent)
+{
+    MultiOutSynth synth;
+    std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (synth.createEditor()));
+    editor->setScalePercent (percent);
+    shot.clicks (*editor, synth);
+    runMessages();
+
+    auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    editor.reset();
+    runMessages();
+    return image;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -74,26 +92,30 @@ int main (int argc, char** argv)
     const juce::File directory (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     directory.createDirectory();
 
+    // The windows' scale preference goes to a folder of our own: the user's saved scale neither
+    // changes these pictures nor is changed by them.
+    const auto settingsHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("zumbelo-snapshot-settings", {}, false);
+    settingsHome.createDirectory();
+    setenv ("XDG_CONFIG_HOME", settingsHome.getFullPathName().toRawUTF8(), 1);
+
     for (const auto& shot : shots)
     {
-        MultiOutSynth synth;
-        std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (synth.createEditor()));
-        shot.clicks (*editor, synth);
-        runMessages();
-
-        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
-        const auto file = directory.getChildFile (shot.file);
-
-        if (! writePng (image, file))
+        for (const auto& scale : scales)
         {
-            std::cerr << "cannot write " << file.getFullPathName() << "\n";
-            return 1;
-        }
+            const auto image = render (shot, scale.percent);
+            const auto file = directory.getChildFile (juce::String (shot.name) + scale.suffix);
 
-        std::cout << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
-        editor.reset();
-        runMessages();
+            if (! writePng (image, file))
+            {
+                std::cerr << "cannot write " << file.getFullPathName() << "\n";
+                return 1;
+            }
+
+            std::cout << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
+        }
     }
 
+    settingsHome.deleteRecursively();
     return 0;
 }

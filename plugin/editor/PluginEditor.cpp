@@ -1,9 +1,11 @@
 #include "PluginEditor.h"
 #include "Main.h"
+#include "Pictures.h"
+#include "UserSettings.h"
 
-#include <BinaryData.h>
 #include <Images.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -24,14 +26,31 @@ void OtherLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, int,
 {
     const float angle = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
 
-    // The cache decodes the picture once; later paints only look it up.
-    const auto knob = juce::ImageCache::getFromMemory (resource_Images_knobb_png, resource_Images_knobb_pngSize);
+    // The cache decodes each picture once; later paints only look it up.
+    const auto oneX = pictures::knob.load();
+    const auto knob = pictures::knob.forDensity (Picture::densityOf (g));
 
-    if (! knob.isValid())
+    if (! oneX.isValid() || ! knob.isValid())
         return;
 
-    const auto centre = static_cast<float> (knob.getWidth()) * 0.5f;
-    g.drawImageTransformed (knob, juce::AffineTransform::rotation (angle, centre, centre), false);
+    // Both pictures land on the 1x picture's square, turned about its centre.
+    const auto size = static_cast<float> (oneX.getWidth());
+    const auto toWindow = juce::AffineTransform::scale (size / static_cast<float> (knob.getWidth()));
+    g.drawImageTransformed (knob, toWindow.rotated (angle, size * 0.5f, size * 0.5f), false);
+}
+
+void OtherLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, int imageX, int imageY, int imageW, int imageH,
+                                        const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton& button)
+{
+    // The button keeps its 1x pictures (its size and hit area come from them); only the drawing
+    // swaps in the 2x twin, stretched into the same rectangle.
+    auto drawn = *image;
+    const auto density = Picture::densityOf (g);
+
+    if (const auto* picture = density > 1.0f ? pictures::findKey (*image) : nullptr)
+        drawn = picture->forDensity (density);
+
+    LookAndFeel_V4::drawImageButton (g, &drawn, imageX, imageY, imageW, imageH, overlayColour, imageOpacity, button);
 }
 
 const juce::Font& OtherLookAndFeel::getBeaFont()
@@ -73,19 +92,8 @@ juce::Font fontOf (Face face, float height)
     return juce::Font (height, juce::Font::plain);
 }
 
-struct Picture
-{
-    const char* data;
-    int size;
-
-    juce::Image load() const { return juce::ImageCache::getFromMemory (data, size); }
-};
-
-#define ZUMBELO_PICTURE(name) const Picture name { resource_Images_##name##_png, resource_Images_##name##_pngSize }
-ZUMBELO_PICTURE (butup);  ZUMBELO_PICTURE (butdown);
-ZUMBELO_PICTURE (ledoff); ZUMBELO_PICTURE (ledofon); ZUMBELO_PICTURE (ledon); ZUMBELO_PICTURE (ledonon);
-ZUMBELO_PICTURE (butof);  ZUMBELO_PICTURE (buton);   ZUMBELO_PICTURE (butonc); ZUMBELO_PICTURE (butonb);
-#undef ZUMBELO_PICTURE
+using pictures::butup, pictures::butdown, pictures::ledoff, pictures::ledofon, pictures::ledon, pictures::ledonon,
+      pictures::butof, pictures::buton, pictures::butonc, pictures::butonb;
 
 struct LabelRow
 {
@@ -205,16 +213,34 @@ static std::vector<KeyRow> keyTable (Editor& e)
 }
 
 //==============================================================================
+void PanelContent::paint (juce::Graphics& g)
+{
+    // The picture is 1000 x 162 window pixels: its bottom rows and right columns fall outside the window.
+    const auto picture = pictures::background.forDensity (Picture::densityOf (g));
+    const auto density = picture.getWidth() / 1000;
+    g.drawImage (picture, 0, 0, 1000, NewProject2AudioProcessorEditor::panelHeight,
+                 0, 0, 1000 * density, NewProject2AudioProcessorEditor::panelHeight * density, false);
+}
+
+//==============================================================================
 NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth& p)
     : AudioProcessorEditor (p),
       parameters (&p.parameters),
       processor (p)
 {
-    backgroundImage = juce::ImageCache::getFromMemory (BinaryData::temp_binary_data_1, BinaryData::temp_binary_data_1Size);
-    setSize (panelWidth, panelHeight);
+    addAndMakeVisible (content);
+    addAndMakeVisible (scaleCorner);
+    scaleCorner.setAlwaysOnTop (true);
+    content.addMouseListener (this, true);
+
+    scalePercent = UserSettings::loadScale();
+    scaleConstrainer.setBaseSize (getBaseSize());
+    setConstrainer (&scaleConstrainer);
+    setResizable (true, false);
+    applyScale (scalePercent);
 
     attachControls();
-    addAndMakeVisible (processor.keyboardComponent);
+    content.addAndMakeVisible (processor.keyboardComponent());
     setUpLevelSlider();
     setUpImageKeys();
     setUpLabels();
@@ -227,10 +253,13 @@ NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth&
     setUpNoteButtons();
     hideAtOpen();
     installClickActions();
+    layOutPanel();
 }
 
 NewProject2AudioProcessorEditor::~NewProject2AudioProcessorEditor()
 {
+    cancelPendingUpdate();
+    content.removeMouseListener (this);
     setLookAndFeel (nullptr);
 
     // The attachments go while the controls they hold still exist.
@@ -251,7 +280,7 @@ NewProject2AudioProcessorEditor::~NewProject2AudioProcessorEditor()
     for (auto& button : fxButton)
         button.removeListener (this);
 
-    // juce::Component's destructor then lets go of the processor's labels, buttons and keyboard.
+    // The content's destructor then lets go of the processor's labels, buttons and keyboard.
 }
 
 //==============================================================================
@@ -284,7 +313,7 @@ void NewProject2AudioProcessorEditor::setUpLevelSlider()
     levelSlider.setLookAndFeel (&otherLookAndFeel);
     levelSlider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     levelSlider.setMouseDragSensitivity (120);
-    addAndMakeVisible (levelSlider);
+    content.addAndMakeVisible (levelSlider);
     levelSlider.setRange (0.0, 1.5, 0.01);
     levelSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     levelSlider.setValue (parameters->level.load(), juce::sendNotificationAsync);
@@ -299,8 +328,9 @@ void NewProject2AudioProcessorEditor::setUpImageKeys()
     {
         const auto normal = row.normal.load(), down = row.down.load();
         row.button->setImages (true, true, true, normal, 1.0f, clear, normal, 1.0f, clear, down, 1.0f, clear, 0.0f);
+        row.button->setLookAndFeel (&otherLookAndFeel);
         row.button->setClickingTogglesState (row.togglesOnClick);
-        addAndMakeVisible (row.button);
+        content.addAndMakeVisible (row.button);
     }
 }
 
@@ -311,7 +341,7 @@ void NewProject2AudioProcessorEditor::setUpLabels()
         if (row.text == nullptr)
             continue;
 
-        addAndMakeVisible (row.label);
+        content.addAndMakeVisible (row.label);
         row.label->setFont (fontOf (row.face, row.height));
         row.label->setText (row.text, juce::dontSendNotification);
         row.label->setJustificationType (row.justification);
@@ -328,7 +358,7 @@ void NewProject2AudioProcessorEditor::setUpProcessorLabels()
 
         setTextColour (*row.label, row.colour);
         row.label->setFont (fontOf (row.face, row.height));
-        addAndMakeVisible (row.label);
+        content.addAndMakeVisible (row.label);
     }
 }
 
@@ -345,7 +375,7 @@ void NewProject2AudioProcessorEditor::setUpPadTriggers()
 
             // Only a note-on: the pad's sample plays to its end, and its key stays drawn down.
             button.onClick = [&p, k] { p.keyboardState.noteOn (1, p.padNote[k].load(), padVelocity); };
-            addAndMakeVisible (button);
+            content.addAndMakeVisible (button);
             button.addListener (this);
         }
     }
@@ -356,7 +386,7 @@ void NewProject2AudioProcessorEditor::setUpKnobs()
     for (size_t k = 0; k < numPads; ++k)
     {
         auto& knob = pitchSlider[k];
-        addAndMakeVisible (knob);
+        content.addAndMakeVisible (knob);
         knob.addListener (this);
         setRotary (knob);
         knob.setRange (MultiOutSynth::minPitch, MultiOutSynth::maxPitch, 1.0);
@@ -372,7 +402,7 @@ void NewProject2AudioProcessorEditor::setUpKnobs()
 
     for (const auto& k : knobs)
     {
-        addAndMakeVisible (k.knob);
+        content.addAndMakeVisible (k.knob);
         k.knob.addListener (this);
         k.knob.setRange (k.minimum, k.maximum);
         k.knob.setValue (k.mirror.load(), juce::sendNotificationAsync);
@@ -392,10 +422,10 @@ void NewProject2AudioProcessorEditor::setUpFaders()
         fader.setColour (juce::Slider::thumbColourId, juce::Colours::wheat);
         fader.setRange (0.0, 1.0, 0.01);
         fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        fader.setPopupDisplayEnabled (true, false, this, 2000);
+        fader.setPopupDisplayEnabled (true, false, &content, 2000);
         fader.setTextValueSuffix (faderSuffix[k]);
         fader.setValue (parameters->vol[k].load(), juce::sendNotificationAsync);
-        addAndMakeVisible (fader);
+        content.addAndMakeVisible (fader);
     }
 }
 
@@ -406,7 +436,7 @@ void NewProject2AudioProcessorEditor::setUpNumberLabels()
         for (size_t k = 0; k < numPads; ++k)
         {
             auto& label = (*row)[k];
-            addAndMakeVisible (label);
+            content.addAndMakeVisible (label);
             label.setFont (fontOf (Face::plain, 8));
             label.setText (juce::String ((int) k + 1), juce::dontSendNotification);
             setTextColour (label, white);
@@ -435,7 +465,7 @@ void NewProject2AudioProcessorEditor::setUpFxButtons()
         button.setColour (juce::TextButton::textColourOnId, black);
         button.setClickingTogglesState (true);
         button.setToggleState (parameters->eff[i].load(), juce::sendNotification);
-        addAndMakeVisible (button);
+        content.addAndMakeVisible (button);
         button.addListener (this);
     }
 }
@@ -452,7 +482,7 @@ void NewProject2AudioProcessorEditor::setUpNoteButtons()
             if (safe != nullptr)
                 safe->openNoteMenu ((int) k + 1);
         };
-        addAndMakeVisible (button);
+        content.addAndMakeVisible (button);
         button.addListener (this);
     }
 }
@@ -473,15 +503,101 @@ void NewProject2AudioProcessorEditor::hideAtOpen()
 }
 
 //==============================================================================
-void NewProject2AudioProcessorEditor::paint (juce::Graphics& g)
+// Scaling: the content keeps its 100 % layout; the window's size and the content's transform follow the step.
+
+juce::Point<int> NewProject2AudioProcessorEditor::getBaseSize() const
 {
-    // The picture is 1000 x 162: its bottom rows and right columns fall outside the window.
-    g.drawImage (backgroundImage, 0, 0, 1000, panelHeight, 0, 0, 1000, panelHeight, false);
+    return { panelWidth, keyboardStripOpen ? keyboardWindowHeight : panelHeight };
+}
+
+void NewProject2AudioProcessorEditor::applyScale (int percent)
+{
+    scalePercent = percent;
+    content.setTransform (juce::AffineTransform::scale ((float) percent / 100.0f));
+    scaleConstrainer.setBaseSize (getBaseSize());
+
+    const auto size = scale_steps::sizeAt (getBaseSize(), percent);
+    setSize (size.x, size.y);
+}
+
+void NewProject2AudioProcessorEditor::setScalePercent (int percent)
+{
+    const auto step = UserSettings::nearestStep (percent);
+    applyScale (step);
+    UserSettings::saveScale (step);
+}
+
+void NewProject2AudioProcessorEditor::showKeyboardStrip (bool open)
+{
+    keyboardStripOpen = open;
+    applyScale (scalePercent);
 }
 
 void NewProject2AudioProcessorEditor::resized()
 {
-    // Fixed places, whatever the window's size: the keyboard strip grows the window, not the panel.
+    const auto base = getBaseSize();
+    content.setBounds (0, 0, base.x, base.y);
+    scaleCorner.setBounds (getWidth() - ScaleCorner::size, getHeight() - ScaleCorner::size, ScaleCorner::size, ScaleCorner::size);
+
+    // The corner, the window manager and LV2 hosts resize through the constrainer, so the size is
+    // a step's; a VST3 host sets any size of the right aspect ratio, and the nearest step's size
+    // follows once the host's call has returned (the wrapper ignores a resize during it).
+    if (const auto step = scale_steps::stepOfSize (base, { getWidth(), getHeight() }))
+    {
+        if (*step != scalePercent)
+            setScalePercent (*step);
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
+}
+
+void NewProject2AudioProcessorEditor::handleAsyncUpdate()
+{
+    const auto base = getBaseSize();
+
+    if (! scale_steps::stepOfSize (base, { getWidth(), getHeight() }))
+        setScalePercent (scale_steps::nearestStepToSize (base, { getWidth(), getHeight() }));
+}
+
+void NewProject2AudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    // A right-click on the panel itself or on a caption; the controls keep their own clicks.
+    const auto onBackground = e.eventComponent == &content || dynamic_cast<juce::Label*> (e.eventComponent) != nullptr;
+
+    if (e.mods.isPopupMenu() && onBackground)
+        openScaleMenu();
+}
+
+juce::PopupMenu NewProject2AudioProcessorEditor::makeScaleMenu() const
+{
+    juce::PopupMenu menu;
+
+    for (auto step : UserSettings::scaleSteps)
+        menu.addItem (step, juce::String (step) + " %", true, step == scalePercent);
+
+    return menu;
+}
+
+void NewProject2AudioProcessorEditor::openScaleMenu()
+{
+    auto menu = makeScaleMenu();
+    showMenu (menu, [] (Editor& e, int result) { e.scaleMenuChosen (result); });
+}
+
+void NewProject2AudioProcessorEditor::scaleMenuChosen (int result)
+{
+    const auto& steps = UserSettings::scaleSteps;
+
+    if (std::find (steps.begin(), steps.end(), result) != steps.end())
+        setScalePercent (result);
+}
+
+//==============================================================================
+void NewProject2AudioProcessorEditor::layOutPanel()
+{
+    // Fixed places at 100 %: the keyboard strip grows the window, not the panel.
     for (const auto& row : labelTable (*this, processor))
         row.label->setBounds (row.bounds);
 
@@ -492,7 +608,7 @@ void NewProject2AudioProcessorEditor::resized()
     highpassSlider.setBounds (430, 35, 60, 60);
     lowpassSlider.setBounds (485, 35, 60, 60);
     reverbSlider.setBounds (450, 37, 65, 65);
-    processor.keyboardComponent.setBounds (220, panelHeight, 560, 70);
+    processor.keyboardComponent().setBounds (220, panelHeight, 560, 70);
 
     for (int n = 0; n < numPads; ++n)
     {
@@ -561,8 +677,8 @@ void NewProject2AudioProcessorEditor::clearDisplay()
 void NewProject2AudioProcessorEditor::grabKeyboardFocusForKeys()
 {
     // Only a window on the screen can take the focus; off screen there is nothing to do.
-    if (processor.keyboardComponent.isShowing())
-        processor.keyboardComponent.grabKeyboardFocus();
+    if (processor.keyboardComponent().isShowing())
+        processor.keyboardComponent().grabKeyboardFocus();
 }
 
 void NewProject2AudioProcessorEditor::markSection (juce::Label& label)
@@ -616,7 +732,8 @@ void NewProject2AudioProcessorEditor::showKitChange (int previousKit)
 void NewProject2AudioProcessorEditor::showMenu (juce::PopupMenu& menu, std::function<void (Editor&, int)> chosen)
 {
     // The choice arrives later, on the message thread; by then the window may have closed.
-    menu.showMenuAsync (juce::PopupMenu::Options(),
+    // The menu takes the panel's scale (and a host's) from its target; it opens at the mouse as before.
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&content).withMousePosition(),
                         [safe = juce::Component::SafePointer<Editor> (this), chosen = std::move (chosen)] (int result)
                         {
                             if (safe != nullptr)
@@ -715,10 +832,10 @@ void NewProject2AudioProcessorEditor::installClickActions()
         { &lowpassButton,     [this] { clearDisplay(); markSection (filterLabel); show (Page::filter); } },
         { &reverbButton,      [this] { clearDisplay(); markSection (reverbPageLabel); show (Page::reverb); } },
 
-        { &keyboardOffLed,    [this] { setSize (panelWidth, keyboardWindowHeight);
+        { &keyboardOffLed,    [this] { showKeyboardStrip (true);
                                        grabKeyboardFocusForKeys();
                                        flip (keyboardOffLed, keyboardOnLed); } },
-        { &keyboardOnLed,     [this] { setSize (panelWidth, panelHeight); flip (keyboardOnLed, keyboardOffLed); } },
+        { &keyboardOnLed,     [this] { showKeyboardStrip (false); flip (keyboardOnLed, keyboardOffLed); } },
 
         { &keymapOffLed,      [this] { flip (keymapOffLed, keymapOnLed); flip (padsOnLed, padsOffLed);
                                        clearDisplay(); show (Page::keyMap); } },

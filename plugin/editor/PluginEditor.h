@@ -3,16 +3,19 @@
 // The window: the panel, its pages, menus, keyboard strip and look. Message thread only; it reads
 // and writes the processor's parameters and pad settings, never the engine.
 
+#include "WindowScaling.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <vector>
 
-/** The editor's own look: a bitmap master knob, and the two embedded fonts.
+/** The editor's own look: a bitmap master knob, bitmap keys sharp at every scale, and the two
+    embedded fonts.
 
-    Only the master-level knob uses this look-and-feel; every other control keeps JUCE's stock
-    LookAndFeel_V4. The fonts are shared by every label that uses them.
+    Only the master-level knob and the bitmap keys use this look-and-feel; every other control
+    keeps JUCE's stock LookAndFeel_V4. The fonts are shared by every label that uses them.
 */
 class OtherLookAndFeel : public juce::LookAndFeel_V4
 {
@@ -24,10 +27,17 @@ public:
 
         The picture is placed at the slider's own origin whatever bounds the slider is given; if
         it cannot be decoded nothing is drawn, leaving the knob seat of the background visible.
+        Where the knob covers more device pixels than window pixels its 2x picture is drawn, at
+        the same place and angle.
     */
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
                            float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
                            juce::Slider&) override;
+
+    /** Draws a key's picture as JUCE does, but its 2x picture where the key covers more device
+        pixels than window pixels. */
+    void drawImageButton (juce::Graphics&, juce::Image*, int imageX, int imageY, int imageW, int imageH,
+                          const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton&) override;
 
     /** The small caption face, at JUCE's default height of 14: copy it and set the height on the copy. */
     static const juce::Font& getBeaFont();
@@ -43,20 +53,38 @@ class MultiOutSynth;
 class PluginParameters;
 
 //==============================================================================
-/** The plug-in's window: a fixed 997 x 159 rack panel of bitmap keys, knobs and a small
-    multi-page display, with the processor's on-screen keyboard in a strip below it that the
-    KEYBOARD switch uncovers by making the window 230 pixels high.
+/** Everything the window shows, laid out once at 100 % and scaled as a whole by its transform,
+    so that at 100 % every pixel is drawn as it is without scaling. It paints the panel's
+    background: the 2x picture where a window pixel covers more than one device pixel.
+*/
+class PanelContent : public juce::Component
+{
+public:
+    void paint (juce::Graphics&) override;
+};
+
+//==============================================================================
+/** The plug-in's window: a 997 x 159 rack panel of bitmap keys, knobs and a small multi-page
+    display, with the processor's on-screen keyboard in a strip below it that the KEYBOARD switch
+    uncovers by making the window 230 pixels high.
+
+    The window scales from 75 % to 200 % in steps (UserSettings::scaleSteps), chosen from the menu
+    of a right-click on the panel or by dragging the bottom-right corner; the last choice is the
+    user's preference for every new window. All components sit in one PanelContent laid out at
+    100 %, which a transform scales; a host's own scale (setScaleFactor) scales the whole editor
+    on top of that.
 
     The display's pages and the positions of the four two-state switches are nothing but the
     visibility of components; the kit lives in the processor. The processor owns the kit labels,
     the 24 pad buttons, the menus and the keyboard, so that they outlive the window: every editor
-    adopts them and binds their callbacks afresh, and its base class lets go of them when it dies.
+    adopts them and binds their callbacks afresh, and its content lets go of them when it dies.
 
     Everything here runs on the message thread.
 */
 class NewProject2AudioProcessorEditor : public juce::AudioProcessorEditor,
                                         private juce::Button::Listener,
-                                        private juce::Slider::Listener
+                                        private juce::Slider::Listener,
+                                        private juce::AsyncUpdater
 {
 public:
     static constexpr int panelWidth = 997, panelHeight = 159, keyboardWindowHeight = 230;
@@ -64,8 +92,14 @@ public:
     explicit NewProject2AudioProcessorEditor (MultiOutSynth&);
     ~NewProject2AudioProcessorEditor() override;
 
-    void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** The window's scale in percent: one of UserSettings::scaleSteps. */
+    int getScalePercent() const { return scalePercent; }
+
+    /** Scales the window to the step nearest to percent and keeps it as the user's preference. */
+    void setScalePercent (int percent);
 
     /** Hides every page of the display, turns the six section labels black and gives the
         on-screen keyboard the keyboard focus, so that the computer keys play after a page change. */
@@ -80,14 +114,20 @@ public:
     void kitMenuChosen (int result);
     void machineMenuChosen (int result);
     void noteMenuChosen (int padNumber, int result);
+    void scaleMenuChosen (int result);
+
+    /** The right-click menu of the panel: the scale steps, the current one ticked. */
+    juce::PopupMenu makeScaleMenu() const;
 
     //==============================================================================
     // The components, in the order they are constructed.
     OtherLookAndFeel otherLookAndFeel;
+    PanelContent content;
+    ScaleStepConstrainer scaleConstrainer;
+    ScaleCorner scaleCorner { *this, scaleConstrainer };
     juce::Slider levelSlider;
 
     PluginParameters* parameters;
-    juce::Image backgroundImage;
 
     std::array<juce::Slider, 8> pitchSlider;
     juce::Slider highpassSlider, lowpassSlider, reverbSlider;
@@ -113,6 +153,17 @@ private:
 
     void sliderValueChanged (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
+
+    // Scaling.
+    juce::Point<int> getBaseSize() const;   // the window at 100 %: the panel, and the keyboard strip when open
+    void layOutPanel();
+    void applyScale (int percent);
+    void showKeyboardStrip (bool open);
+    void handleAsyncUpdate() override;
+    void openScaleMenu();
+
+    int scalePercent;
+    bool keyboardStripOpen = false;
 
     // Construction, one family at a time.
     void attachControls();

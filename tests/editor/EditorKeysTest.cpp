@@ -5,36 +5,11 @@
 #include "EditorTestHelpers.h"
 #include "editor/XErrors.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <thread>
 
 namespace
 {
 using namespace editor_testing;
-
-/** Runs the message loop until the condition holds, for at most a few seconds. */
-bool runMessagesUntil (const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        runMessages();
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-
-    return true;
-}
-
-bool xdotool (const juce::String& arguments)
-{
-    return std::system (("xdotool " + arguments).toRawUTF8()) == 0;
-}
 
 struct KeyRow
 {
@@ -68,7 +43,7 @@ TEST (ComputerKeys, PlayNotes36To52WhileTheKeyboardHasFocus)
     ASSERT_TRUE (runMessagesUntil ([&] { return xdotool ("windowfocus --sync " + window + " 2> /dev/null"); }));
     ASSERT_TRUE (runMessagesUntil ([peer] { return peer->isFocused(); })) << "the window never got the focus";
     e.clearDisplay();                               // gives the keyboard the focus, as every page change does
-    ASSERT_TRUE (open.synth.keyboardComponent.hasKeyboardFocus (false));
+    ASSERT_TRUE (open.synth.keyboardComponent().hasKeyboardFocus (false));
 
     NoteRecorder notes (open.synth.keyboardState);
 

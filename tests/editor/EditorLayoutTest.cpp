@@ -2,6 +2,7 @@
 // control is bound to.
 
 #include "EditorTestHelpers.h"
+#include "editor/Pictures.h"
 
 #include <ostream>
 #include <string>
@@ -90,7 +91,7 @@ std::vector<Item> inventory (Editor& e, MultiOutSynth& p)
         { "lowpassLabel",        &e.lowpassLabel,        { 495, 82, 70, 20 },  hidden, "lowpass",  10, white },
         { "tracksLabel",         &e.tracksLabel,         { 284, 40, 70, 20 },  hidden, "Tracks",   10, black },
         { "amountLabel",         &e.amountLabel,         { 506, 50, 70, 20 },  hidden, "amount",   10, black },
-        { "keyboardComponent",   &p.keyboardComponent,   { 220, 159, 560, 70 }, shown },
+        { "keyboardComponent",   &p.keyboardComponent(),   { 220, 159, 560, 70 }, shown },
     };
 
     const int pitchNumberX[] { 180, 225, 270, 315, 362, 410, 454, 502 };
@@ -125,7 +126,7 @@ void expectAsInventory (Editor& editor, MultiOutSynth& synth)
     {
         SCOPED_TRACE (item.name);
         auto& c = *item.component;
-        EXPECT_EQ (c.getParentComponent(), &editor);
+        EXPECT_EQ (c.getParentComponent(), &editor.content);
         EXPECT_EQ (c.getBounds(), item.bounds);
         EXPECT_EQ (c.isVisible(), item.visible);
 
@@ -150,7 +151,7 @@ TEST (EditorLayout, EveryComponentOpensInItsPlaceWithItsLookAndVisibility)
 
     EXPECT_EQ (e.getWidth(), 997);
     EXPECT_EQ (e.getHeight(), 159);
-    EXPECT_FALSE (e.isResizable());
+    EXPECT_TRUE (e.isResizable()) << "between the scale steps";
 
     expectAsInventory (e, open.synth);
 
@@ -198,10 +199,10 @@ TEST (EditorLayout, TheBackgroundIsDrawnUnscaledFromItsTopRows)
     juce::Image drawn (juce::Image::ARGB, 997, 159, true);
     {
         juce::Graphics g (drawn);
-        e.paint (g);
+        e.content.paint (g);
     }
 
-    const auto& picture = e.backgroundImage;
+    const auto picture = pictures::background.load();
     ASSERT_EQ (picture.getWidth(), 1000);
     ASSERT_EQ (picture.getHeight(), 162);
 

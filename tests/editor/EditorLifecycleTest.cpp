@@ -10,7 +10,7 @@ using namespace editor_testing;
 
 std::vector<juce::Component*> processorComponents (MultiOutSynth& p)
 {
-    std::vector<juce::Component*> list { &p.kitNameLabel, &p.machineLabel, &p.kitIndexLabel, &p.keyboardComponent };
+    std::vector<juce::Component*> list { &p.kitNameLabel, &p.machineLabel, &p.kitIndexLabel, &p.keyboardComponent() };
 
     for (auto* row : { &p.padNameButton, &p.padNumberButton, &p.padNoteButton })
         for (auto& b : *row)
@@ -41,7 +41,7 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesLeavesTheProcessorIntactAndUnbo
             EXPECT_EQ (synth.parameters.numAttachments(), 27);
 
             for (auto* c : processorComponents (synth))
-                EXPECT_EQ (c->getParentComponent(), editor.get());
+                EXPECT_EQ (c->getParentComponent(), &editor->content);
 
             // Use the window a little, so that its callbacks have something to leave behind.
             OpenEditor::click (editor->highpassButton);

@@ -242,7 +242,7 @@ TEST (KitMenus, AChoiceShowsTheKitsPage)
 TEST (OnScreenKeyboard, HasItsRangeAndTheDefaultKeyMap)
 {
     OpenEditor open;
-    auto& keyboard = open.synth.keyboardComponent;
+    auto& keyboard = open.synth.keyboardComponent();
 
     EXPECT_EQ (keyboard.getRangeStart(), 24);
     EXPECT_EQ (keyboard.getRangeEnd(), 83);

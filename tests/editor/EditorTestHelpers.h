@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace juce
@@ -29,6 +33,29 @@ inline void runMessages()
     for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
     {
     }
+}
+
+/** Runs the message loop until the condition holds, for at most a few seconds. */
+inline bool runMessagesUntil (const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+
+        runMessages();
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+
+    return true;
+}
+
+/** Runs xdotool against the X server of the tests that need a real one. */
+inline bool xdotool (const juce::String& arguments)
+{
+    return std::system (("xdotool " + arguments).toRawUTF8()) == 0;
 }
 
 /** A processor with its editor open, as a host would have it. */

@@ -1,5 +1,6 @@
 // libFuzzer target: hands arbitrary bytes to MultiOutSynth::setStateInformation, as a host does
-// with a project file, and checks that the processor is still consistent afterwards.
+// with a project file, and checks that the processor is still consistent afterwards and that
+// what it then saves, restored into a fresh processor, saves as the same bytes.
 
 #include "StateInvariants.h"
 
@@ -17,6 +18,16 @@ namespace
 // Both live until the process ends and are never destroyed: libFuzzer leaves through exit(),
 // where JUCE's own statics may already be gone.
 MultiOutSynth& processor()
+{
+    static auto* instance = new MultiOutSynth();
+    return *instance;
+}
+
+/** What a processor saves is restored into this one. A saved block sets every value that a save
+    writes, so whatever this one held before makes no difference; building a fresh processor for
+    each input would cost a kit load and cut the executions to a fifth. The corpus regression
+    test restores into fresh ones. */
+MultiOutSynth& reader()
 {
     static auto* instance = new MultiOutSynth();
     return *instance;
@@ -39,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     auto& synth = processor();
     synth.setStateInformation (data, (int) size);
 
-    const auto problem = findStateInconsistency (synth);
+    const auto problem = findStateInconsistency (synth, &reader());
 
     if (problem.isNotEmpty())
     {

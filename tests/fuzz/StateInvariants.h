@@ -2,13 +2,40 @@
 
 #include "Main.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+
+/** Where the texts of two saved blocks first differ, with some text around it, or nothing when
+    the blocks are the same. The header is left out: it differs whenever the length does. */
+inline juce::String describeDifference (const juce::MemoryBlock& first, const juce::MemoryBlock& second)
+{
+    if (first == second)
+        return {};
+
+    const auto textOf = [] (const juce::MemoryBlock& block)
+    {
+        return block.getSize() > 8 ? std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 8)
+                                   : std::string();
+    };
+
+    const auto a = textOf (first), b = textOf (second);
+    const auto at = (size_t) (std::mismatch (a.begin(), a.begin() + (ptrdiff_t) std::min (a.size(), b.size()), b.begin()).first - a.begin());
+    const auto around = [at] (const std::string& text)
+    {
+        const auto from = at > 60 ? at - 60 : 0;
+        return juce::String::fromUTF8 (text.data() + from, (int) (std::min (text.size(), at + 60) - from)).quoted();
+    };
+
+    return "at byte " + juce::String ((juce::int64) at) + " of the text: " + around (a) + " became " + around (b);
+}
 
 /** What must hold after any setStateInformation, whatever it was handed: the processor still
-    saves a well-formed block, every parameter and its mirror lie in the parameter's range, and the
-    pad values can be read. Returns an empty string when all is well, otherwise what is wrong.
-    Shared by the fuzz target and the corpus regression test. */
-inline juce::String findStateInconsistency (MultiOutSynth& processor)
+    saves a well-formed block, that block restored into a fresh processor saves the same bytes
+    again, every parameter and its mirror lie in the parameter's range, and the pad values can be
+    read. Returns an empty string when all is well, otherwise what is wrong. Shared by the fuzz
+    target and the corpus regression test. */
+inline juce::String findStateInconsistency (MultiOutSynth& processor, MultiOutSynth* reader = nullptr)
 {
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
@@ -24,6 +51,18 @@ inline juce::String findStateInconsistency (MultiOutSynth& processor)
 
     if (xml == nullptr || xml->getNumAttributes() < 26)
         return "the saved block does not hold a state document";
+
+    {
+        std::unique_ptr<MultiOutSynth> fresh (reader == nullptr ? new MultiOutSynth() : nullptr);
+        auto& second = reader == nullptr ? *fresh : *reader;
+        second.setStateInformation (saved.getData(), (int) saved.getSize());
+
+        juce::MemoryBlock savedAgain;
+        second.getStateInformation (savedAgain);
+
+        if (const auto difference = describeDifference (saved, savedAgain); difference.isNotEmpty())
+            return "the saved block does not read back into the same state: " + difference;
+    }
 
     for (int i = 0; i < PluginParameters::numParameters; ++i)
     {

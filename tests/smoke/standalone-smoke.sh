@@ -39,8 +39,8 @@ trap 'rm -rf "$work"' EXIT
 # Without a window manager the close request needs atoms that the app only looks up.
 "$probe" atoms || fail "cannot reach the X server"
 
-# A home of its own: the app keeps its settings (window position, audio device) there.
-HOME=$work "$app" > "$work/stdout" 2> "$work/stderr" &
+# A home of its own: the app keeps its settings (window position, audio device, window scale) there.
+HOME=$work XDG_CONFIG_HOME=$work/.config "$app" > "$work/stdout" 2> "$work/stderr" &
 pid=$!
 
 window=""
