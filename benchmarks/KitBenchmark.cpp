@@ -1,5 +1,6 @@
-// What the message thread pays for sounds: a kit change at 48 kHz (decoding and converting all
-// eight pads), and preparing at a new rate (converting them again).
+// What the message thread pays for sounds: a kit change at 48 kHz (kit 2 decodes and converts
+// its eight recordings, every other kit synthesises its eight recipes), and preparing at a new
+// rate (making them again).
 
 #include "Main.h"
 
@@ -15,7 +16,7 @@ void kitChange (benchmark::State& state)
 
     for (auto _ : state)
     {
-        synth.kitNumber = MultiOutSynth::factoryKit;
+        synth.kitNumber = (int) state.range (0);
         synth.kits();
     }
 
@@ -27,7 +28,7 @@ void kitChange (benchmark::State& state)
             bytes += (double) layer.audio.getNumChannels() * layer.audio.getNumSamples() * sizeof (float);
 
     state.counters["kit MB"] = bytes / 1.0e6;
-    state.SetLabel ("kit 2 at 48 kHz");
+    state.SetLabel ("kit " + std::to_string (state.range (0)) + " at 48 kHz");
 }
 
 void prepareAtNewRate (benchmark::State& state)
@@ -58,6 +59,6 @@ void constructAndPrepare (benchmark::State& state)
 }
 }
 
-BENCHMARK (kitChange)->Unit (benchmark::kMillisecond);
+BENCHMARK (kitChange)->DenseRange (MultiOutSynth::firstKit, MultiOutSynth::lastKit)->Unit (benchmark::kMillisecond);
 BENCHMARK (prepareAtNewRate)->Unit (benchmark::kMillisecond);
 BENCHMARK (constructAndPrepare)->Unit (benchmark::kMillisecond);

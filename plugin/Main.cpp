@@ -1,7 +1,6 @@
 #include "Main.h"
 #include "editor/PluginEditor.h"
 #include "kits/FactoryKits.h"
-#include "kits/SampleLoading.h"
 #include "state/StateBlock.h"
 
 #include <algorithm>
@@ -146,7 +145,7 @@ void MultiOutSynth::kits()
     loadedKit = kit;
 
     for (size_t k = 0; k < numPads; ++k)
-        engine.chokeGroup[k] = kit->chokeGroups[k];
+        engine.chokeGroup[k] = kit->chokeGroup ((int) k);
 
     loadKitArray();
 }
@@ -159,7 +158,7 @@ void MultiOutSynth::setChokeGroup (int padIndex, int group)
 
 int MultiOutSynth::kitChokeGroup (size_t padIndex) const
 {
-    return loadedKit != nullptr ? loadedKit->chokeGroups[padIndex] : DrumEngine::noChokeGroup;
+    return loadedKit != nullptr ? loadedKit->chokeGroup ((int) padIndex) : DrumEngine::noChokeGroup;
 }
 
 int MultiOutSynth::validChokeGroup (int group)
@@ -198,10 +197,7 @@ void MultiOutSynth::updateReader (int padIndex)
     std::vector<PadLayer> layers;
 
     if (soundsRate > 0.0)
-    {
-        const auto& sample = loadedKit->samples[k];
-        layers.push_back (SampleLoading::decode (formatManager, sample.data, (size_t) sample.size, soundsRate));
-    }
+        layers.push_back (loadedKit->padLayer (padIndex, formatManager, soundsRate));
 
     engine.synth[k].replaceSound (new PadSound (std::move (layers), padNote[k], appliedPitch[k], parameters.pan[k]),
                                   retiredSounds);

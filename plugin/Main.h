@@ -62,7 +62,8 @@ public:
     //==============================================================================
     // Kits and pad sounds; message thread.
 
-    /** Loads the kit named by kitNumber; a kit without sample data leaves everything as it is. */
+    /** Loads the kit named by kitNumber, with its pads' default choke groups; a number outside the kit
+        menu leaves everything as it is. */
     void kits();
 
     /** Rebuilds all eight pad sounds and refreshes the pad name buttons. */

@@ -1,4 +1,5 @@
 #include "Main.h"
+#include "kits/FactoryKits.h"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +221,7 @@ TEST (Processor, ChangenoteIgnoresWhatNoMenuCanAsk)
     }
 }
 
-TEST (Processor, AKitWithoutSamplesChangesNothing)
+TEST (Processor, AKitNumberOutsideTheMenuChangesNothing)
 {
     MultiOutSynth synth;
     synth.selectedPad = 1;
@@ -232,7 +233,7 @@ TEST (Processor, AKitWithoutSamplesChangesNothing)
     for (auto& s : synth.engine.synth)
         before.push_back (s.getSound (0).get());
 
-    for (const auto kit : { 16, 35, 1, 0, -3, 1000 })
+    for (const auto kit : { 36, 1, 0, -3, 1000 })
     {
         synth.kitNumber = kit;
         synth.kits();
@@ -250,4 +251,33 @@ TEST (Processor, AKitWithoutSamplesChangesNothing)
     synth.kits();
     EXPECT_NE (synth.engine.synth[0].getSound (0).get(), before[0]) << "kit 2 reloads";
     EXPECT_EQ (synth.padNote[0].load(), 50) << "the chosen note survives a reload";
+}
+
+TEST (Processor, EveryKitOfTheMenuLoadsItsLabelsPadNamesAndEightSounds)
+{
+    MultiOutSynth synth;
+    synth.prepareToPlay (48000.0, 512);
+
+    for (int number = MultiOutSynth::firstKit; number <= MultiOutSynth::lastKit; ++number)
+    {
+        SCOPED_TRACE ("kit " + std::to_string (number));
+        const auto* kit = FactoryKit::find (number);
+        ASSERT_NE (kit, nullptr);
+
+        synth.kitNumber = number;
+        synth.kits();
+
+        EXPECT_EQ (synth.kitNameLabel.getText(), kit->name);
+        EXPECT_EQ (synth.machineLabel.getText(), kit->machine);
+        EXPECT_EQ (synth.kitIndexLabel.getText(), kit->index);
+
+        for (size_t k = 0; k < 8; ++k)
+        {
+            EXPECT_EQ (synth.padNameButton[k].getButtonText(), kit->padNames[k]);
+            const auto* layer = static_cast<PadSound*> (synth.engine.synth[k].getSound (0).get())->layerFor (100);
+            ASSERT_NE (layer, nullptr) << "pad " << k + 1;
+            EXPECT_EQ (layer->sampleRate, 48000.0);
+            EXPECT_GT (layer->audio.getMagnitude (0, layer->audio.getNumSamples()), 0.5f) << "pad " << k + 1;
+        }
+    }
 }

@@ -321,7 +321,7 @@ TEST (State, RestoreBringsBackWhatWasSavedAndThePadsAnswerToTheRestoredNotes)
 
 //==============================================================================
 /** The document the malformed cases start from: a fresh instance's, with vol2 at 0.6 and pad
-    and kit values that no kit load produces; kit 7 has no samples, so reading it reloads nothing. */
+    and kit values that no kit load produces; no kit has number 36, so reading it reloads nothing. */
 juce::XmlElement savedDocument()
 {
     MultiOutSynth source;
@@ -336,7 +336,7 @@ juce::XmlElement savedDocument()
     }
 
     document->setAttribute ("disKit", "Saved kit");
-    document->setAttribute ("reskit", 7);
+    document->setAttribute ("reskit", 36);
     return *document;
 }
 
@@ -351,7 +351,7 @@ void readSavedDocument (MultiOutSynth& expected)
     }
 
     expected.kitNameLabel.setText ("Saved kit", juce::dontSendNotification);
-    expected.kitNumber = 7;
+    expected.kitNumber = 36;
     setParameter (expected, "vol2", 0.6f);
 }
 

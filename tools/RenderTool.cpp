@@ -29,10 +29,11 @@ const char* const usage =
     "  --rate HZ             sample rate (default 48000)\n"
     "  --block N             block size in samples (default 256)\n"
     "  --tail SECONDS        time rendered after the last MIDI event (default 2)\n"
+    "  --kit N               play factory kit N (2 to 35, as numbered in the kit menu)\n"
     "  --set ID=VALUE        set a parameter by identifier, e.g. --set pitch2=3 --set ef3=on (repeatable)\n"
     "  --state FILE          load a saved plug-in state before the --set values\n"
     "  --save-state FILE     write the plug-in's state after rendering\n"
-    "  --quiet               no progress bar and no summary\n"
+    "  --quiet               no progress bar and no summary (the bar is drawn only on a terminal)\n"
     "  --help                show this text\n";
 
 /** A reason to stop, reported as one line. */
@@ -49,6 +50,7 @@ struct Options
     double sampleRate = 48000.0;
     int blockSize = 256;
     double tail = 2.0;
+    int kit = 0;   // 0 keeps the kit the state names
     std::vector<std::pair<juce::String, juce::String>> settings;
     bool quiet = false;
 };
@@ -64,6 +66,18 @@ double parseNumber (const juce::String& option, const juce::String& text, double
                             + ", not '" + text + "'", 2 };
 
     return trimmed.getDoubleValue();
+}
+
+int parseWholeNumber (const juce::String& option, const juce::String& text, int lowest, int highest)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789") || trimmed.length() > 9
+        || trimmed.getIntValue() < lowest || trimmed.getIntValue() > highest)
+        throw Failure { option + " needs a whole number from " + juce::String (lowest) + " to " + juce::String (highest)
+                            + ", not '" + text + "'", 2 };
+
+    return trimmed.getIntValue();
 }
 
 juce::File fileArgument (const juce::String& text)
@@ -116,6 +130,7 @@ Options parseCommandLine (const juce::StringArray& args)
         else if (name == "--rate")        options.sampleRate = parseNumber (name, value, 8000.0, 384000.0);
         else if (name == "--block")       options.blockSize = (int) parseNumber (name, value, 1.0, 8192.0);
         else if (name == "--tail")        options.tail = parseNumber (name, value, 0.0, 3600.0);
+        else if (name == "--kit")         options.kit = parseWholeNumber (name, value, 2, 35);
         else if (name == "--state")       options.stateFile = fileArgument (value);
         else if (name == "--save-state")  options.saveStateFile = fileArgument (value);
         else if (name == "--set")
@@ -155,6 +170,22 @@ juce::MemoryBlock readState (const juce::File& file)
         throw Failure { "cannot read the state file " + file.getFullPathName() };
 
     return state;
+}
+
+/** Loads a factory kit the way a project saved on it would: through the plug-in's own state. */
+void chooseKit (juce::AudioProcessor& plugin, zumbelo::PluginFormat format, int kit)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto edited = zumbelo::editPluginDocument (state, format, [kit] (juce::XmlElement& document)
+    {
+        document.setAttribute ("reskit", kit);
+    });
+
+    if (! edited.has_value())
+        throw Failure { "the plug-in's state holds no kit to change" };
+
+    plugin.setStateInformation (edited->getData(), (int) edited->getSize());
 }
 
 void applySettings (juce::AudioProcessor& plugin, const Options& options)
@@ -204,7 +235,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScopedSilentStderr)
 };
 
-/** A one-line bar on stderr, redrawn when it grows. */
+/** A one-line bar on stderr, redrawn when it grows. It is drawn only when stderr is a terminal:
+    in a log or a pipe each redraw would stay as a line of its own. */
 class ProgressBar
 {
 public:
@@ -264,7 +296,7 @@ Summary renderToWav (juce::AudioPluginInstance& plugin, const juce::MidiMessageS
     Summary summary;
     summary.seconds = (double) numSamples / options.sampleRate;
 
-    ProgressBar progress (! options.quiet && summary.seconds > 1.0);
+    ProgressBar progress (! options.quiet && summary.seconds > 1.0 && isatty (STDERR_FILENO) != 0);
     juce::int64 done = 0;
     bool written = true;
     const auto started = juce::Time::getMillisecondCounterHiRes();
@@ -325,6 +357,9 @@ void run (const Options& options)
 
     if (! state.isEmpty())
         plugin->setStateInformation (state.getData(), (int) state.getSize());
+
+    if (options.kit != 0)
+        chooseKit (*plugin, options.format, options.kit);
 
     applySettings (*plugin, options);
 

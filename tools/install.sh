@@ -13,6 +13,10 @@ cmake --install build --component plugins
 build/tools/zumbelo-render --plugin build/Zumbelo_artefacts/Release/VST3/Zumbelo.vst3 examples/groove.mid demo.wav
 echo "Demo groove rendered to $PWD/demo.wav"
 
+# The kit tour: the same groove on one kit of each machine.
+examples/kit-tour.sh build/tools/zumbelo-render build/Zumbelo_artefacts/Release/VST3/Zumbelo.vst3 kit-tour
+echo "Kit tour rendered to $PWD/kit-tour/"
+
 echo "Installed:"
 echo "  VST3        $HOME/.vst3/Zumbelo.vst3"
 echo "  LV2         $HOME/.lv2/Zumbelo.lv2"

@@ -1,17 +1,22 @@
 #pragma once
 
 // Kits: the factory kit table, the menus that list kits and machines, and turning a kit's
-// samples into pad layers at the host's rate. Message thread (or a loader thread), never audio.
+// sounds into pad layers at the host's rate. Message thread (or a loader thread), never audio.
+
+#include "DrumRecipes.h"
 
 #include <array>
 
-/** A kit the program carries samples for. More kits are more rows of the table. */
+namespace juce { class AudioFormatManager; }
+
+/** A kit of the kit menu: its labels, its pad names, and how each pad's sound is made, either
+    from a recording the program carries or from a drum recipe. More kits are more rows. */
 struct FactoryKit
 {
     struct Sample
     {
-        const char* data;
-        int size;
+        const char* data = nullptr;
+        int size = 0;
     };
 
     static constexpr int numPads = 8;
@@ -21,10 +26,18 @@ struct FactoryKit
     const char* machine;
     const char* index;
     std::array<const char*, numPads> padNames;
-    std::array<Sample, numPads> samples;
-    std::array<int, numPads> chokeGroups {};   // each pad's group by default: 0 for none, or 1 to 4
+    DrumRecipes::Machine sound;                           // the machine's treatment of the recipes
+    std::array<DrumRecipes::Recipe, numPads> recipes;     // for pads without a recording
+    std::array<Sample, numPads> samples {};               // recordings, where the kit has them
 
-    /** The kit with this menu number, or nullptr when the program has no samples for it. */
+    /** The sound of pad padIndex (0 to 7) at targetRate: the recording decoded, or the recipe
+        synthesised there. Same kit, pad and rate, same frames. */
+    PadLayer padLayer (int padIndex, juce::AudioFormatManager&, double targetRate) const;
+
+    /** The choke group a pad of this kit starts in: 0 for none, or 1 to 4. */
+    int chokeGroup (int padIndex) const;
+
+    /** The kit with this menu number, or nullptr when there is none. */
     static const FactoryKit* find (int number);
 };
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 
 namespace
@@ -291,76 +293,18 @@ TEST_P (HostedPlugin, StateSavedFromOneInstanceGivesAFreshOneTheSameParametersAn
 }
 
 //==============================================================================
-/** Rewrites the plug-in's own block ("VC2!", length, XML) wherever it sits inside bytes. */
-void editPluginDocument (juce::MemoryBlock& bytes, const std::function<void (juce::XmlElement&)>& edit)
-{
-    const juce::MemoryBlock magic ("VC2!", 4);
-    const auto* data = static_cast<const char*> (bytes.getData());
-    const auto* found = std::search (data, data + bytes.getSize(), static_cast<const char*> (magic.getData()),
-                                     static_cast<const char*> (magic.getData()) + 4);
-    ASSERT_NE (found, data + bytes.getSize()) << "no plug-in block in the state";
-
-    const auto offset = (size_t) (found - data);
-    const auto length = juce::ByteOrder::littleEndianInt (found + 4);
-    auto document = juce::AudioProcessor::getXmlFromBinary (found, (int) (bytes.getSize() - offset));
-    ASSERT_NE (document, nullptr);
-
-    edit (*document);
-
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*document, block);
-    bytes.removeSection (offset, 8 + length + 1);
-    bytes.insert (block.getData(), block.getSize(), offset);
-}
-
-/** The host's state holds the plug-in's block in a format of its own: VST3 as base64 in an XML
-    element, LV2 as a base64 string in Turtle. Both use JUCE's base64 form "<size>.<chars>". */
 juce::MemoryBlock editHostState (const juce::MemoryBlock& state, zumbelo::PluginFormat format,
                                  const std::function<void (juce::XmlElement&)>& edit)
 {
-    const auto editBase64 = [&edit] (const juce::String& encoded)
+    const auto edited = zumbelo::editPluginDocument (state, format, edit);
+
+    if (! edited.has_value())
     {
-        juce::MemoryBlock inner;
-        EXPECT_TRUE (inner.fromBase64Encoding (encoded));
-        editPluginDocument (inner, edit);
-        return inner.toBase64Encoding();
-    };
-
-    if (format == zumbelo::PluginFormat::vst3)
-    {
-        auto outer = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-        auto* component = outer != nullptr ? outer->getChildByName ("IComponent") : nullptr;
-
-        if (component == nullptr)
-        {
-            ADD_FAILURE() << "no IComponent state";
-            return state;
-        }
-
-        const auto encoded = editBase64 (component->getAllSubText().trim());
-        component->deleteAllTextElements();
-        component->addTextElement (encoded);
-
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (*outer, result);
-        return result;
-    }
-
-    const auto turtle = state.toString();
-    const auto start = turtle.indexOf (":StateString>");
-    const auto open = turtle.indexOfChar (start, '"');
-    const auto close = turtle.indexOfChar (open + 1, '"');
-
-    if (start < 0 || open < 0 || close < 0)
-    {
-        ADD_FAILURE() << "no JUCE state in the LV2 state:\n" << turtle;
+        ADD_FAILURE() << "no plug-in document in the host's state";
         return state;
     }
 
-    const auto edited = turtle.substring (0, open + 1)
-                      + editBase64 (turtle.substring (open + 1, close))
-                      + turtle.substring (close);
-    return { edited.toRawUTF8(), edited.getNumBytesAsUTF8() };
+    return *edited;
 }
 
 TEST_P (HostedPlugin, StateThatMovesPad1ToNote50MakesKick1AnswerOn50)
@@ -396,4 +340,66 @@ TEST_P (HostedPlugin, StateThatMovesPad1ToNote50MakesKick1AnswerOn50)
     });
 }
 
+} // namespace
+
+namespace
+{
+TEST_P (HostedPlugin, EveryKitChosenByStateSoundsOnEveryPadAndIsSavedAgain)
+{
+    juce::MemoryBlock fresh;
+    plugin->getStateInformation (fresh);
+    const std::array<int, 8> padNotes { 36, 38, 40, 41, 43, 45, 47, 48 };
+    const auto spacing = 0.8;
+    std::vector<Note> notes;
+
+    for (size_t k = 0; k < padNotes.size(); ++k)
+        notes.push_back ({ 0.1 + spacing * (double) k, padNotes[k], 110 });
+
+    for (int kit = 2; kit <= 35; ++kit)
+    {
+        SCOPED_TRACE ("kit " + std::to_string (kit));
+        const auto state = editHostState (fresh, GetParam().format, [kit] (juce::XmlElement& d) { d.setAttribute ("reskit", kit); });
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        e2e::settle (*plugin);
+
+        // Each pad's attack adds to whatever still rings from the pads before it.
+        const auto heard = e2e::play (*plugin, notes, 0.2 + spacing * (double) notes.size());
+        const auto window = (int) (0.02 * e2e::sampleRate);
+
+        for (const auto& note : notes)
+        {
+            const auto frame = (int) std::lround (note.time * e2e::sampleRate);
+            const auto before = heard.getRMSLevel (0, frame - window, window);
+            const auto after = heard.getRMSLevel (0, frame, window);
+            EXPECT_GT (after, before + 0.01f) << "note " << note.note;
+        }
+
+        juce::MemoryBlock saved;
+        plugin->getStateInformation (saved);
+        editHostState (saved, GetParam().format, [kit] (juce::XmlElement& d) { EXPECT_EQ (d.getIntAttribute ("reskit"), kit); });
+    }
+}
+
+TEST_P (HostedPlugin, AProjectSavedOnKit17ReopensOnKit17)
+{
+    juce::MemoryBlock fresh;
+    plugin->getStateInformation (fresh);
+    const auto onKit17 = editHostState (fresh, GetParam().format, [] (juce::XmlElement& d) { d.setAttribute ("reskit", 17); });
+    plugin->setStateInformation (onKit17.getData(), (int) onKit17.getSize());
+    e2e::settle (*plugin);
+
+    juce::MemoryBlock project;
+    plugin->getStateInformation (project);
+    auto reopened = e2e::load (GetParam());
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (project.getData(), (int) project.getSize());
+    e2e::settle (*reopened);
+
+    const auto original = e2e::play (*plugin, everyPad(), 2.0);
+    const auto copy = e2e::play (*reopened, everyPad(), 2.0);
+    const auto kit2 = e2e::play (*e2e::load (GetParam()), everyPad(), 2.0);
+
+    EXPECT_LT (e2e::largestDifference (original, copy), 1.0e-6f) << "the reopened project sounds different";
+    EXPECT_GT (e2e::largestDifference (original, kit2), 0.05f) << "kit 17 sounds like kit 2";
+}
 } // namespace

@@ -7,6 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -126,6 +132,8 @@ TEST_F (RenderTool, BadInputStopsWithOneLineAndNoWavLeftBehind)
         { "unknown format",            { "--format", "clap", mid, out },                                 "unknown format 'clap'" },
         { "sample rate not a number",  { "--rate", "fast", mid, out },                                   "--rate needs a number" },
         { "block size of zero",        { "--block", "0", mid, out },                                     "--block needs a number from 1" },
+        { "kit past the last",         { "--kit", "36", mid, out },                                      "--kit needs a whole number from 2 to 35" },
+        { "kit not a whole number",    { "--kit", "2.5", mid, out },                                     "--kit needs a whole number" },
         { "unknown option",            { "--speed", "2", mid, out },                                     "unknown option --speed" },
         { "no output file",            { mid },                                                          "expected an input MIDI file and an output WAV file" },
     };
@@ -179,7 +187,7 @@ TEST_F (RenderTool, RendersTheGrooveThroughEitherBundleToTheSame24BitWav)
 
         // The summary reports the peak that is in the file.
         const auto summary = result.errors.fromLastOccurrenceOf ("\r", false, false).fromLastOccurrenceOf ("\n", false, false);
-        EXPECT_TRUE (result.errors.contains ("100%")) << "a progress bar for a render of several seconds";
+        EXPECT_FALSE (result.errors.contains ("%")) << "a progress bar drawn into a pipe";
         EXPECT_TRUE (result.errors.contains ("groove.wav: 5.94 s, peak ")) << result.errors;
         EXPECT_TRUE (result.errors.contains ("x realtime")) << result.errors;
         const auto reportedPeak = result.errors.fromFirstOccurrenceOf ("peak ", false, false).getDoubleValue();
@@ -314,7 +322,46 @@ TEST_F (RenderTool, PansReachThePlugInAsTheirTexts)
     }
 }
 
-TEST_F (RenderTool, ShowsProgressForLongRendersAndIsSilentWhenQuiet)
+/** Runs a program with a pseudo-terminal as its standard output and error, as from a shell. */
+Run runOnTerminal (const char* program, const juce::StringArray& args)
+{
+    std::vector<std::string> words { program };
+
+    for (const auto& arg : args)
+        words.push_back (arg.toStdString());
+
+    std::vector<char*> argv;
+
+    for (auto& word : words)
+        argv.push_back (word.data());
+
+    argv.push_back (nullptr);
+
+    int terminal = -1;
+    const auto child = forkpty (&terminal, nullptr, nullptr, nullptr);
+
+    if (child < 0)
+        return { -1, "no pseudo-terminal" };
+
+    if (child == 0)
+    {
+        execv (program, argv.data());
+        _exit (127);
+    }
+
+    std::string output;
+    char buffer[4096];
+
+    for (ssize_t n; (n = read (terminal, buffer, sizeof (buffer))) > 0;)   // ends with EIO once the child has gone
+        output.append (buffer, (size_t) n);
+
+    int status = 0;
+    waitpid (child, &status, 0);
+    close (terminal);
+    return { WIFEXITED (status) ? WEXITSTATUS (status) : -1, juce::String (output) };
+}
+
+TEST_F (RenderTool, DrawsProgressOnlyOnATerminalForLongRendersAndNothingWhenQuiet)
 {
     juce::MidiMessageSequence oneNote;
     oneNote.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100), 0);
@@ -331,14 +378,16 @@ TEST_F (RenderTool, ShowsProgressForLongRendersAndIsSilentWhenQuiet)
     struct Case
     {
         const char* name;
+        bool onTerminal;
         juce::StringArray args;
         bool progress, summary;
     };
 
     const Case cases[] {
-        { "six seconds",       { groove.getFullPathName(), path ("long.wav") },                          true,  true },
-        { "half a second",     { "--tail", "0.4", path ("short.mid"), path ("short.wav") },               false, true },
-        { "six seconds quiet", { "--quiet", groove.getFullPathName(), path ("quiet.wav") },               false, false },
+        { "six seconds on a terminal",     true,  { groove.getFullPathName(), path ("long.wav") },              true,  true },
+        { "six seconds into a pipe",       false, { groove.getFullPathName(), path ("piped.wav") },             false, true },
+        { "half a second on a terminal",   true,  { "--tail", "0.4", path ("short.mid"), path ("short.wav") },   false, true },
+        { "six seconds quiet on a terminal", true, { "--quiet", groove.getFullPathName(), path ("quiet.wav") },  false, false },
     };
 
     for (const auto& c : cases)
@@ -346,12 +395,36 @@ TEST_F (RenderTool, ShowsProgressForLongRendersAndIsSilentWhenQuiet)
         SCOPED_TRACE (c.name);
         auto args = pluginArgs (e2e::bundles[0]);
         args.addArray (c.args);
-        const auto result = render (args);
+        const auto result = c.onTerminal ? runOnTerminal (ZUMBELO_RENDER, args) : render (args);
 
         EXPECT_EQ (result.exitCode, 0) << result.errors;
+        EXPECT_EQ (result.errors.contains ("100%"), c.progress) << result.errors;
         EXPECT_EQ (result.errors.contains ("%"), c.progress) << result.errors;
         EXPECT_EQ (result.errors.contains ("dBFS"), c.summary) << result.errors;
     }
+}
+
+TEST_F (RenderTool, KitOptionPlaysTheGrooveOnThatKit)
+{
+    const auto renderOn = [this] (juce::StringArray extra, const char* out)
+    {
+        auto args = pluginArgs (e2e::bundles[0]);
+        args.addArray (extra);
+        args.addArray ({ "--quiet", "--tail", "0.5", groove.getFullPathName(), path (out) });
+        const auto result = render (args);
+        EXPECT_EQ (result.exitCode, 0) << result.errors;
+        return readWav (file (out)).audio;
+    };
+
+    const auto plain = renderOn ({}, "plain.wav");
+    const auto kit2 = renderOn ({ "--kit", "2" }, "kit2.wav");
+    const auto kit16 = renderOn ({ "--kit", "16" }, "kit16.wav");
+    const auto kit35 = renderOn ({ "--kit=35" }, "kit35.wav");
+
+    EXPECT_LT (e2e::largestDifference (plain, kit2), 1.0e-6f) << "kit 2 is what a fresh instance plays";
+    EXPECT_GT (e2e::peak (kit16), 0.1f);
+    EXPECT_GT (e2e::largestDifference (plain, kit16), 0.05f) << "--kit 16 changed nothing";
+    EXPECT_GT (e2e::largestDifference (kit16, kit35), 0.05f) << "kits 16 and 35 sound the same";
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "PluginHost.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -255,6 +256,79 @@ juce::Result setParameterFromText (juce::AudioProcessorParameter& parameter, con
     parameter.setValueNotifyingHost (*normalised);
     parameter.endChangeGesture();
     return juce::Result::ok();
+}
+
+//==============================================================================
+namespace
+{
+/** Rewrites JUCE's block ("VC2!", length, XML) wherever it sits inside bytes. */
+bool editJuceBlock (juce::MemoryBlock& bytes, const std::function<void (juce::XmlElement&)>& edit)
+{
+    const char magic[] { 'V', 'C', '2', '!' };
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto* found = std::search (data, data + bytes.getSize(), magic, magic + 4);
+
+    if (found == data + bytes.getSize())
+        return false;
+
+    const auto offset = (size_t) (found - data);
+    const auto length = juce::ByteOrder::littleEndianInt (found + 4);
+    auto document = juce::AudioProcessor::getXmlFromBinary (found, (int) (bytes.getSize() - offset));
+
+    if (document == nullptr)
+        return false;
+
+    edit (*document);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*document, block);
+    bytes.removeSection (offset, 8 + length + 1);
+    bytes.insert (block.getData(), block.getSize(), offset);
+    return true;
+}
+
+std::optional<juce::String> editBase64 (const juce::String& encoded, const std::function<void (juce::XmlElement&)>& edit)
+{
+    juce::MemoryBlock inner;
+
+    if (! inner.fromBase64Encoding (encoded) || ! editJuceBlock (inner, edit))
+        return {};
+
+    return inner.toBase64Encoding();
+}
+}
+
+std::optional<juce::MemoryBlock> editPluginDocument (const juce::MemoryBlock& hostState, PluginFormat format,
+                                                     const std::function<void (juce::XmlElement&)>& edit)
+{
+    if (format == PluginFormat::vst3)
+    {
+        auto outer = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        auto* component = outer != nullptr ? outer->getChildByName ("IComponent") : nullptr;
+        const auto encoded = component != nullptr ? editBase64 (component->getAllSubText().trim(), edit) : std::nullopt;
+
+        if (! encoded.has_value())
+            return {};
+
+        component->deleteAllTextElements();
+        component->addTextElement (*encoded);
+
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*outer, result);
+        return result;
+    }
+
+    const auto turtle = hostState.toString();
+    const auto start = turtle.indexOf (":StateString>");
+    const auto open = turtle.indexOfChar (start, '"');
+    const auto close = turtle.indexOfChar (open + 1, '"');
+    const auto encoded = start >= 0 && open >= 0 && close >= 0 ? editBase64 (turtle.substring (open + 1, close), edit)
+                                                               : std::nullopt;
+    if (! encoded.has_value())
+        return {};
+
+    const auto edited = turtle.substring (0, open + 1) + *encoded + turtle.substring (close);
+    return juce::MemoryBlock (edited.toRawUTF8(), edited.getNumBytesAsUTF8());
 }
 
 } // namespace zumbelo

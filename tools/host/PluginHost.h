@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,5 +63,13 @@ std::optional<juce::Range<float>> realRange (const juce::AudioProcessorParameter
     a host's generic editor would, and tells the plug-in as a gesture. Fails, leaving the
     parameter alone, for a value outside its range or a text it does not know. */
 juce::Result setParameterFromText (juce::AudioProcessorParameter&, const juce::String& text);
+
+//==============================================================================
+/** A host's copy of the plug-in's state (from getStateInformation) with the plug-in's own
+    document rewritten by edit. VST3 hosts keep the plug-in's block as base64 in an XML element,
+    LV2 hosts as a base64 string in Turtle; inside either is JUCE's block ("VC2!", length, XML).
+    Nothing when that document is not found. */
+std::optional<juce::MemoryBlock> editPluginDocument (const juce::MemoryBlock& hostState, PluginFormat,
+                                                     const std::function<void (juce::XmlElement&)>& edit);
 
 } // namespace zumbelo
