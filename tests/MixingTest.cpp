@@ -44,6 +44,19 @@ juce::MemoryBlock saved (MultiOutSynth& synth)
     synth.getStateInformation (block);
     return block;
 }
+
+/** The choke attributes a saved state holds, as "name=value" texts. */
+juce::StringArray chokeAttributes (const juce::MemoryBlock& block)
+{
+    juce::StringArray found;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+
+    for (int i = 0; xml != nullptr && i < xml->getNumAttributes(); ++i)
+        if (xml->getAttributeName (i).startsWith ("choke"))
+            found.add (xml->getAttributeName (i) + "=" + xml->getAttributeValue (i));
+
+    return found;
+}
 }
 
 TEST (Pan, BalancesThePadAcrossTheStereoField)
@@ -142,13 +155,14 @@ TEST (Choke, AClosedHatCutsTheRingingOpenHatWithinFiveMilliseconds)
 TEST (Choke, GroupsAreSavedOnlyWhereTheyDifferFromTheKitAndReadBackSafely)
 {
     MultiOutSynth fresh;
-    EXPECT_FALSE (saved (fresh).toString().contains ("choke")) << "a project without choke groups carries none";
+    EXPECT_TRUE (chokeAttributes (saved (fresh)).isEmpty()) << "a project without choke groups carries none";
 
     MultiOutSynth synth;
     synth.engine.chokeGroup[openHat] = 1;
     synth.engine.chokeGroup[closedHat] = 1;
     synth.engine.chokeGroup[crash] = 4;
     const auto block = saved (synth);
+    EXPECT_EQ (chokeAttributes (block), juce::StringArray ({ "choke5=1", "choke6=1", "choke7=4" }));
 
     MultiOutSynth restored;
     restored.setStateInformation (block.getData(), (int) block.getSize());
@@ -167,4 +181,31 @@ TEST (Choke, GroupsAreSavedOnlyWhereTheyDifferFromTheKitAndReadBackSafely)
 
     for (const auto pad : { openHat, closedHat, crash })
         EXPECT_EQ (restored.engine.chokeGroup[(size_t) pad].load(), 0) << "pad " << pad + 1;
+}
+
+TEST (Choke, KitsBringTheirOwnGroupsAndOnlyChangesFromThemAreSaved)
+{
+    MultiOutSynth synth;
+    synth.kitNumber = 3;   // a kit made from recipes: its two hats cut each other
+    synth.kits();
+
+    const std::array<int, 8> kitGroups { 0, 0, 0, 0, 0, 1, 1, 0 };
+
+    for (size_t k = 0; k < MultiOutSynth::numPads; ++k)
+        EXPECT_EQ (synth.engine.chokeGroup[k].load(), kitGroups[k]) << "pad " << k + 1;
+
+    EXPECT_TRUE (chokeAttributes (saved (synth)).isEmpty()) << "the kit's own groups are not written";
+
+    synth.setChokeGroup (openHat, 0);
+    const auto block = saved (synth);
+    EXPECT_EQ (chokeAttributes (block), juce::StringArray ({ "choke5=0" }));
+
+    MultiOutSynth restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (restored.engine.chokeGroup[openHat].load(), 0);
+    EXPECT_EQ (restored.engine.chokeGroup[closedHat].load(), 1);
+
+    synth.kitNumber = 2;   // another kit brings its own groups back
+    synth.kits();
+    EXPECT_EQ (synth.engine.chokeGroup[closedHat].load(), 0);
 }
