@@ -226,7 +226,7 @@ void PanelContent::paint (juce::Graphics& g)
 NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth& p)
     : AudioProcessorEditor (p),
       parameters (&p.parameters),
-      processor (p)
+      drumMachine (p)
 {
     addAndMakeVisible (content);
     addAndMakeVisible (scaleCorner);
@@ -240,7 +240,7 @@ NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth&
     applyScale (scalePercent);
 
     attachControls();
-    content.addAndMakeVisible (processor.keyboardComponent());
+    content.addAndMakeVisible (drumMachine.keyboardComponent());
     setUpLevelSlider();
     setUpImageKeys();
     setUpLabels();
@@ -272,9 +272,9 @@ NewProject2AudioProcessorEditor::~NewProject2AudioProcessorEditor()
     {
         pitchSlider[k].removeListener (this);
         volumeSlider[k].removeListener (this);
-        processor.padNumberButton[k].removeListener (this);
-        processor.padNameButton[k].removeListener (this);
-        processor.padNoteButton[k].removeListener (this);
+        drumMachine.padNumberButton[k].removeListener (this);
+        drumMachine.padNameButton[k].removeListener (this);
+        drumMachine.padNoteButton[k].removeListener (this);
     }
 
     for (auto& button : fxButton)
@@ -336,7 +336,7 @@ void NewProject2AudioProcessorEditor::setUpImageKeys()
 
 void NewProject2AudioProcessorEditor::setUpLabels()
 {
-    for (const auto& row : labelTable (*this, processor))
+    for (const auto& row : labelTable (*this, drumMachine))
     {
         if (row.text == nullptr)
             continue;
@@ -351,7 +351,7 @@ void NewProject2AudioProcessorEditor::setUpLabels()
 
 void NewProject2AudioProcessorEditor::setUpProcessorLabels()
 {
-    for (const auto& row : labelTable (*this, processor))
+    for (const auto& row : labelTable (*this, drumMachine))
     {
         if (row.text != nullptr)
             continue;
@@ -364,7 +364,7 @@ void NewProject2AudioProcessorEditor::setUpProcessorLabels()
 
 void NewProject2AudioProcessorEditor::setUpPadTriggers()
 {
-    auto& p = processor;
+    auto& p = drumMachine;
 
     for (auto* row : { &p.padNumberButton, &p.padNameButton })
     {
@@ -474,8 +474,8 @@ void NewProject2AudioProcessorEditor::setUpNoteButtons()
 {
     for (size_t k = 0; k < numPads; ++k)
     {
-        auto& button = processor.padNoteButton[k];
-        makePadButton (button, processor.padNoteName[k], false);
+        auto& button = drumMachine.padNoteButton[k];
+        makePadButton (button, drumMachine.padNoteName[k], false);
         // The button outlives this editor: a click after it closed finds no editor and does nothing.
         button.onClick = [safe = juce::Component::SafePointer<Editor> (this), k]
         {
@@ -497,7 +497,7 @@ void NewProject2AudioProcessorEditor::hideAtOpen()
     for (auto& button : fxButton)
         button.setVisible (false);
 
-    for (auto* row : { &processor.padNumberButton, &processor.padNameButton, &processor.padNoteButton })
+    for (auto* row : { &drumMachine.padNumberButton, &drumMachine.padNameButton, &drumMachine.padNoteButton })
         for (auto& button : *row)
             button.setVisible (false);
 }
@@ -598,7 +598,7 @@ void NewProject2AudioProcessorEditor::scaleMenuChosen (int result)
 void NewProject2AudioProcessorEditor::layOutPanel()
 {
     // Fixed places at 100 %: the keyboard strip grows the window, not the panel.
-    for (const auto& row : labelTable (*this, processor))
+    for (const auto& row : labelTable (*this, drumMachine))
         row.label->setBounds (row.bounds);
 
     for (const auto& row : keyTable (*this))
@@ -608,7 +608,7 @@ void NewProject2AudioProcessorEditor::layOutPanel()
     highpassSlider.setBounds (430, 35, 60, 60);
     lowpassSlider.setBounds (485, 35, 60, 60);
     reverbSlider.setBounds (450, 37, 65, 65);
-    processor.keyboardComponent().setBounds (220, panelHeight, 560, 70);
+    drumMachine.keyboardComponent().setBounds (220, panelHeight, 560, 70);
 
     for (int n = 0; n < numPads; ++n)
     {
@@ -617,9 +617,9 @@ void NewProject2AudioProcessorEditor::layOutPanel()
         pitchNumberLabel[k].setBounds (pitchNumberX[k], 80, 70, 20);
         volumeSlider[k].setBounds (faderX (n), 40, 15, 60);
         mixerNumberLabel[k].setBounds (mixerNumberX (n), 80, 70, 20);
-        processor.padNumberButton[k].setBounds (padButtonX (n), 47, 45, 45);
-        processor.padNameButton[k].setBounds (padButtonX (n), 70, 45, 20);
-        processor.padNoteButton[k].setBounds (noteButtonX (n), 46, 30, 20);
+        drumMachine.padNumberButton[k].setBounds (padButtonX (n), 47, 45, 45);
+        drumMachine.padNameButton[k].setBounds (padButtonX (n), 70, 45, 20);
+        drumMachine.padNoteButton[k].setBounds (noteButtonX (n), 46, 30, 20);
     }
 
     for (int i = 0; i < numTracks; ++i)
@@ -631,7 +631,7 @@ void NewProject2AudioProcessorEditor::layOutPanel()
 
 std::vector<juce::Component*> NewProject2AudioProcessorEditor::componentsOf (Page page)
 {
-    auto& p = processor;
+    auto& p = drumMachine;
     std::vector<juce::Component*> list;
     const auto add = [&list] (auto& family) { for (auto& c : family) list.push_back (&c); };
 
@@ -677,8 +677,8 @@ void NewProject2AudioProcessorEditor::clearDisplay()
 void NewProject2AudioProcessorEditor::grabKeyboardFocusForKeys()
 {
     // Only a window on the screen can take the focus; off screen there is nothing to do.
-    if (processor.keyboardComponent().isShowing())
-        processor.keyboardComponent().grabKeyboardFocus();
+    if (drumMachine.keyboardComponent().isShowing())
+        drumMachine.keyboardComponent().grabKeyboardFocus();
 }
 
 void NewProject2AudioProcessorEditor::markSection (juce::Label& label)
@@ -725,7 +725,7 @@ void NewProject2AudioProcessorEditor::showKitChange (int previousKit)
     markSection (kitsLabel);
 
     // A kit action that loaded the same kit again leaves the user's mix alone.
-    if (processor.kitNumber != previousKit)
+    if (drumMachine.kitNumber != previousKit)
         initMix();
 }
 
@@ -743,7 +743,7 @@ void NewProject2AudioProcessorEditor::showMenu (juce::PopupMenu& menu, std::func
 
 void NewProject2AudioProcessorEditor::openKitMenu()
 {
-    showMenu (processor.kitMenu, [] (Editor& e, int result) { e.kitMenuChosen (result); });
+    showMenu (drumMachine.kitMenu, [] (Editor& e, int result) { e.kitMenuChosen (result); });
 }
 
 void NewProject2AudioProcessorEditor::kitMenuChosen (int result)
@@ -752,16 +752,16 @@ void NewProject2AudioProcessorEditor::kitMenuChosen (int result)
     if (result < MultiOutSynth::firstKit || result > MultiOutSynth::lastKit)
         return;
 
-    const auto previousKit = processor.kitNumber;
-    processor.kitNumber = result;
-    processor.kits();
-    processor.confirmedKitNumber = processor.kitNumber;
+    const auto previousKit = drumMachine.kitNumber;
+    drumMachine.kitNumber = result;
+    drumMachine.kits();
+    drumMachine.confirmedKitNumber = drumMachine.kitNumber;
     showKitChange (previousKit);
 }
 
 void NewProject2AudioProcessorEditor::openMachineMenu()
 {
-    showMenu (processor.machineMenu, [] (Editor& e, int result) { e.machineMenuChosen (result); });
+    showMenu (drumMachine.machineMenu, [] (Editor& e, int result) { e.machineMenuChosen (result); });
 }
 
 void NewProject2AudioProcessorEditor::machineMenuChosen (int result)
@@ -771,33 +771,33 @@ void NewProject2AudioProcessorEditor::machineMenuChosen (int result)
     if (! juce::isPositiveAndBelow (machine, (int) MultiOutSynth::machineFirstKit.size()))
         return;
 
-    const auto previousKit = processor.kitNumber;
-    processor.kitNumber = MultiOutSynth::machineFirstKit[(size_t) machine];
-    processor.kits();
-    processor.confirmedKitNumber = processor.kitNumber;
+    const auto previousKit = drumMachine.kitNumber;
+    drumMachine.kitNumber = MultiOutSynth::machineFirstKit[(size_t) machine];
+    drumMachine.kits();
+    drumMachine.confirmedKitNumber = drumMachine.kitNumber;
 
     clearDisplay();
     markSection (displayLabel);
     show (Page::kits);
     flip (padsOnLed, padsOffLed);
 
-    if (processor.kitNumber != previousKit)
+    if (drumMachine.kitNumber != previousKit)
         initMix();
 }
 
 void NewProject2AudioProcessorEditor::openNoteMenu (int padNumber)
 {
-    processor.selectedPad = padNumber;
+    drumMachine.selectedPad = padNumber;
 
     // The notes, and below them the pad's choke group, ticked where it stands.
     juce::PopupMenu choke;
-    const auto current = processor.engine.chokeGroup[(size_t) juce::jlimit (0, numPads - 1, padNumber - 1)].load();
+    const auto current = drumMachine.engine.chokeGroup[(size_t) juce::jlimit (0, numPads - 1, padNumber - 1)].load();
 
     for (int group = DrumEngine::noChokeGroup; group <= DrumEngine::numChokeGroups; ++group)
         choke.addItem (firstChokeItem + group, group == DrumEngine::noChokeGroup ? "None" : "Group " + juce::String (group),
                        true, group == current);
 
-    auto menu = processor.noteMenu;
+    auto menu = drumMachine.noteMenu;
     menu.addSeparator();
     menu.addSubMenu ("Choke", choke);
 
@@ -813,19 +813,19 @@ void NewProject2AudioProcessorEditor::noteMenuChosen (int padNumber, int result)
 
     if (result >= firstChokeItem && result <= firstChokeItem + DrumEngine::numChokeGroups)
     {
-        processor.setChokeGroup (padNumber - 1, result - firstChokeItem);
+        drumMachine.setChokeGroup (padNumber - 1, result - firstChokeItem);
         return;
     }
 
     if (result == defaultItem)
-        processor.menuNote = MultiOutSynth::defaultPadNote[(size_t) (padNumber - 1)];
+        drumMachine.menuNote = MultiOutSynth::defaultPadNote[(size_t) (padNumber - 1)];
     else if (result >= firstNoteItem && result <= lastNoteItem)
-        processor.menuNote = result + noteOfItem;
+        drumMachine.menuNote = result + noteOfItem;
     else
         return;
 
-    processor.selectedPad = padNumber;
-    processor.changenote();
+    drumMachine.selectedPad = padNumber;
+    drumMachine.changenote();
 }
 
 //==============================================================================
@@ -840,7 +840,7 @@ void NewProject2AudioProcessorEditor::installClickActions()
         { &kitDownButton,     [this] { stepKit (-1); } },
 
         { &displayPageButton, [this] { clearDisplay(); show (Page::kits); resetModeLeds(); markSection (displayLabel); } },
-        { &kitsPageButton,    [this] { clearDisplay(); show (Page::kits); processor.kits(); markSection (kitsLabel); resetModeLeds(); } },
+        { &kitsPageButton,    [this] { clearDisplay(); show (Page::kits); drumMachine.kits(); markSection (kitsLabel); resetModeLeds(); } },
         { &pitchPageButton,   [this] { clearDisplay(); show (Page::pitch); markSection (pitchLabel); resetModeLeds(); } },
         { &filterPageButton,  [this] { clearDisplay(); markSection (filterLabel); show (Page::filter); resetModeLeds(); } },
         { &reverbPageButton,  [this] { clearDisplay(); markSection (reverbPageLabel); show (Page::reverb); resetModeLeds(); } },
@@ -873,10 +873,10 @@ void NewProject2AudioProcessorEditor::installClickActions()
 
 void NewProject2AudioProcessorEditor::stepKit (int step)
 {
-    const auto previousKit = processor.kitNumber;
-    processor.kitNumber = juce::jlimit (MultiOutSynth::firstKit, MultiOutSynth::lastKit, previousKit + step);
-    processor.kits();
-    processor.confirmedKitNumber = processor.kitNumber;
+    const auto previousKit = drumMachine.kitNumber;
+    drumMachine.kitNumber = juce::jlimit (MultiOutSynth::firstKit, MultiOutSynth::lastKit, previousKit + step);
+    drumMachine.kits();
+    drumMachine.confirmedKitNumber = drumMachine.kitNumber;
     showKitChange (previousKit);
 }
 
@@ -888,7 +888,7 @@ void NewProject2AudioProcessorEditor::showMixerPage()
 
     // The fader pop-ups name the pad's sound.
     for (size_t k = 0; k < numPads; ++k)
-        volumeSlider[k].setTextValueSuffix (" " + processor.padName[k]);
+        volumeSlider[k].setTextValueSuffix (" " + drumMachine.padName[k]);
 
     resetModeLeds();
 }
@@ -901,8 +901,8 @@ void NewProject2AudioProcessorEditor::switchEffectKit (bool on)
     else
         flip (drfxOnLed, drfxOffLed);
 
-    processor.kitNumber = on ? MultiOutSynth::effectKit : processor.confirmedKitNumber;
-    processor.kits();
+    drumMachine.kitNumber = on ? MultiOutSynth::effectKit : drumMachine.confirmedKitNumber;
+    drumMachine.kits();
 
     clearDisplay();
     markSection (displayLabel);

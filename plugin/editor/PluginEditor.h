@@ -75,7 +75,7 @@ public:
     on top of that.
 
     The display's pages and the positions of the four two-state switches are nothing but the
-    visibility of components; the kit lives in the processor. The processor owns the kit labels,
+    visibility of components; the kit lives in the drumMachine. The processor owns the kit labels,
     the 24 pad buttons, the menus and the keyboard, so that they outlive the window: every editor
     adopts them and binds their callbacks afresh, and its content lets go of them when it dies.
 
@@ -135,7 +135,7 @@ public:
     std::array<juce::Slider, 8> pitchSlider;
     juce::Slider highpassSlider, lowpassSlider, reverbSlider;
 
-    MultiOutSynth& processor;
+    MultiOutSynth& drumMachine;   // the processor: AudioProcessorEditor::processor, with its own type
 
     juce::Label highpassLabel, lowpassLabel, amountLabel, drumCaptionLabel, machineCaptionLabel,
                 mixerLabel, displayLabel, kitsLabel, reverbPageLabel, filterLabel, pitchLabel, tracksLabel,
