@@ -30,6 +30,8 @@ const char* const usage =
     "  --block N             block size in samples (default 256)\n"
     "  --tail SECONDS        time rendered after the last MIDI event (default 2)\n"
     "  --kit N               play factory kit N (2 to 35, as numbered in the kit menu)\n"
+    "  --choke PAD=GROUP     put pad 1-8 in choke group 1-4, or 0 for none (repeatable),\n"
+    "                        e.g. --choke 6=1 --choke 7=1\n"
     "  --set ID=VALUE        set a parameter by identifier, e.g. --set pitch2=3 --set ef3=on (repeatable)\n"
     "  --state FILE          load a saved plug-in state before the --set values\n"
     "  --save-state FILE     write the plug-in's state after rendering\n"
@@ -51,6 +53,7 @@ struct Options
     int blockSize = 256;
     double tail = 2.0;
     int kit = 0;   // 0 keeps the kit the state names
+    std::vector<std::pair<int, int>> chokeGroups;   // pad 1-8, group 0-4
     std::vector<std::pair<juce::String, juce::String>> settings;
     bool quiet = false;
 };
@@ -131,6 +134,14 @@ Options parseCommandLine (const juce::StringArray& args)
         else if (name == "--block")       options.blockSize = (int) parseNumber (name, value, 1.0, 8192.0);
         else if (name == "--tail")        options.tail = parseNumber (name, value, 0.0, 3600.0);
         else if (name == "--kit")         options.kit = parseWholeNumber (name, value, 2, 35);
+        else if (name == "--choke")
+        {
+            if (! value.contains ("="))
+                throw Failure { "--choke needs PAD=GROUP, not '" + value + "'", 2 };
+
+            options.chokeGroups.emplace_back (parseWholeNumber ("--choke's pad", value.upToFirstOccurrenceOf ("=", false, false), 1, 8),
+                                              parseWholeNumber ("--choke's group", value.fromFirstOccurrenceOf ("=", false, false), 0, 4));
+        }
         else if (name == "--state")       options.stateFile = fileArgument (value);
         else if (name == "--save-state")  options.saveStateFile = fileArgument (value);
         else if (name == "--set")
@@ -172,14 +183,23 @@ juce::MemoryBlock readState (const juce::File& file)
     return state;
 }
 
-/** Loads a factory kit the way a project saved on it would: through the plug-in's own state. */
-void chooseKit (juce::AudioProcessor& plugin, zumbelo::PluginFormat format, int kit)
+/** Loads a factory kit and sets choke groups the way a project saved so would: through the
+    plug-in's own state ("reskit", and "choke0" for pad 1). The kit comes first, as it brings its
+    own groups. */
+void chooseKitAndChokeGroups (juce::AudioProcessor& plugin, const Options& options)
 {
+    if (options.kit == 0 && options.chokeGroups.empty())
+        return;
+
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
-    const auto edited = zumbelo::editPluginDocument (state, format, [kit] (juce::XmlElement& document)
+    const auto edited = zumbelo::editPluginDocument (state, options.format, [&options] (juce::XmlElement& document)
     {
-        document.setAttribute ("reskit", kit);
+        if (options.kit != 0)
+            document.setAttribute ("reskit", options.kit);
+
+        for (const auto& [pad, group] : options.chokeGroups)
+            document.setAttribute ("choke" + juce::String (pad - 1), group);
     });
 
     if (! edited.has_value())
@@ -358,8 +378,7 @@ void run (const Options& options)
     if (! state.isEmpty())
         plugin->setStateInformation (state.getData(), (int) state.getSize());
 
-    if (options.kit != 0)
-        chooseKit (*plugin, options.format, options.kit);
+    chooseKitAndChokeGroups (*plugin, options);
 
     applySettings (*plugin, options);
 

@@ -123,6 +123,9 @@ TEST_F (RenderTool, BadInputStopsWithOneLineAndNoWavLeftBehind)
         { "word a switch does not know", { "--set", "ef3=maybe", mid, out },                             "ef3: 'maybe' is not a value" },
         { "--set without a value",     { "--set", "ef3", mid, out },                                     "--set needs ID=VALUE" },
         { "pan past the right",        { "--set", "pan1=R150", mid, out },                               "pan1:" },
+        { "--choke without a group",   { "--choke", "6", mid, out },                                     "--choke needs PAD=GROUP" },
+        { "choke of pad 9",            { "--choke", "9=1", mid, out },                                   "--choke's pad needs a whole number from 1 to 8" },
+        { "choke group 5",             { "--choke", "6=5", mid, out },                                   "--choke's group needs a whole number from 0 to 4" },
         { "missing state file",        { "--state", path ("missing.state"), mid, out },                  "cannot read the state file" },
         { "empty state file",          { "--state", path ("empty.state"), mid, out },                    "cannot read the state file" },
         { "no such bundle",            { "--plugin", path ("Nothing.vst3"), mid, out },                  "no such plug-in bundle" },
@@ -319,6 +322,46 @@ TEST_F (RenderTool, PansReachThePlugInAsTheirTexts)
         ASSERT_EQ (left.getNumChannels(), 2);
         EXPECT_GT (left.getMagnitude (0, 0, left.getNumSamples()), 0.05f);
         EXPECT_EQ (left.getMagnitude (1, 0, left.getNumSamples()), 0.0f) << "every pad panned hard left";
+
+    }
+}
+
+TEST_F (RenderTool, ChokeGroupsReachThePlugIn)
+{
+    // A crash left ringing (no note-off), and a closed hat half a second later.
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (10, 48, (juce::uint8) 100), 0);
+    notes.addEvent (juce::MidiMessage::noteOn (10, 47, (juce::uint8) 100), 480);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (notes);
+
+    {
+        juce::FileOutputStream stream (file ("crash.mid"));
+        ASSERT_TRUE (midi.writeTo (stream, 0));
+    }
+
+    for (const auto& bundle : e2e::bundles)
+    {
+        SCOPED_TRACE (e2e::nameOf (bundle));
+
+        const auto renderWith = [&] (juce::StringArray extra, const char* out)
+        {
+            auto args = pluginArgs (bundle);
+            args.addArray (extra);
+            args.addArray ({ "--quiet", "--tail", "1", path ("crash.mid"), path (out) });
+            const auto result = render (args);
+            EXPECT_EQ (result.exitCode, 0) << result.errors;
+            return readWav (file (out)).audio;
+        };
+
+        const auto ringing = renderWith ({}, "ringing.wav");
+        const auto choked = renderWith ({ "--choke", "7=1", "--choke", "8=1" }, "choked.wav");
+        const auto apart = renderWith ({ "--choke", "7=1", "--choke", "8=2" }, "apart.wav");
+        ASSERT_EQ (choked.getNumSamples(), ringing.getNumSamples());
+
+        EXPECT_GT (e2e::largestDifference (ringing, choked), 0.05f) << "the choke group changed nothing";
+        EXPECT_LT (e2e::largestDifference (ringing, apart), 1.0e-6f) << "pads of different groups choke nothing";
     }
 }
 
