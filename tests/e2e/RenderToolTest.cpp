@@ -86,6 +86,18 @@ protected:
     juce::File file (const char* name) const { return folder.getChildFile (name); }
     juce::String path (const char* name) const { return file (name).getFullPathName(); }
 
+    /** Renders a MIDI file through a bundle with the extra options into out, which it reads back. */
+    juce::AudioBuffer<float> renderQuietly (const e2e::Bundle& bundle, juce::StringArray extra,
+                                            const juce::String& midiFile, const char* out) const
+    {
+        auto args = pluginArgs (bundle);
+        args.addArray (extra);
+        args.addArray ({ "--quiet", midiFile, path (out) });
+        const auto result = render (args);
+        EXPECT_EQ (result.exitCode, 0) << result.errors;
+        return readWav (file (out)).audio;
+    }
+
     const juce::File folder = [] { auto f = juce::File::createTempFile ("render-test"); f.createDirectory(); return f; }();
 };
 
@@ -277,12 +289,7 @@ TEST_F (RenderTool, SavedStateRendersLikeTheSettingsItCameFrom)
 
         const auto renderWith = [&] (juce::StringArray extra, const char* out)
         {
-            auto args = pluginArgs (bundle);
-            args.addArray (extra);
-            args.addArray ({ "--quiet", groove.getFullPathName(), path (out) });
-            const auto result = render (args);
-            EXPECT_EQ (result.exitCode, 0) << result.errors;
-            return readWav (file (out)).audio;
+            return renderQuietly (bundle, extra, groove.getFullPathName(), out);
         };
 
         const auto set = renderWith ({ "--set", "pitch1=6", "--set=ef3=on", "--set", "lpf=1", "--set", "level=1.1",
@@ -305,12 +312,7 @@ TEST_F (RenderTool, PansReachThePlugInAsTheirTexts)
 
         const auto renderWith = [&] (juce::StringArray extra, const char* out)
         {
-            auto args = pluginArgs (bundle);
-            args.addArray (extra);
-            args.addArray ({ "--quiet", groove.getFullPathName(), path (out) });
-            const auto result = render (args);
-            EXPECT_EQ (result.exitCode, 0) << result.errors;
-            return readWav (file (out)).audio;
+            return renderQuietly (bundle, extra, groove.getFullPathName(), out);
         };
 
         juce::StringArray allLeft;
@@ -347,12 +349,8 @@ TEST_F (RenderTool, ChokeGroupsReachThePlugIn)
 
         const auto renderWith = [&] (juce::StringArray extra, const char* out)
         {
-            auto args = pluginArgs (bundle);
-            args.addArray (extra);
-            args.addArray ({ "--quiet", "--tail", "1", path ("crash.mid"), path (out) });
-            const auto result = render (args);
-            EXPECT_EQ (result.exitCode, 0) << result.errors;
-            return readWav (file (out)).audio;
+            extra.addArray ({ "--tail", "1" });
+            return renderQuietly (bundle, extra, path ("crash.mid"), out);
         };
 
         const auto ringing = renderWith ({}, "ringing.wav");
