@@ -14,9 +14,18 @@ void kitChange (benchmark::State& state)
     MultiOutSynth synth;
     synth.prepareToPlay (48000.0, 128);
 
+    const auto kit = (int) state.range (0);
+    const auto otherKit = kit == MultiOutSynth::factoryKit ? MultiOutSynth::factoryKit + 1 : MultiOutSynth::factoryKit;
+
     for (auto _ : state)
     {
-        synth.kitNumber = (int) state.range (0);
+        // From another kit each time: the same kit again only copies what the pads hold.
+        state.PauseTiming();
+        synth.kitNumber = otherKit;
+        synth.kits();
+        state.ResumeTiming();
+
+        synth.kitNumber = kit;
         synth.kits();
     }
 
@@ -28,7 +37,19 @@ void kitChange (benchmark::State& state)
             bytes += (double) layer.audio.getNumChannels() * layer.audio.getNumSamples() * sizeof (float);
 
     state.counters["kit MB"] = bytes / 1.0e6;
-    state.SetLabel ("kit " + std::to_string (state.range (0)) + " at 48 kHz");
+    state.SetLabel ("kit " + std::to_string (kit) + " at 48 kHz");
+}
+
+void sameKitAgain (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    MultiOutSynth synth;
+    synth.prepareToPlay (48000.0, 128);
+
+    for (auto _ : state)
+        synth.kits();
+
+    state.SetLabel ("kit 2 reloaded, as a restored project does");
 }
 
 void prepareAtNewRate (benchmark::State& state)
@@ -60,5 +81,6 @@ void constructAndPrepare (benchmark::State& state)
 }
 
 BENCHMARK (kitChange)->DenseRange (MultiOutSynth::firstKit, MultiOutSynth::lastKit)->Unit (benchmark::kMillisecond);
+BENCHMARK (sameKitAgain)->Unit (benchmark::kMillisecond);
 BENCHMARK (prepareAtNewRate)->Unit (benchmark::kMillisecond);
 BENCHMARK (constructAndPrepare)->Unit (benchmark::kMillisecond);

@@ -193,11 +193,19 @@ void MultiOutSynth::updateReader (int padIndex)
     if (loadedKit == nullptr)
         return;
 
-    // Until a host names its rate nothing can sound, and nothing is decoded.
+    // Until a host names its rate nothing can sound, and nothing is decoded. The same kit again
+    // at the same rate (a restored project, a host that restores after every prepare) copies
+    // what the pad has instead of decoding and converting it once more.
     std::vector<PadLayer> layers;
+    const BuiltFrom source { loadedKit, soundsRate };
+    const auto* current = engine.synth[k].getPadSound();
 
-    if (soundsRate > 0.0)
+    if (current != nullptr && builtFrom[k] == source)
+        layers = current->getLayers();
+    else if (soundsRate > 0.0)
         layers.push_back (loadedKit->padLayer (padIndex, formatManager, soundsRate));
+
+    builtFrom[k] = source;
 
     engine.synth[k].replaceSound (new PadSound (std::move (layers), padNote[k], appliedPitch[k], parameters.pan[k]),
                                   retiredSounds);

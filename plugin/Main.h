@@ -144,6 +144,17 @@ private:
     juce::AudioFormatManager formatManager;
 
     const FactoryKit* loadedKit = nullptr;   // the kit whose samples the pads play
+
+    /** What a pad's layers were made from: a kit at a rate. */
+    struct BuiltFrom
+    {
+        const FactoryKit* kit = nullptr;
+        double rate = 0.0;
+
+        bool operator== (const BuiltFrom& other) const   { return kit == other.kit && rate == other.rate; }
+    };
+
+    std::array<BuiltFrom, numPads> builtFrom {};
     double soundsRate = 0.0;                       // the host's rate the pads' layers are built at, once known
 
     // Sounds replaced while a voice still played them wait here, so that they are always

@@ -100,8 +100,8 @@ const std::array<FactoryKit, 34> kitTable {{
       { kick (52, 0.18f), snare (190, 0.11f), tom (240, 0.12f), tom (180, 0.15f),
         tom (130, 0.2f), hat (8800, 0.22f), hat (9800, 0.035f), tom (90, 0.28f) } },
     { 26, "DB Toms2", "Drumbrute", "Kit-3", { "Kick1", "Snare", "Tom1", "Tom2", "Tom3", "OH", "CH", "Crash" }, Machine::db,
-      { kick (47, 0.22f, 0.4f), snare (175, 0.13f, 0.6f), tom (200, 0.2f, 0.5f), tom (150, 0.25f, 0.5f),
-        tom (105, 0.28f, 0.5f), hat (8600, 0.26f), hat (9600, 0.04f), crash (8200, 0.6f) } },
+      { kick (47, 0.22f, 0.4f), snare (175, 0.13f, 0.6f), tom (200, 0.17f, 0.5f), tom (150, 0.2f, 0.5f),
+        tom (105, 0.23f, 0.5f), hat (8600, 0.22f), hat (9600, 0.04f), crash (8200, 0.45f) } },
     { 27, "DB wClap", "Drumbrute", "Kit-4", { "Kick1", "Snare", "Tom1", "Clap2", "Clap", "OH", "CH", "Crash" }, Machine::db,
       { kick (51, 0.19f), snare (185, 0.12f), tom (160, 0.15f), clap (1600, 0.08f, 0.25f),
         clap (1000, 0.2f, 0.6f), hat (8700, 0.24f), hat (9700, 0.035f), crash (8100, 0.7f) } },
@@ -110,7 +110,7 @@ const std::array<FactoryKit, 34> kitTable {{
         kick (65, 0.08f, 1.0f), hat (8900, 0.22f), hat (9900, 0.035f), kick (45, 0.3f, 0.5f) } },
     { 29, "DB Overall", "Drumbrute", "Kit-6", { "Kick1", "Snare", "Tom1", "Cowbel", "Clap", "OH", "CH", "Ride" }, Machine::db,
       { kick (49, 0.21f, 0.5f), snare (195, 0.11f, 0.6f), tom (155, 0.16f), cowbell (600, 0.12f),
-        clap (1050, 0.16f), hat (8600, 0.25f), hat (9600, 0.04f), ride (6800, 0.7f) } },
+        clap (1050, 0.16f), hat (8600, 0.22f), hat (9600, 0.04f), ride (6800, 0.55f) } },
 
     // Nord: modelled percussion, with resonator modes ringing along; zaps, bells and metal.
     { 30, "Nord Kit1", "Nord Drum", "Kit-1", { "Kick1", "Snare", "Tom1", "Tom2", "Clap", "OH", "CH", "Crash" }, Machine::nord,
