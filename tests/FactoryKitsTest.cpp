@@ -6,6 +6,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "Spectrum.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,56 +57,7 @@ std::vector<double> monoOf (const PadLayer& layer, double seconds = 10.0)
     return mono;
 }
 
-// Average power spectrum over 4096-frame blocks; bin k is k * rate / 4096 Hz.
-std::vector<double> powerSpectrum (const std::vector<double>& x)
-{
-    constexpr size_t size = 4096;
-    std::vector<double> power (size / 2);
-    const double pi = juce::MathConstants<double>::pi;
-
-    for (size_t start = 0; start < x.size(); start += size)
-    {
-        std::vector<std::complex<double>> a (size);
-
-        for (size_t i = 0; i < size && start + i < x.size(); ++i)
-            a[i] = x[start + i];
-
-        for (size_t i = 1, j = 0; i < size; ++i)
-        {
-            auto bit = size >> 1;
-
-            for (; j & bit; bit >>= 1)
-                j ^= bit;
-
-            j ^= bit;
-
-            if (i < j)
-                std::swap (a[i], a[j]);
-        }
-
-        for (size_t length = 2; length <= size; length <<= 1)
-        {
-            const auto step = std::polar (1.0, -2.0 * pi / (double) length);
-
-            for (size_t i = 0; i < size; i += length)
-            {
-                std::complex<double> w (1.0);
-
-                for (size_t k = 0; k < length / 2; ++k, w *= step)
-                {
-                    const auto u = a[i + k], v = a[i + k + length / 2] * w;
-                    a[i + k] = u + v;
-                    a[i + k + length / 2] = u - v;
-                }
-            }
-        }
-
-        for (size_t k = 0; k < power.size(); ++k)
-            power[k] += std::norm (a[k]);
-    }
-
-    return power;
-}
+using testing_spectrum::powerSpectrum;
 
 double binWidth (const std::vector<double>& power) { return rate / (double) (2 * power.size()); }
 

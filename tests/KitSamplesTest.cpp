@@ -3,6 +3,8 @@
 
 #include "GeneratedFiles.h"
 
+#include "Spectrum.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,55 +111,7 @@ Audio decode (const std::vector<unsigned char>& bytes)
 
 double decibels (double gain) { return 20.0 * std::log10 (gain); }
 
-// Average power spectrum over 4096-sample blocks, bin k at k * sampleRate / 4096 Hz.
-std::vector<double> powerSpectrum (const std::vector<double>& x)
-{
-    constexpr std::size_t size = 4096;
-    std::vector<double> power (size / 2);
-
-    for (std::size_t start = 0; start < x.size(); start += size)
-    {
-        std::vector<std::complex<double>> a (size);
-
-        for (std::size_t i = 0; i < size && start + i < x.size(); ++i)
-            a[i] = x[start + i];
-
-        for (std::size_t i = 1, j = 0; i < size; ++i)
-        {
-            auto bit = size >> 1;
-
-            for (; j & bit; bit >>= 1)
-                j ^= bit;
-
-            j ^= bit;
-
-            if (i < j)
-                std::swap (a[i], a[j]);
-        }
-
-        for (std::size_t length = 2; length <= size; length <<= 1)
-        {
-            const auto step = std::polar (1.0, -2.0 * pi / static_cast<double> (length));
-
-            for (std::size_t i = 0; i < size; i += length)
-            {
-                std::complex<double> w (1.0);
-
-                for (std::size_t k = 0; k < length / 2; ++k, w *= step)
-                {
-                    const auto u = a[i + k], v = a[i + k + length / 2] * w;
-                    a[i + k] = u + v;
-                    a[i + k + length / 2] = u - v;
-                }
-            }
-        }
-
-        for (std::size_t k = 0; k < power.size(); ++k)
-            power[k] += std::norm (a[k]);
-    }
-
-    return power;
-}
+using testing_spectrum::powerSpectrum;
 
 double bandShare (const std::vector<double>& power, double low, double high)
 {
