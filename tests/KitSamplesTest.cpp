@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +23,6 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr double sampleRate = 44100.0;
-constexpr double pi = 3.14159265358979323846;
 constexpr std::size_t headerSize = 46;
 
 struct Band
