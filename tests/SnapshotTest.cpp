@@ -15,7 +15,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const char* const pages[] { "kits", "pitch", "filter", "reverb", "mixer", "keymap", "pads", "drfx", "keyboard" };
+const char* const pages[] { "kits", "pitch", "filter", "reverb", "mixer", "pan", "keymap", "pads", "drfx", "keyboard" };
 
 juce::Image loadPng (const fs::path& file)
 {

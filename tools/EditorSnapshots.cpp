@@ -41,6 +41,9 @@ const Shot shots[] {
                                                  click (e.filterPageButton); } },
     { "reverb",     [] (Editor& e, MultiOutSynth&) { e.reverbButton.setToggleState (true, juce::dontSendNotification); click (e.reverbPageButton); } },
     { "mixer",      [] (Editor& e, MultiOutSynth&) { e.volumeSlider[1].setValue (0.45); e.volumeSlider[6].setValue (1.0); click (e.mixerPageButton); } },
+    { "pan",        [] (Editor& e, MultiOutSynth&) { e.panSlider[0].setValue (-0.3); e.panSlider[5].setValue (-0.6);
+                                                 e.panSlider[6].setValue (0.5); e.panSlider[7].setValue (1.0);
+                                                 click (e.mixerPageButton); click (e.mixerPageButton); } },
     { "keymap",     [] (Editor& e, MultiOutSynth&) { click (e.keymapOffLed); } },
     { "pads",       [] (Editor& e, MultiOutSynth&) { click (e.padsOffLed); } },
     { "drfx",       [] (Editor& e, MultiOutSynth&) { click (e.drfxOffLed); } },

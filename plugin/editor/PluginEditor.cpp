@@ -53,6 +53,35 @@ void OtherLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, i
     LookAndFeel_V4::drawImageButton (g, &drawn, imageX, imageY, imageW, imageH, overlayColour, imageOpacity, button);
 }
 
+void PanKnobLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+                                    float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
+                                    juce::Slider& slider)
+{
+    const auto bounds = juce::Rectangle<int> (x, y, width, height).toFloat().reduced (8.0f);
+    const auto centre = bounds.getCentre();
+    const auto radius = juce::jmin (bounds.getWidth(), bounds.getHeight()) * 0.5f;
+    const auto lineWidth = juce::jmin (6.0f, radius * 0.5f);
+    const auto arcRadius = radius - lineWidth * 0.5f;
+    const auto angle = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
+    const auto middle = (rotaryStartAngle + rotaryEndAngle) * 0.5f;
+    const juce::PathStrokeType stroke (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    const auto strokeArc = [&] (float from, float to, juce::Colour colour)
+    {
+        juce::Path arc;
+        arc.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, from, to, true);
+        g.setColour (colour);
+        g.strokePath (arc, stroke);
+    };
+
+    strokeArc (rotaryStartAngle, rotaryEndAngle, slider.findColour (juce::Slider::rotarySliderOutlineColourId));
+    strokeArc (juce::jmin (middle, angle), juce::jmax (middle, angle), slider.findColour (juce::Slider::rotarySliderFillColourId));
+
+    const auto thumb = centre.getPointOnCircumference (arcRadius, angle);
+    g.setColour (slider.findColour (juce::Slider::thumbColourId));
+    g.fillEllipse (juce::Rectangle<float> (lineWidth * 2.0f, lineWidth * 2.0f).withCentre (thumb));
+}
+
 const juce::Font& OtherLookAndFeel::getBeaFont()
 {
     static const juce::Font beaty = makeEmbeddedFont (resource_Images_orbitronmedium_ttf, resource_Images_orbitronmedium_ttfSize);
@@ -122,6 +151,7 @@ int mixerNumberX (int n)  { return 238 + 30 * n; }
 int padButtonX (int n)    { return 173 + 46 * n; }
 int noteButtonX (int n)   { return 180 + 46 * n; }
 int fxButtonX (int i)     { return 200 + 60 * i; }
+int panKnobX (int n)      { return 181 + 46 * n; }   // under the pitch knobs' centres
 constexpr std::array<int, numPads> pitchNumberX { 180, 225, 270, 315, 362, 410, 454, 502 };
 
 const std::array<const char*, numPads> faderSuffix { " VolumeTrack1", "", " Volume3", " Volume4",
@@ -248,6 +278,7 @@ NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth&
     setUpPadTriggers();
     setUpKnobs();
     setUpFaders();
+    setUpPanKnobs();
     setUpNumberLabels();
     setUpFxButtons();
     setUpNoteButtons();
@@ -306,6 +337,9 @@ void NewProject2AudioProcessorEditor::attachControls()
 
     for (int k = 0; k < numPads; ++k)
         parameters->attach (Param::vol (k), volumeSlider[(size_t) k]);
+
+    for (int k = 0; k < numPads; ++k)
+        parameters->attach (Param::pan (k), panSlider[(size_t) k]);
 }
 
 void NewProject2AudioProcessorEditor::setUpLevelSlider()
@@ -426,6 +460,31 @@ void NewProject2AudioProcessorEditor::setUpFaders()
         fader.setTextValueSuffix (faderSuffix[k]);
         fader.setValue (parameters->vol[k].load(), juce::sendNotificationAsync);
         content.addAndMakeVisible (fader);
+    }
+}
+
+void NewProject2AudioProcessorEditor::setUpPanKnobs()
+{
+    for (size_t k = 0; k < numPads; ++k)
+    {
+        auto& knob = panSlider[k];
+        auto& label = panValueLabel[k];
+        setRotary (knob);
+        knob.setLookAndFeel (&panKnobLook);
+        knob.setColour (juce::Slider::rotarySliderFillColourId, white);   // the way from the centre, in the display's white
+        knob.setDoubleClickReturnValue (true, 0.0);
+
+        // The attachment gives the knob the parameter's range and texts; the label follows the
+        // knob, whether the user or the host moved it.
+        knob.onValueChange = [&knob, &label] { label.setText (knob.getTextFromValue (knob.getValue()), juce::dontSendNotification); };
+        knob.onValueChange();
+
+        label.setFont (fontOf (Face::plain, 9));
+        label.setJustificationType (juce::Justification::centred);
+        setTextColour (label, white);
+
+        content.addChildComponent (knob);
+        content.addChildComponent (label);
     }
 }
 
@@ -616,6 +675,8 @@ void NewProject2AudioProcessorEditor::layOutPanel()
         pitchSlider[k].setBounds (pitchKnobX (n), 38, 60, 60);
         pitchNumberLabel[k].setBounds (pitchNumberX[k], 80, 70, 20);
         volumeSlider[k].setBounds (faderX (n), 40, 15, 60);
+        panSlider[k].setBounds (panKnobX (n), 36, 44, 44);
+        panValueLabel[k].setBounds (panKnobX (n) - 3, 78, 50, 16);
         mixerNumberLabel[k].setBounds (mixerNumberX (n), 80, 70, 20);
         drumMachine.padNumberButton[k].setBounds (padButtonX (n), 47, 45, 45);
         drumMachine.padNameButton[k].setBounds (padButtonX (n), 70, 45, 20);
@@ -644,6 +705,7 @@ std::vector<juce::Component*> NewProject2AudioProcessorEditor::componentsOf (Pag
         case Page::filter:  add (fxButton); list.insert (list.end(), { &highpassSlider, &lowpassSlider, &tracksLabel, &highpassLabel, &lowpassLabel }); break;
         case Page::reverb:  add (fxButton); list.insert (list.end(), { &tracksLabel, &reverbSlider }); break;
         case Page::mixer:   add (volumeSlider); add (mixerNumberLabel); break;
+        case Page::pan:     add (panSlider); add (panValueLabel); break;
     }
 
     return list;
@@ -667,9 +729,11 @@ void NewProject2AudioProcessorEditor::clearDisplay()
     for (auto* label : { &displayLabel, &reverbPageLabel, &mixerLabel, &filterLabel, &pitchLabel, &kitsLabel })
         setTextColour (*label, black);
 
-    for (auto page : { Page::kits, Page::mixer, Page::filter, Page::reverb, Page::keyMap })
+    for (auto page : { Page::kits, Page::mixer, Page::pan, Page::filter, Page::reverb, Page::keyMap })
         for (auto* c : componentsOf (page))
             c->setVisible (false);
+
+    mixerLabel.setText ("MIXER", juce::dontSendNotification);
 
     amountLabel.setVisible (false);
 }
@@ -882,9 +946,15 @@ void NewProject2AudioProcessorEditor::stepKit (int step)
 
 void NewProject2AudioProcessorEditor::showMixerPage()
 {
+    // The key goes round its two views: the faders first, the pans on a second click.
+    const auto showPans = volumeSlider.front().isVisible();
+
     clearDisplay();
     markSection (mixerLabel);
-    show (Page::mixer);
+    show (showPans ? Page::pan : Page::mixer);
+
+    if (showPans)
+        mixerLabel.setText ("PAN", juce::dontSendNotification);
 
     // The fader pop-ups name the pad's sound.
     for (size_t k = 0; k < numPads; ++k)

@@ -49,6 +49,16 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OtherLookAndFeel)
 };
 
+/** The pan knobs: JUCE's stock knob, but the arc grows from the top, where the pad is centred,
+    towards the side it is panned to. */
+class PanKnobLook : public juce::LookAndFeel_V4
+{
+public:
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
+                           float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
+                           juce::Slider&) override;
+};
+
 class MultiOutSynth;
 class PluginParameters;
 
@@ -125,6 +135,7 @@ public:
     //==============================================================================
     // The components, in the order they are constructed.
     OtherLookAndFeel otherLookAndFeel;
+    PanKnobLook panKnobLook;
     PanelContent content;
     ScaleStepConstrainer scaleConstrainer;
     ScaleCorner scaleCorner { *this, scaleConstrainer };
@@ -144,6 +155,11 @@ public:
     std::array<juce::Label, 8> pitchNumberLabel, mixerNumberLabel;
 
     std::array<juce::Slider, 8> volumeSlider;
+
+    // The MIXER page's second view, shown by a second click on its key: a pan knob per pad and
+    // its position in words ("L50", "C", "R30").
+    std::array<juce::Slider, 8> panSlider;
+    std::array<juce::Label, 8> panValueLabel;
     std::array<juce::TextButton, 4> fxButton;
 
     juce::ImageButton kitDownButton, kitUpButton, kitsPageButton, mixerPageButton, displayPageButton,
@@ -152,7 +168,7 @@ public:
                       padsOffLed, padsOnLed, drfxOffLed, drfxOnLed, machineMenuButton, kitMenuButton;
 
 private:
-    enum class Page { kits, keyMap, pads, pitch, filter, reverb, mixer };
+    enum class Page { kits, keyMap, pads, pitch, filter, reverb, mixer, pan };
 
     void sliderValueChanged (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
@@ -177,6 +193,7 @@ private:
     void setUpPadTriggers();
     void setUpKnobs();
     void setUpFaders();
+    void setUpPanKnobs();
     void setUpNumberLabels();
     void setUpFxButtons();
     void setUpNoteButtons();

@@ -12,7 +12,7 @@ namespace
 {
 using namespace editor_testing;
 
-enum class Page { kits, keyMap, pads, pitch, filter, reverb, mixer };
+enum class Page { kits, keyMap, pads, pitch, filter, reverb, mixer, pan };
 
 struct Leds     { bool keyboard = false, keymap = false, pads = false, drfx = false; };   // true: the "on" key shows
 struct Toggles  { bool highpass = false, lowpass = false, reverb = false; int fx = 0; };  // fx: bit i is fxButton[i]
@@ -45,6 +45,11 @@ const Scenario scenarios[] {
     { "FILTER page",                     { "filterPage" },                         Page::filter, { "FILTER" },         2, 2, 0.8f },
     { "REVERB page",                     { "reverbPage" },                         Page::reverb, { "REVERB" },         2, 2, 0.8f },
     { "MIXER page",                      { "mixerPage" },                          Page::mixer,  { "MIXER" },          2, 2, 0.8f },
+    { "MIXER again shows the pans",      { "mixerPage", "mixerPage" },             Page::pan,    { "MIXER" },          2, 2, 0.8f },
+    { "MIXER a third time: the faders",  { "mixerPage", "mixerPage", "mixerPage" }, Page::mixer, { "MIXER" },          2, 2, 0.8f },
+    { "MIXER after the pans and a page", { "mixerPage", "mixerPage", "pitchPage", "mixerPage" },
+                                                                                   Page::mixer,  { "MIXER" },          2, 2, 0.8f },
+    { "a kit change ends the pans",      { "mixerPage", "mixerPage", "kitUp" },    Page::kits,   { "DISPLAY", "KITS" }, 3, 3, 0.8f },
     { "DISPLAY key",                     { "pitchPage", "displayPage" },           Page::kits,   { "DISPLAY" },        2, 2, 0.8f },
     { "KITS key",                        { "pitchPage", "kitsPage" },              Page::kits,   { "KITS" },           2, 2, 0.8f },
     { "a page key ends the pad views",   { "keymapOff", "padsOff", "filterPage" }, Page::filter, { "FILTER" },         2, 2, 0.8f },
@@ -102,6 +107,7 @@ std::vector<juce::Component*> pageComponents (Editor& e, MultiOutSynth& p, Page 
         case Page::filter: add (e.fxButton); list.insert (list.end(), { &e.highpassSlider, &e.lowpassSlider, &e.tracksLabel, &e.highpassLabel, &e.lowpassLabel }); break;
         case Page::reverb: add (e.fxButton); list.insert (list.end(), { &e.tracksLabel, &e.reverbSlider }); break;
         case Page::mixer:  add (e.volumeSlider); add (e.mixerNumberLabel); break;
+        case Page::pan:    add (e.panSlider); add (e.panValueLabel); break;
     }
 
     return list;
@@ -153,7 +159,7 @@ void expectOutcome (OpenEditor& open, const Scenario& s)
 
     // The display shows exactly the page's components.
     std::set<juce::Component*> display { &e.amountLabel }, shown;
-    for (auto page : { Page::kits, Page::keyMap, Page::pads, Page::pitch, Page::filter, Page::reverb, Page::mixer })
+    for (auto page : { Page::kits, Page::keyMap, Page::pads, Page::pitch, Page::filter, Page::reverb, Page::mixer, Page::pan })
         for (auto* c : pageComponents (e, p, page))
             display.insert (c);
     for (auto* c : pageComponents (e, p, s.page))
@@ -176,6 +182,9 @@ void expectOutcome (OpenEditor& open, const Scenario& s)
     for (const auto& [name, label] : sections)
         EXPECT_EQ (label->findColour (juce::Label::textColourId),
                    s.white.count (name) == 1 ? juce::Colours::white : juce::Colours::black) << name;
+
+    // The MIXER caption names the view it shows.
+    EXPECT_EQ (e.mixerLabel.getText(), s.page == Page::pan ? "PAN" : "MIXER");
 
     EXPECT_EQ (e.getHeight(), s.height);
     EXPECT_EQ (e.getWidth(), 997);
@@ -264,6 +273,32 @@ TEST (EditorBehaviour, TheMixerPageNamesEachFaderAfterItsSound)
     const char* names[] { "Kick1", "Snare", "Tom1", "Tom2", "Clap", "OH", "CH", "Crash" };
     for (size_t k = 0; k < 8; ++k)
         EXPECT_EQ (e.volumeSlider[k].getTextValueSuffix(), juce::String (" ") + names[k]) << "fader " << k + 1;
+}
+
+TEST (EditorBehaviour, PanKnobsSpeakThePadsBalanceBothWays)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    runMessages();
+
+    // The user turns a knob: the parameter, the audio thread's mirror and the words follow.
+    e.panSlider[2].setValue (-0.5, juce::sendNotificationSync);
+    EXPECT_NEAR (open.parameter (Param::pan (2)), -0.5f, 1.0e-4f);
+    EXPECT_NEAR (open.synth.parameters.pan[2].load(), -0.5f, 1.0e-4f);
+    EXPECT_EQ (e.panValueLabel[2].getText(), "L50");
+
+    // The host automates one: the knob and its words follow.
+    open.setParameter (Param::pan (6), 0.3f);
+    runMessages();
+    EXPECT_NEAR (e.panSlider[6].getValue(), 0.3, 1.0e-4);
+    EXPECT_EQ (e.panValueLabel[6].getText(), "R30");
+
+    // A double-click centres it.
+    EXPECT_TRUE (e.panSlider[2].isDoubleClickReturnEnabled());
+    EXPECT_EQ (e.panSlider[2].getDoubleClickReturnValue(), 0.0);
+
+    for (size_t k : { 0u, 7u })
+        EXPECT_EQ (e.panValueLabel[k].getText(), "C");
 }
 
 //==============================================================================

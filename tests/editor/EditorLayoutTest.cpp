@@ -108,6 +108,8 @@ std::vector<Item> inventory (Editor& e, MultiOutSynth& p)
         items.push_back ({ tag ("pitchNumberLabel"), &e.pitchNumberLabel[k], { pitchNumberX[n], 80, 70, 20 }, hidden, number, 8, white });
         items.push_back ({ tag ("volumeSlider"),     &e.volumeSlider[k],     { 248 + 30 * n, 40, 15, 60 },  hidden });
         items.push_back ({ tag ("mixerNumberLabel"), &e.mixerNumberLabel[k], { 238 + 30 * n, 80, 70, 20 },  hidden, number, 8, white });
+        items.push_back ({ tag ("panSlider"),        &e.panSlider[k],        { 181 + 46 * n, 36, 44, 44 },  hidden });
+        items.push_back ({ tag ("panValueLabel"),    &e.panValueLabel[k],    { 178 + 46 * n, 78, 50, 16 },  hidden, "C", 9, white });
         items.push_back ({ tag ("padNumberButton"),  &p.padNumberButton[k],  { 173 + 46 * n, 47, 45, 45 },  hidden, number });
         items.push_back ({ tag ("padNameButton"),    &p.padNameButton[k],    { 173 + 46 * n, 70, 45, 20 },  hidden, padNames[n] });
         items.push_back ({ tag ("padNoteButton"),    &p.padNoteButton[k],    { 180 + 46 * n, 46, 30, 20 },  hidden, noteNames[n] });
@@ -240,6 +242,8 @@ std::vector<Binding> bindings (Editor& e)
                           (float) (k - 4), (float) (3 - k) });
         rows.push_back ({ "volumeSlider[" + std::to_string (k) + "]", Param::vol (k), &e.volumeSlider[(size_t) k],
                           0.1f * (float) k, 0.95f - 0.1f * (float) k });
+        rows.push_back ({ "panSlider[" + std::to_string (k) + "]", Param::pan (k), &e.panSlider[(size_t) k],
+                          0.25f * (float) k - 1.0f, 0.5f - 0.2f * (float) k });
     }
 
     for (int i = 0; i < 4; ++i)
@@ -271,8 +275,8 @@ TEST (EditorLayout, EachControlIsBoundToItsParameterBothWays)
     runMessages();
 
     const auto rows = bindings (e);
-    ASSERT_EQ (rows.size(), 27u);
-    EXPECT_EQ (open.synth.parameters.numAttachments(), 27);
+    ASSERT_EQ (rows.size(), 35u);
+    EXPECT_EQ (open.synth.parameters.numAttachments(), PluginParameters::numParameters);
 
     for (const auto& row : rows)
     {

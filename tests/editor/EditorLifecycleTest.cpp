@@ -38,7 +38,7 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesLeavesTheProcessorIntactAndUnbo
         {
             std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (synth.createEditor()));
             ASSERT_NE (editor, nullptr);
-            EXPECT_EQ (synth.parameters.numAttachments(), 27);
+            EXPECT_EQ (synth.parameters.numAttachments(), PluginParameters::numParameters);
 
             for (auto* c : processorComponents (synth))
                 EXPECT_EQ (c->getParentComponent(), &editor->content);
