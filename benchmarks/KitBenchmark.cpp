@@ -34,7 +34,7 @@ void kitChange (benchmark::State& state)
 
     for (auto& pad : synth.engine.synth)
         for (const auto& layer : pad.getPadSound()->getLayers())
-            bytes += (double) layer.audio.getNumChannels() * layer.audio.getNumSamples() * sizeof (float);
+            bytes += (double) layer->audio.getNumChannels() * layer->audio.getNumSamples() * sizeof (float);
 
     state.counters["kit MB"] = bytes / 1.0e6;
     state.SetLabel ("kit " + std::to_string (kit) + " at 48 kHz");

@@ -4,8 +4,9 @@
 //   zumbelo-load-benchmark [--runs N] BUNDLE...
 //
 // Prints, for each bundle, the median over the runs of the load + prepareToPlay time (and of the
-// prepareToPlay alone), the time of a state restore, and the process's peak resident memory
-// after loading and after restoring.
+// prepareToPlay alone), the processor time the process spent on them (every thread, user and
+// system: on a busy machine a steadier figure than the wall clock), the time of a state restore,
+// and the process's peak resident memory after loading and after restoring.
 
 #include "PluginHost.h"
 
@@ -14,6 +15,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -27,12 +29,20 @@ double peakResidentMiB()
     return (double) usage.ru_maxrss / 1024.0;
 }
 
+double cpuMilliseconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
+    return ms (usage.ru_utime) + ms (usage.ru_stime);
+}
+
 double millisecondsSince (std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
 }
 
-/** One run in this process: prints "load prepare restore peakLoaded peakRestored". */
+/** One run in this process: prints "load prepare cpu restore peakLoaded peakRestored". */
 int measureOnce (const juce::File& bundle)
 {
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
@@ -45,6 +55,7 @@ int measureOnce (const juce::File& bundle)
     juce::String error;
 
     const auto loadStart = std::chrono::steady_clock::now();
+    const auto cpuStart = cpuMilliseconds();
     auto instance = host.load (*format, bundle, 48000.0, 128, error);
 
     if (instance == nullptr)
@@ -57,6 +68,7 @@ int measureOnce (const juce::File& bundle)
     instance->prepareToPlay (48000.0, 128);
     const auto prepareTime = millisecondsSince (prepareStart);
     const auto loadTime = millisecondsSince (loadStart);
+    const auto cpuTime = cpuMilliseconds() - cpuStart;
     const auto loadedPeak = peakResidentMiB();
 
     juce::MemoryBlock state;
@@ -65,7 +77,7 @@ int measureOnce (const juce::File& bundle)
     instance->setStateInformation (state.getData(), (int) state.getSize());
     const auto restoreTime = millisecondsSince (restoreStart);
 
-    std::printf ("%.3f %.3f %.3f %.2f %.2f\n", loadTime, prepareTime, restoreTime, loadedPeak, peakResidentMiB());
+    std::printf ("%.3f %.3f %.3f %.3f %.2f %.2f\n", loadTime, prepareTime, cpuTime, restoreTime, loadedPeak, peakResidentMiB());
     instance = nullptr;
     return 0;
 }
@@ -102,11 +114,20 @@ int main (int argc, char** argv)
     }
 
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    std::printf ("%-32s %10s %12s %12s %10s %14s\n", "bundle", "load ms", "(prepare)", "restore ms", "peak MiB", "after restore");
+    // The columns, in the order a run prints its figures.
+    const struct { const char* heading; int width; } columns[] {
+        { "load ms", 10 }, { "(prepare)", 12 }, { "cpu ms", 10 }, { "restore ms", 12 }, { "peak MiB", 10 }, { "after restore", 14 },
+    };
+    constexpr auto numColumns = std::size (columns);
+
+    std::printf ("%-32s", "bundle");
+    for (const auto& column : columns)
+        std::printf (" %*s", column.width, column.heading);
+    std::printf ("\n");
 
     for (const auto& bundle : args)
     {
-        std::vector<double> load, prepare, restore, peak, peakRestored;
+        std::array<std::vector<double>, numColumns> figures;
 
         for (int run = 0; run < runs; ++run)
         {
@@ -118,21 +139,20 @@ int main (int argc, char** argv)
             const auto output = child.readAllProcessOutput();
             const auto fields = juce::StringArray::fromTokens (output, false);
 
-            if (child.getExitCode() != 0 || fields.size() < 5)
+            if (child.getExitCode() != 0 || fields.size() < (int) numColumns)
             {
                 std::fprintf (stderr, "%s: %s\n", bundle.toRawUTF8(), output.toRawUTF8());
                 return 1;
             }
 
-            load.push_back (fields[0].getDoubleValue());
-            prepare.push_back (fields[1].getDoubleValue());
-            restore.push_back (fields[2].getDoubleValue());
-            peak.push_back (fields[3].getDoubleValue());
-            peakRestored.push_back (fields[4].getDoubleValue());
+            for (size_t c = 0; c < numColumns; ++c)
+                figures[c].push_back (fields[(int) c].getDoubleValue());
         }
 
-        std::printf ("%-32s %10.2f %12.2f %12.2f %10.1f %14.1f\n", juce::File (bundle).getFileName().toRawUTF8(),
-                     median (load), median (prepare), median (restore), median (peak), median (peakRestored));
+        std::printf ("%-32s", juce::File (bundle).getFileName().toRawUTF8());
+        for (size_t c = 0; c < numColumns; ++c)
+            std::printf (" %*.2f", columns[c].width, median (figures[c]));
+        std::printf ("\n");
     }
 
     return 0;

@@ -1,6 +1,7 @@
 #include "Main.h"
 #include "editor/PluginEditor.h"
 #include "kits/FactoryKits.h"
+#include "kits/SharedLayers.h"
 #include "state/StateBlock.h"
 
 #include <algorithm>
@@ -194,16 +195,16 @@ void MultiOutSynth::updateReader (int padIndex)
         return;
 
     // Until a host names its rate nothing can sound, and nothing is decoded. The same kit again
-    // at the same rate (a restored project, a host that restores after every prepare) copies
-    // what the pad has instead of decoding and converting it once more.
-    std::vector<PadLayer> layers;
+    // at the same rate (a restored project) shares what the pad has; a kit another instance
+    // already plays at this rate shares its layers too, instead of decoding them once more.
+    std::vector<PadSound::SharedLayer> layers;
     const BuiltFrom source { loadedKit, soundsRate };
     const auto* current = engine.synth[k].getPadSound();
 
     if (current != nullptr && builtFrom[k] == source)
         layers = current->getLayers();
     else if (soundsRate > 0.0)
-        layers.push_back (loadedKit->padLayer (padIndex, formatManager, soundsRate));
+        layers.push_back (SharedLayers::factoryLayer (*loadedKit, padIndex, formatManager, soundsRate));
 
     builtFrom[k] = source;
 

@@ -3,6 +3,8 @@
 
 #include "editor/PluginEditor.h"
 #include "kits/FactoryKits.h"
+#include "kits/SharedLayers.h"
+#include "Main.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -331,3 +333,54 @@ TEST (FactoryKits, NoTwoKitsShareAllEightSounds)
     }
 }
 } // namespace
+
+//==============================================================================
+// Instances in one process share what they decode: a second instance of a kit at the same rate
+// (another track, or the instance a host makes to restore the first one's state into) holds the
+// first one's layers, not copies.
+
+namespace
+{
+const float* framesOfPad (MultiOutSynth& synth, size_t pad)
+{
+    return synth.engine.synth[pad].getPadSound()->getLayers().front()->frames (0);
+}
+} // namespace
+
+TEST (FactoryKits, InstancesPlayingOneKitAtOneRateHoldItOnce)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    {
+        auto first = std::make_unique<MultiOutSynth>();
+        MultiOutSynth second, atOtherRate;
+        first->prepareToPlay (48000.0, 128);
+        second.prepareToPlay (48000.0, 128);
+        atOtherRate.prepareToPlay (96000.0, 128);
+
+        for (size_t pad = 0; pad < 8; ++pad)
+        {
+            EXPECT_EQ (framesOfPad (*first, pad), framesOfPad (second, pad)) << "pad " << pad + 1;
+            EXPECT_NE (framesOfPad (*first, pad), framesOfPad (atOtherRate, pad)) << "pad " << pad + 1;
+        }
+
+        // Another kit in one instance leaves the other's sounds where they are.
+        const auto* kick = framesOfPad (*first, 0);
+        second.kitNumber = 3;
+        second.kits();
+        EXPECT_NE (framesOfPad (second, 0), kick);
+        EXPECT_EQ (framesOfPad (*first, 0), kick);
+
+        // The first instance gone, the second still plays its layers, and a new one at the
+        // second's kit and rate finds them.
+        first.reset();
+        const auto* snare = framesOfPad (second, 1);
+        MultiOutSynth third;
+        third.kitNumber = 3;
+        third.kits();
+        third.prepareToPlay (48000.0, 128);
+        EXPECT_EQ (framesOfPad (third, 1), snare);
+    }
+
+    // The sharing keeps nothing alive by itself.
+    EXPECT_EQ (SharedLayers::numLiveLayers(), 0);
+}

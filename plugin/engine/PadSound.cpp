@@ -18,12 +18,32 @@ PadLayer PadLayer::withLength (int numChannels, int numFrames, double sampleRate
 }
 
 //==============================================================================
-PadSound::PadSound (std::vector<PadLayer> padLayers, const std::atomic<int>& padNote, const std::atomic<int>& padPitch,
+PadSound::PadSound (std::vector<SharedLayer> padLayers, const std::atomic<int>& padNote, const std::atomic<int>& padPitch,
                     const std::atomic<float>& padPan)
     : layers (std::move (padLayers)),
       note (padNote),
       pitch (padPitch),
       pan (padPan)
+{
+}
+
+namespace
+{
+std::vector<PadSound::SharedLayer> share (std::vector<PadLayer> layers)
+{
+    std::vector<PadSound::SharedLayer> shared;
+    shared.reserve (layers.size());
+
+    for (auto& layer : layers)
+        shared.push_back (std::make_shared<const PadLayer> (std::move (layer)));
+
+    return shared;
+}
+} // namespace
+
+PadSound::PadSound (std::vector<PadLayer> padLayers, const std::atomic<int>& padNote, const std::atomic<int>& padPitch,
+                    const std::atomic<float>& padPan)
+    : PadSound (share (std::move (padLayers)), padNote, padPitch, padPan)
 {
 }
 
@@ -35,8 +55,8 @@ bool PadSound::appliesToNote (int midiNoteNumber)
 const PadLayer* PadSound::layerFor (int velocity) const noexcept
 {
     for (const auto& layer : layers)
-        if (velocity >= layer.lowestVelocity && velocity <= layer.highestVelocity && layer.numFrames > 0)
-            return &layer;
+        if (velocity >= layer->lowestVelocity && velocity <= layer->highestVelocity && layer->numFrames > 0)
+            return layer.get();
 
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 /** One recording a pad plays, for the velocities in its range.
@@ -38,12 +39,20 @@ struct PadLayer
     A pad has one sound at a time. Its note and pitch are the pad's own atomics, so changing
     either builds nothing: the next note reads them. Built on the message thread, never changed
     afterwards, and released there too (see PadSynthesiser::replaceSound).
+
+    Layers never change once made, so sounds share them: the next sound of the same pad, and
+    other instances playing the same kit at the same rate (see SharedLayers).
 */
 class PadSound : public juce::SynthesiserSound
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<PadSound>;
+    using SharedLayer = std::shared_ptr<const PadLayer>;
 
+    PadSound (std::vector<SharedLayer> layers, const std::atomic<int>& note, const std::atomic<int>& pitch,
+              const std::atomic<float>& pan);
+
+    /** A sound holding layers of its own. */
     PadSound (std::vector<PadLayer> layers, const std::atomic<int>& note, const std::atomic<int>& pitch,
               const std::atomic<float>& pan);
 
@@ -59,10 +68,10 @@ public:
     /** The pad's balance, -1 (left) to 1 (right). */
     float currentPan() const noexcept   { return pan.load (std::memory_order_relaxed); }
 
-    const std::vector<PadLayer>& getLayers() const noexcept   { return layers; }
+    const std::vector<SharedLayer>& getLayers() const noexcept   { return layers; }
 
 private:
-    const std::vector<PadLayer> layers;
+    const std::vector<SharedLayer> layers;
     const std::atomic<int>& note;
     const std::atomic<int>& pitch;
     const std::atomic<float>& pan;
