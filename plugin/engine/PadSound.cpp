@@ -1,10 +1,36 @@
 #include "PadSound.h"
 
+#if JUCE_LINUX
+ #include <sys/mman.h>
+ #include <unistd.h>
+#endif
+
+void mapPagesNow (juce::AudioBuffer<float>& buffer)
+{
+   #if JUCE_LINUX && defined (MADV_POPULATE_WRITE)
+    if (buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0)
+        return;
+
+    // An AudioBuffer's channels lie one after another in one block; only whole pages inside it
+    // are asked for.
+    static const auto pageSize = (std::uintptr_t) sysconf (_SC_PAGESIZE);
+    const auto start = (std::uintptr_t) buffer.getWritePointer (0);
+    const auto end = start + (std::uintptr_t) buffer.getNumChannels() * (std::uintptr_t) buffer.getNumSamples() * sizeof (float);
+    const auto first = (start + pageSize - 1) & ~(pageSize - 1), last = end & ~(pageSize - 1);
+
+    if (last > first)
+        madvise ((void*) first, last - first, MADV_POPULATE_WRITE);   // a kernel without it says EINVAL: faults as usual
+   #else
+    juce::ignoreUnused (buffer);
+   #endif
+}
+
 PadLayer PadLayer::withLength (int numChannels, int numFrames, double sampleRate)
 {
     PadLayer layer;
     layer.numFrames = std::max (0, numFrames);
     layer.audio.setSize (juce::jlimit (1, 2, numChannels), margin + layer.numFrames + margin, false, false);
+    mapPagesNow (layer.audio);
 
     // The recording's frames are written by whoever fills the layer; only the margins are cleared.
     for (int ch = 0; ch < layer.audio.getNumChannels(); ++ch)

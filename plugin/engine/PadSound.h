@@ -33,6 +33,11 @@ struct PadLayer
     static PadLayer withLength (int numChannels, int numFrames, double sampleRate);
 };
 
+/** Maps a fresh buffer's memory at once instead of one page fault at a time as it is first
+    written: a layer is megabytes, and on a virtual machine each fault costs microseconds. Where
+    the system cannot, nothing happens and the faults come as before. */
+void mapPagesNow (juce::AudioBuffer<float>&);
+
 //==============================================================================
 /** Everything a pad plays: its layers, and the pad's note, pitch and pan, read as numbers.
 

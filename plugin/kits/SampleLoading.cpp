@@ -113,6 +113,8 @@ struct Recording
           numFrames (frames),
           audio (numChannels, margin + frames + margin)
     {
+        mapPagesNow (audio);
+
         for (int ch = 0; ch < numChannels; ++ch)
         {
             audio.clear (ch, 0, margin);

@@ -155,11 +155,21 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
     });
 
     // This thread is the message thread: it owns the pad buttons and runs kits and changenote.
+    // Each step waits for a block to have rendered since the one before, so that the changes
+    // land between blocks however fast either side runs.
     std::mt19937 random (7);
     const auto pick = [&random] (int low, int high) { return std::uniform_int_distribution<int> (low, high) (random); };
+    auto awaitBlock = [&blocks, previous = 0] () mutable
+    {
+        while (blocks.load() == previous)
+            std::this_thread::yield();
+
+        previous = blocks.load();
+    };
 
     for (int step = 0; step < 300; ++step)
     {
+        awaitBlock();
         const auto pad = pick (1, 8);
         setParameter (synth, "pitch" + juce::String (pad), (float) pick (-6, 6));
         setParameter (synth, "vol" + juce::String (pad), (float) pick (0, 100) / 100.0f);
@@ -176,9 +186,11 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
             synth.changenote();
         }
 
+        // The same kit again (its sounds rebuilt from what the pads hold), and now and then
+        // another kit, decoded while blocks render.
         if (step % 25 == 0)
         {
-            synth.kitNumber = 2;
+            synth.kitNumber = step % 100 == 50 ? 3 : 2;
             synth.kits();
         }
     }
