@@ -54,11 +54,13 @@ juce::AudioProcessor::BusesProperties MultiOutSynth::outputBuses (Edition editio
         return BusesProperties().withOutput ("Output #1", stereo, true);
 
     // Hosts read bus names once, as they load the plug-in: the pads' outputs are named after the
-    // pads of the kit a new instance plays. Only Main is on until the host enables more.
+    // pads of the kit a new instance plays. Only Main is on until the host enables more, except
+    // in LV2, which cannot switch outputs: there every port is on and none is marked optional.
+    const auto padsOn = juce::PluginHostType::getPluginLoadedAs() == wrapperType_LV2;
     auto buses = BusesProperties().withOutput ("Main", stereo, true);
 
     for (const auto* padName : FactoryKit::find (factoryKit)->padNames)
-        buses = buses.withOutput (padName, stereo, false);
+        buses = buses.withOutput (padName, stereo, padsOn);
 
     return buses;
 }

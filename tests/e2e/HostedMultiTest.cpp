@@ -110,7 +110,8 @@ TEST_P (HostedMulti, ShowsNineStereoOutputsNamedAfterThePadsAndAnIdentityOfItsOw
         SCOPED_TRACE (outputNames[(size_t) bus]);
         EXPECT_EQ (plugin->getBus (false, bus)->getName(), outputNames[(size_t) bus]);
         EXPECT_EQ (plugin->getBus (false, bus)->getLastEnabledLayout(), juce::AudioChannelSet::stereo());
-        EXPECT_EQ (plugin->getBus (false, bus)->isEnabledByDefault(), bus == 0) << "only Main is on until the host asks";
+        // A VST3 host switches pads' outputs on when asked; an LV2 host connects every port.
+        EXPECT_EQ (plugin->getBus (false, bus)->isEnabledByDefault(), bus == 0 || GetParam().multi.format == zumbelo::PluginFormat::lv2);
     }
 
     const auto stereo = e2e::load (GetParam().stereo);
