@@ -20,8 +20,7 @@ const std::array<int, 8> padNotes { 36, 38, 40, 41, 43, 45, 47, 48 };
 struct Editions
 {
     Bundle multi, stereo;
-    const char* stereoIdentity;   // what tells the two apart: the VST3 class or the LV2 URI
-    unsigned outputsOn;           // the outputs a host switches on, a bit each, Main first
+    unsigned outputsOn;   // the outputs a host switches on, a bit each, Main first
 };
 
 void PrintTo (const Editions& row, std::ostream* os)
@@ -31,9 +30,9 @@ void PrintTo (const Editions& row, std::ostream* os)
 
 const Editions editions[] {
     // A VST3 host lets the user switch single outputs on: here Main, Kick1, Tom1 and OH.
-    { { zumbelo::PluginFormat::vst3, ZUMBELO_MULTI_VST3_BUNDLE, true }, e2e::bundles[0], nullptr, 0b001001011u },
+    { { zumbelo::PluginFormat::vst3, ZUMBELO_MULTI_VST3_BUNDLE, true }, e2e::bundles[0], 0b001001011u },
     // An LV2 host connects every port.
-    { { zumbelo::PluginFormat::lv2, ZUMBELO_MULTI_LV2_BUNDLE, false }, e2e::bundles[1], "https://zumbelo.org/plugins/zumbelo", 0b111111111u },
+    { { zumbelo::PluginFormat::lv2, ZUMBELO_MULTI_LV2_BUNDLE, false }, e2e::bundles[1], 0b111111111u },
 };
 
 class HostedMulti : public testing::TestWithParam<Editions>
@@ -121,7 +120,7 @@ TEST_P (HostedMulti, ShowsNineStereoOutputsNamedAfterThePadsAndAnIdentityOfItsOw
     if (GetParam().multi.format == zumbelo::PluginFormat::vst3)
         EXPECT_NE (multiId.uniqueId, stereoId.uniqueId) << "the two editions share a VST3 class";
     else
-        EXPECT_EQ (multiId.fileOrIdentifier, juce::String (GetParam().stereoIdentity) + "-multi");
+        EXPECT_EQ (multiId.fileOrIdentifier, "https://zumbelo.org/plugins/zumbelo-multi");
 
     EXPECT_EQ (stereo->getBusCount (false), 1) << "Zumbelo keeps its one output";
 }

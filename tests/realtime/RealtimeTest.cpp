@@ -146,9 +146,9 @@ TEST (Realtime, TheMultiEditionNeverTouchesTheHeapAsOutputsComeAndGo)
         for (int bus = 0; bus < numOutputs; ++bus)
             layout.outputBuses.add (((round * 37) >> bus) % 2 != 0 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled());
 
-        const auto matches = synth.getTotalNumOutputChannels();
+        const auto previous = synth.getTotalNumOutputChannels();
         ASSERT_TRUE (synth.setBusesLayout (layout));
-        const auto channels = round % 7 == 6 ? matches : synth.getTotalNumOutputChannels();
+        const auto channels = round % 7 == 6 ? previous : synth.getTotalNumOutputChannels();
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), channels, blockSize);
         auto midi = denseBlock (blockSize, round);
 
