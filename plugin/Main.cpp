@@ -14,8 +14,9 @@ constexpr int noteMenuDefaultItem = 1, kitMenuHeaderItem = 1, machineMenuHeaderI
 //==============================================================================
 const std::array<int, MultiOutSynth::numPads> MultiOutSynth::defaultPadNote { 36, 38, 40, 41, 43, 45, 47, 48 };
 
-MultiOutSynth::MultiOutSynth()
-    : AudioProcessor (BusesProperties().withOutput ("Output #1", juce::AudioChannelSet::stereo(), true)),
+MultiOutSynth::MultiOutSynth (Edition editionToMake)
+    : AudioProcessor (outputBuses (editionToMake)),
+      edition (editionToMake),
       treeState (*this, &undoManager),
       parameters (treeState)
 {
@@ -41,9 +42,29 @@ MultiOutSynth::MultiOutSynth()
     confirmedKitNumber = factoryKit;
     kitNumber = factoryKit;
     kits();
+    processorLayoutsChanged();
 }
 
 MultiOutSynth::~MultiOutSynth() = default;
+
+juce::AudioProcessor::BusesProperties MultiOutSynth::outputBuses (Edition edition)
+{
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    if (edition == Edition::stereo)
+        return BusesProperties().withOutput ("Output #1", stereo, true);
+
+    // Hosts read bus names once, as they load the plug-in: the pads' outputs are named after the
+    // pads of the kit a new instance plays. Only Main is on until the host enables more, except
+    // in LV2, which cannot switch outputs: there every port is on and none is marked optional.
+    const auto padsOn = juce::PluginHostType::getPluginLoadedAs() == wrapperType_LV2;
+    auto buses = BusesProperties().withOutput ("Main", stereo, true);
+
+    for (const auto* padName : FactoryKit::find (factoryKit)->padNames)
+        buses = buses.withOutput (padName, stereo, padsOn);
+
+    return buses;
+}
 
 juce::MidiKeyboardComponent& MultiOutSynth::keyboardComponent()
 {
@@ -109,23 +130,65 @@ juce::AudioProcessorEditor* MultiOutSynth::createEditor()
     return new NewProject2AudioProcessorEditor (*this);
 }
 
+// Zumbelo lets a host add stereo outputs, which stay silent; Zumbelo Multi has its nine, each of
+// which the host may switch on or off.
 bool MultiOutSynth::canAddBus (bool isInput) const
 {
-    return ! isInput && getBusCount (false) < maxOutputBuses;
+    return edition == Edition::stereo && ! isInput && getBusCount (false) < maxOutputBuses;
 }
 
 bool MultiOutSynth::canRemoveBus (bool isInput) const
 {
-    return ! isInput && getBusCount (false) >= 2;
+    return edition == Edition::stereo && ! isInput && getBusCount (false) >= 2;
 }
 
 bool MultiOutSynth::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     const auto isStereo = [] (const juce::AudioChannelSet& set) { return set == juce::AudioChannelSet::stereo(); };
+    const auto isStereoOrOff = [] (const juce::AudioChannelSet& set) { return set == juce::AudioChannelSet::stereo() || set.isDisabled(); };
+    const auto& outputs = layout.outputBuses;
+
+    if (edition == Edition::multiOutput)
+        return layout.inputBuses.isEmpty()
+            && outputs.size() == numPads + 1
+            && std::all_of (outputs.begin(), outputs.end(), isStereoOrOff);
 
     return layout.inputBuses.isEmpty()
-        && ! layout.outputBuses.isEmpty()
-        && std::all_of (layout.outputBuses.begin(), layout.outputBuses.end(), isStereo);
+        && ! outputs.isEmpty()
+        && std::all_of (outputs.begin(), outputs.end(), isStereo);
+}
+
+void MultiOutSynth::processorLayoutsChanged()
+{
+    juce::uint32 enabled = 0;
+
+    for (int bus = 0; bus < getBusCount (false); ++bus)
+        if (getBus (false, bus)->isEnabled())
+            enabled |= 1u << bus;
+
+    enabledOutputs.store (enabled, std::memory_order_release);
+}
+
+DrumEngine::PadChannels MultiOutSynth::padChannels (int numChannels) const noexcept
+{
+    const auto enabled = enabledOutputs.load (std::memory_order_acquire);
+
+    // Zumbelo plays every pad in its first pair, as it always has. In Zumbelo Multi, a buffer
+    // that does not match the enabled outputs (a host changing them while blocks render) gets
+    // every pad in its first pair too, until the two agree again.
+    if (edition == Edition::stereo || 2 * juce::countNumberOfBits (enabled) != numChannels)
+        return DrumEngine::allOnFirstPair;
+
+    const auto firstChannel = [enabled] (int bus) { return 2 * juce::countNumberOfBits (enabled & ((1u << bus) - 1u)); };
+    const auto isOn = [enabled] (int bus) { return (enabled & (1u << bus)) != 0; };
+    const auto mainMix = isOn (0) ? 0 : DrumEngine::unheard;
+
+    DrumEngine::PadChannels channels {};
+
+    for (int k = 0; k < numPads; ++k)
+        channels[(size_t) k] = isOn (k + 1) ? firstChannel (k + 1) : mainMix;
+
+    return channels;
 }
 
 //==============================================================================
@@ -267,7 +330,7 @@ void MultiOutSynth::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     inputMidi.clear();
     inputMidi.addEvents (midi, 0, numSamples, 0);
     keyboardState.processNextMidiBuffer (inputMidi, 0, numSamples, true);
-    engine.render (buffer, inputMidi);
+    engine.render (buffer, inputMidi, padChannels (buffer.getNumChannels()));
 
     midi.clear();
 }
@@ -348,10 +411,4 @@ void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
     }
 
     kits();
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new MultiOutSynth();
 }

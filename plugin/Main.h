@@ -11,7 +11,10 @@
 struct FactoryKit;
 
 /** The drum machine as hosts see it: the parameters, the saved state, the kit and pad settings,
-    and the engine that renders them (engine/DrumEngine).
+    its output buses, and the engine that renders them (engine/DrumEngine).
+
+    One class makes both editions: Zumbelo, with one stereo output, and Zumbelo Multi, with a
+    "Main" output and one per pad, where a pad whose output the host enables plays alone.
 
     It also owns the kit labels, pad buttons, menus and on-screen keyboard that the editor shows,
     so that their contents survive while the window is closed.
@@ -26,8 +29,12 @@ public:
     static constexpr int factoryKit = 2, firstKit = 2, lastKit = 35, effectKit = 35;
     static constexpr int maxOutputBuses = 16;
 
-    MultiOutSynth();
+    enum class Edition { stereo, multiOutput };
+
+    explicit MultiOutSynth (Edition = Edition::stereo);
     ~MultiOutSynth() override;
+
+    const Edition edition;
 
     //==============================================================================
     const juce::String getName() const override;
@@ -58,6 +65,11 @@ public:
 
     void updateTrackProperties (const TrackProperties&) override;
     bool isBusesLayoutSupported (const BusesLayout&) const override;
+    void processorLayoutsChanged() override;
+
+    /** The channels of a processBlock buffer of numChannels channels that each pad plays into,
+        from the outputs enabled last. Audio thread. */
+    DrumEngine::PadChannels padChannels (int numChannels) const noexcept;
 
     //==============================================================================
     // Kits and pad sounds; message thread.
@@ -135,9 +147,15 @@ public:
     DrumEngine engine { parameters, padNote, appliedPitch };
 
 private:
+    static BusesProperties outputBuses (Edition);
+
     void fillMenus();
     void rebuildPadSounds();
     void releaseRetiredSounds();
+
+    // The Multi edition's enabled outputs, a bit each: Main is bit 0, pad k's output bit k + 1.
+    // Written wherever the host changes the layout, read by processBlock.
+    std::atomic<juce::uint32> enabledOutputs { 1 };
 
     std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
     juce::MidiBuffer inputMidi;   // the host's notes and the keyboard's, sized in prepareToPlay

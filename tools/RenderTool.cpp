@@ -1,5 +1,6 @@
 // zumbelo-render: plays a Standard MIDI File through the built plug-in, loaded from its VST3 or
-// LV2 bundle the way a DAW loads it, and writes the result as a 24-bit WAV file.
+// LV2 bundle the way a DAW loads it, and writes the result as a 24-bit WAV file, or, for the
+// multi-output edition, one WAV file per output.
 
 #include "MidiRendering.h"
 #include "PluginHost.h"
@@ -21,11 +22,16 @@ namespace
 {
 const char* const usage =
     "usage: zumbelo-render [options] <input.mid> <output.wav>\n"
+    "       zumbelo-render [options] --stems DIR <input.mid>\n"
     "\n"
     "Plays a Standard MIDI File (type 0 or 1) through the Zumbelo plug-in and writes a 24-bit WAV.\n"
     "\n"
     "  --format vst3|lv2     plug-in format (default: from --plugin's extension, else vst3)\n"
-    "  --plugin BUNDLE       plug-in bundle (default: ~/.vst3/Zumbelo.vst3 or ~/.lv2/Zumbelo.lv2)\n"
+    "  --plugin BUNDLE       plug-in bundle (default: ~/.vst3/Zumbelo.vst3 or ~/.lv2/Zumbelo.lv2;\n"
+    "                        with --stems, Zumbelo Multi's)\n"
+    "  --stems DIR           switch every output of the plug-in on and write each to DIR/<output>.wav:\n"
+    "                        Zumbelo Multi writes one file per pad (Kick1.wav ...) and Main.wav,\n"
+    "                        which is silent then, as every pad plays on its own output\n"
     "  --rate HZ             sample rate (default 48000)\n"
     "  --block N             block size in samples (default 256)\n"
     "  --tail SECONDS        time rendered after the last MIDI event (default 2)\n"
@@ -47,7 +53,7 @@ struct Failure
 
 struct Options
 {
-    juce::File midiFile, outputFile, stateFile, saveStateFile, bundle;
+    juce::File midiFile, outputFile, stemsDirectory, stateFile, saveStateFile, bundle;
     zumbelo::PluginFormat format = zumbelo::PluginFormat::vst3;
     double sampleRate = 48000.0;
     int blockSize = 256;
@@ -142,6 +148,7 @@ Options parseCommandLine (const juce::StringArray& args)
             options.chokeGroups.emplace_back (parseWholeNumber ("--choke's pad", value.upToFirstOccurrenceOf ("=", false, false), 1, 8),
                                               parseWholeNumber ("--choke's group", value.fromFirstOccurrenceOf ("=", false, false), 0, 4));
         }
+        else if (name == "--stems")       options.stemsDirectory = fileArgument (value);
         else if (name == "--state")       options.stateFile = fileArgument (value);
         else if (name == "--save-state")  options.saveStateFile = fileArgument (value);
         else if (name == "--set")
@@ -158,17 +165,23 @@ Options parseCommandLine (const juce::StringArray& args)
         }
     }
 
-    if (positional.size() != 2)
+    const auto stems = options.stemsDirectory != juce::File();
+
+    if (stems && positional.size() != 1)
+        throw Failure { "with --stems, expected only an input MIDI file (see --help)", 2 };
+
+    if (! stems && positional.size() != 2)
         throw Failure { "expected an input MIDI file and an output WAV file (see --help)", 2 };
 
     options.midiFile = fileArgument (positional[0]);
-    options.outputFile = fileArgument (positional[1]);
+    options.outputFile = stems ? juce::File() : fileArgument (positional[1]);
 
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto installed = juce::String (stems ? "Zumbelo Multi" : "Zumbelo");
     options.format = format.value_or (bundle.has_value() ? zumbelo::formatOfBundle (*bundle).value_or (zumbelo::PluginFormat::vst3)
                                                          : zumbelo::PluginFormat::vst3);
-    options.bundle = bundle.value_or (options.format == zumbelo::PluginFormat::vst3 ? home.getChildFile (".vst3/Zumbelo.vst3")
-                                                                                    : home.getChildFile (".lv2/Zumbelo.lv2"));
+    options.bundle = bundle.value_or (options.format == zumbelo::PluginFormat::vst3 ? home.getChildFile (".vst3/" + installed + ".vst3")
+                                                                                    : home.getChildFile (".lv2/" + installed + ".lv2"));
     return options;
 }
 
@@ -292,51 +305,110 @@ struct Summary
     double seconds = 0.0, peak = 0.0, renderTime = 0.0;
 };
 
-/** Renders into a hidden file beside the output, which only replaces the output once every
-    block is written and the state, if asked for, is saved. */
+/** A WAV file written from some of the plug-in's output channels, into a hidden file beside it
+    that replaces it only once every file is written. */
+struct WavFile
+{
+    WavFile (const juce::File& fileToWrite, int first, int count, double sampleRate)
+        : file (fileToWrite), firstChannel (first), numChannels (count),
+          temporary (file, juce::TemporaryFile::useHiddenFile)
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+
+        if (! stream->openedOk())
+            throw Failure { "cannot write " + file.getFullPathName() + ": " + stream->getStatus().getErrorMessage() };
+
+        writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 24, {}, 0));
+
+        if (writer == nullptr)
+            throw Failure { "cannot write a WAV file at " + juce::String (sampleRate) + " Hz" };
+
+        stream.release();   // the writer owns it now
+    }
+
+    void write (const juce::AudioBuffer<float>& block)
+    {
+        // A plug-in without outputs gives blocks without channels: its file stays empty.
+        const auto available = juce::jmin (numChannels, block.getNumChannels() - firstChannel);
+
+        if (available > 0)
+            written = writer->writeFromFloatArrays (block.getArrayOfReadPointers() + firstChannel, available, block.getNumSamples())
+                   && written;
+    }
+
+    /** Closes the file; returns false when a block could not be written. */
+    bool finish()
+    {
+        writer.reset();
+        return written;
+    }
+
+    juce::File file;
+    int firstChannel, numChannels;
+    juce::TemporaryFile temporary;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    bool written = true;
+
+    JUCE_DECLARE_NON_COPYABLE (WavFile)
+};
+
+/** The files to write: the whole output in one, or with --stems each output bus that is on in
+    a file named after it. */
+std::vector<std::unique_ptr<WavFile>> wavFilesFor (const juce::AudioPluginInstance& plugin, const Options& options)
+{
+    std::vector<std::unique_ptr<WavFile>> files;
+
+    if (options.stemsDirectory == juce::File())
+    {
+        files.push_back (std::make_unique<WavFile> (options.outputFile, 0, juce::jmax (1, plugin.getTotalNumOutputChannels()),
+                                                    options.sampleRate));
+        return files;
+    }
+
+    if (! options.stemsDirectory.createDirectory())
+        throw Failure { "cannot make the folder " + options.stemsDirectory.getFullPathName() };
+
+    for (const auto& output : zumbelo::enabledOutputs (plugin))
+    {
+        const auto name = juce::File::createLegalFileName (output.name) + ".wav";
+        files.push_back (std::make_unique<WavFile> (options.stemsDirectory.getChildFile (name), output.firstChannel,
+                                                    output.numChannels, options.sampleRate));
+    }
+
+    return files;
+}
+
 Summary renderToWav (juce::AudioPluginInstance& plugin, const juce::MidiMessageSequence& events, const Options& options)
 {
     const auto lastEvent = events.getNumEvents() > 0 ? events.getEndTime() : 0.0;
     const auto numSamples = (juce::int64) std::ceil ((lastEvent + options.tail) * options.sampleRate);
-    const auto numChannels = juce::jmax (1, plugin.getTotalNumOutputChannels());
-
-    juce::TemporaryFile temporary (options.outputFile, juce::TemporaryFile::useHiddenFile);
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-
-    if (! stream->openedOk())
-        throw Failure { "cannot write " + options.outputFile.getFullPathName() + ": " + stream->getStatus().getErrorMessage() };
-
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), options.sampleRate,
-                                                                                             (unsigned int) numChannels, 24, {}, 0));
-    if (writer == nullptr)
-        throw Failure { "cannot write a WAV file at " + juce::String (options.sampleRate) + " Hz" };
-
-    stream.release();   // the writer owns it now
+    auto files = wavFilesFor (plugin, options);
 
     Summary summary;
     summary.seconds = (double) numSamples / options.sampleRate;
 
     ProgressBar progress (! options.quiet && summary.seconds > 1.0 && isatty (STDERR_FILENO) != 0);
     juce::int64 done = 0;
-    bool written = true;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     zumbelo::render (plugin, events, options.sampleRate, options.blockSize, numSamples, [&] (const juce::AudioBuffer<float>& block)
     {
-        for (int channel = 0; channel < numChannels; ++channel)
+        for (int channel = 0; channel < block.getNumChannels(); ++channel)
             summary.peak = juce::jmax (summary.peak, (double) block.getMagnitude (channel, 0, block.getNumSamples()));
 
-        written = writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples()) && written;
+        for (auto& file : files)
+            file->write (block);
+
         done += block.getNumSamples();
         progress.update ((double) done / (double) numSamples);
     });
 
     summary.renderTime = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     progress.finish();
-    writer.reset();
 
-    if (! written)
-        throw Failure { "writing " + options.outputFile.getFullPathName() + " failed" };
+    for (auto& file : files)
+        if (! file->finish())
+            throw Failure { "writing " + file->file.getFullPathName() + " failed" };
 
     if (options.saveStateFile != juce::File())
     {
@@ -347,8 +419,9 @@ Summary renderToWav (juce::AudioPluginInstance& plugin, const juce::MidiMessageS
             throw Failure { "cannot write the state file " + options.saveStateFile.getFullPathName() };
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        throw Failure { "cannot write " + options.outputFile.getFullPathName() };
+    for (auto& file : files)
+        if (! file->temporary.overwriteTargetFileWithTemporary())
+            throw Failure { "cannot write " + file->file.getFullPathName() };
 
     return summary;
 }
@@ -378,14 +451,22 @@ void run (const Options& options)
     if (! state.isEmpty())
         plugin->setStateInformation (state.getData(), (int) state.getSize());
 
+    if (options.stemsDirectory != juce::File())
+        if (const auto result = zumbelo::enableOutputs (*plugin, [] (int) { return true; }); result.failed())
+            throw Failure { result.getErrorMessage() };
+
     chooseKitAndChokeGroups (*plugin, options);
 
     applySettings (*plugin, options);
 
     const auto summary = renderToWav (*plugin, events, options);
 
+    const auto written = options.stemsDirectory != juce::File()
+                             ? options.stemsDirectory.getFileName() + "/ (" + juce::String ((int) zumbelo::enabledOutputs (*plugin).size()) + " outputs)"
+                             : options.outputFile.getFileName();
+
     if (! options.quiet)
-        std::cerr << options.outputFile.getFileName() << ": "
+        std::cerr << written << ": "
                   << juce::String (summary.seconds, 2) << " s, peak "
                   << juce::String (juce::Decibels::gainToDecibels (summary.peak, -150.0), 1) << " dBFS, "
                   << juce::String (summary.seconds / juce::jmax (summary.renderTime, 1.0e-6), 1) << "x realtime\n";

@@ -42,6 +42,7 @@ void DrumEngine::prepare (double newSampleRate, int maxBlockSize)
     }
 
     fxBuffer.setSize (2, maxBlockSize);
+    unheardBuffer.setSize (2, maxBlockSize);
     padMidi.ensureSize (reservedMidiBytes);
     pieceMidi.ensureSize (reservedMidiBytes);
 
@@ -50,7 +51,7 @@ void DrumEngine::prepare (double newSampleRate, int maxBlockSize)
     preparedBlockSize = maxBlockSize;
 }
 
-void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& notes)
+void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& notes, const PadChannels& channels)
 {
     fxBuffer.clear();   // new memory is not zeroed, and the tracks add to it
     rewritePadNotes (notes);
@@ -58,7 +59,7 @@ void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffe
     const int numSamples = output.getNumSamples();
 
     for (int start = 0; start < numSamples; start += preparedBlockSize)
-        renderPiece (output, start, std::min (preparedBlockSize, numSamples - start));
+        renderPiece (output, start, std::min (preparedBlockSize, numSamples - start), channels);
 }
 
 void DrumEngine::rewritePadNotes (const juce::MidiBuffer& input)
@@ -95,15 +96,13 @@ void DrumEngine::rewritePadNotes (const juce::MidiBuffer& input)
     }
 }
 
-void DrumEngine::renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples)
+void DrumEngine::renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels& channels)
 {
     // A synthesiser acts on every event of the buffer it is given, even those after the samples
     // it renders: each piece gets its own events, and every pad renders into a view of the piece.
     pieceMidi.clear();
     pieceMidi.addEvents (padMidi, start, numSamples, -start);
-
-    const int outputChannels = std::min (2, output.getNumChannels());
-    piece.setDataToReferTo (output.getArrayOfWritePointers(), outputChannels, start, numSamples);
+    pointPadsAt (output, start, numSamples, channels);
 
     TrackSettings settings;
     settings.highPass = parameters.isHi.load (std::memory_order_relaxed);
@@ -116,25 +115,60 @@ void DrumEngine::renderPiece (juce::AudioBuffer<float>& output, int start, int n
 
     for (int t = 0; t < numTracks; ++t)
     {
+        const auto pad = (size_t) (t + firstTrackPad);
+        auto& target = *padTarget[pad];
+
         // A track without effects sounds as a direct pad does.
         if (! (anyEffect && parameters.eff[(size_t) t].load (std::memory_order_relaxed)))
         {
-            renderPad ((size_t) (t + firstTrackPad), piece, numSamples);
+            renderPad (pad, target, numSamples);
             continue;
         }
 
         renderTrack (t, settings, numSamples);
 
-        for (int ch = 0; ch < outputChannels; ++ch)
-            piece.addFrom (ch, 0, fxBuffer, ch, 0, numSamples);
+        for (int ch = 0; ch < target.getNumChannels(); ++ch)
+            target.addFrom (ch, 0, fxBuffer, ch, 0, numSamples);
 
         fxBuffer.clear();
     }
 
     for (const auto pad : directPads)
-        renderPad ((size_t) pad, piece, numSamples);
+        renderPad ((size_t) pad, *padTarget[(size_t) pad], numSamples);
 
-    piece.applyGain (parameters.level.load (std::memory_order_relaxed));
+    // The master level acts on every pair once: each view that is its own pad's.
+    const auto level = parameters.level.load (std::memory_order_relaxed);
+
+    for (size_t k = 0; k < numPads; ++k)
+        if (padTarget[k] == &padView[k])
+            padView[k].applyGain (level);
+}
+
+void DrumEngine::pointPadsAt (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels& channels)
+{
+    for (size_t k = 0; k < numPads; ++k)
+    {
+        const auto first = channels[k];
+        const auto earlier = (size_t) std::distance (channels.begin(), std::find (channels.begin(), channels.begin() + (int) k, first));
+
+        if (earlier < k)
+        {
+            padTarget[k] = padTarget[earlier];
+        }
+        else if (juce::isPositiveAndBelow (first, output.getNumChannels()))
+        {
+            padView[k].setDataToReferTo (output.getArrayOfWritePointers() + first,
+                                         std::min (2, output.getNumChannels() - first), start, numSamples);
+            padTarget[k] = &padView[k];
+        }
+        else
+        {
+            // Nothing is rendered yet: clearing it for every piece keeps what is added from growing.
+            unheardView.setDataToReferTo (unheardBuffer.getArrayOfWritePointers(), 2, 0, numSamples);
+            unheardView.clear();
+            padTarget[k] = &unheardView;
+        }
+    }
 }
 
 void DrumEngine::renderPad (size_t pad, juce::AudioBuffer<float>& target, int numSamples)

@@ -10,7 +10,8 @@
 #include <atomic>
 
 /** Renders a block: eight pads, each its own synthesiser on its own note, pads 2 to 5 through
-    optional effect tracks (high-pass, low-pass, reverb), all mixed to one stereo pair.
+    optional effect tracks (high-pass, low-pass, reverb), mixed to one stereo pair or, pad by pad,
+    to pairs of their own.
 
     prepare() runs while no block renders; render() runs on the audio thread and neither
     allocates nor frees. The engine reads the parameters' mirrors and the pads' notes as atomics.
@@ -30,9 +31,16 @@ public:
     bool isPrepared() const noexcept   { return preparedBlockSize > 0; }
     double getSampleRate() const noexcept   { return sampleRate; }
 
-    /** Adds the block's notes (at the pads' volumes and pitches) to the first two channels of
-        output, which the caller has cleared, and applies the master level. */
-    void render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& notes);
+    /** Where each pad is heard: the first of the (up to two) output channels it adds to, or
+        unheard. Pads that name the same channel are mixed there. */
+    static constexpr int unheard = -1;
+    using PadChannels = std::array<int, numPads>;
+    static constexpr PadChannels allOnFirstPair { 0, 0, 0, 0, 0, 0, 0, 0 };
+
+    /** Adds the block's notes (at the pads' volumes and pitches) to the output, which the caller
+        has cleared, each pad to its channels, and applies the master level to every channel pair. */
+    void render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& notes,
+                 const PadChannels& channels = allOnFirstPair);
 
     std::array<PadSynthesiser, numPads> synth;
 
@@ -48,7 +56,8 @@ private:
     };
 
     void rewritePadNotes (const juce::MidiBuffer& input);
-    void renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples);
+    void renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels&);
+    void pointPadsAt (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels&);
     void renderTrack (int track, const TrackSettings&, int numSamples);
     void renderPad (size_t pad, juce::AudioBuffer<float>& target, int numSamples);
     bool chokes (size_t pad, int group, int note) const noexcept;
@@ -59,7 +68,12 @@ private:
     std::array<std::atomic<int>, numPads>& appliedPitch;
 
     juce::AudioBuffer<float> fxBuffer;
-    juce::AudioBuffer<float> piece;   // a view of the output: pointing it elsewhere frees nothing
+    // Each pad's view of the piece of output it renders into: pointing them elsewhere frees
+    // nothing. Pads sharing channels share the first one's view; unheard pads play into a
+    // scratch pair whose sound is thrown away, so that their voices keep time.
+    std::array<juce::AudioBuffer<float>, numPads> padView;
+    std::array<juce::AudioBuffer<float>*, numPads> padTarget {};
+    juce::AudioBuffer<float> unheardBuffer, unheardView;
     juce::MidiBuffer padMidi, pieceMidi;
     std::array<juce::IIRFilter, 2 * numTracks> filterL, filterR;
     std::array<juce::Reverb, numTracks> reverb;

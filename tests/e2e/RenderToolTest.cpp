@@ -151,6 +151,7 @@ TEST_F (RenderTool, BadInputStopsWithOneLineAndNoWavLeftBehind)
         { "kit not a whole number",    { "--kit", "2.5", mid, out },                                     "--kit needs a whole number" },
         { "unknown option",            { "--speed", "2", mid, out },                                     "unknown option --speed" },
         { "no output file",            { mid },                                                          "expected an input MIDI file and an output WAV file" },
+        { "stems and an output file",  { "--stems", path ("stems"), mid, out },                          "with --stems, expected only an input MIDI file" },
     };
 
     const auto filesBefore = folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*");
@@ -325,6 +326,57 @@ TEST_F (RenderTool, PansReachThePlugInAsTheirTexts)
         EXPECT_GT (left.getMagnitude (0, 0, left.getNumSamples()), 0.05f);
         EXPECT_EQ (left.getMagnitude (1, 0, left.getNumSamples()), 0.0f) << "every pad panned hard left";
 
+    }
+}
+
+TEST_F (RenderTool, StemsAreOneWavPerOutputThatAddUpToZumbelosRender)
+{
+    const char* const multiBundles[] { ZUMBELO_MULTI_VST3_BUNDLE, ZUMBELO_MULTI_LV2_BUNDLE };
+    const juce::StringArray mix { "--set", "pan1=L50", "--set", "pan7=R100", "--set", "ef3=on", "--set", "rev=on" };
+    const juce::StringArray names { "Main", "Kick1", "Snare", "Tom1", "Tom2", "Clap", "OH", "CH", "Crash" };
+
+    for (size_t i = 0; i < std::size (multiBundles); ++i)
+    {
+        const auto& stereo = e2e::bundles[i];
+        SCOPED_TRACE (e2e::nameOf (stereo));
+
+        const auto stems = file ("stems");
+        auto args = mix;
+        args.addArray ({ "--plugin", multiBundles[i], "--quiet", "--stems", stems.getFullPathName(), groove.getFullPathName() });
+        const auto result = render (args);
+        ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+        juce::StringArray written;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (stems, false, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
+            written.add (entry.getFile().getFileNameWithoutExtension());
+
+        written.sort (false);
+        auto expectedNames = names;
+        expectedNames.sort (false);
+        EXPECT_EQ (written, expectedNames);
+
+        const auto zumbelo = renderQuietly (stereo, mix, groove.getFullPathName(), "zumbelo.wav");
+        juce::AudioBuffer<float> sum (2, zumbelo.getNumSamples());
+        sum.clear();
+
+        for (const auto& name : names)
+        {
+            SCOPED_TRACE (name);
+            const auto stem = readWav (stems.getChildFile (name + ".wav"));
+            EXPECT_EQ (stem.bitsPerSample, 24);
+            ASSERT_EQ (stem.audio.getNumChannels(), 2);
+            ASSERT_EQ (stem.audio.getNumSamples(), zumbelo.getNumSamples());
+
+            // Every output is on: each pad plays on its own, and Main is left with nothing.
+            EXPECT_EQ (e2e::peak (stem.audio) == 0.0f, name == "Main");
+
+            for (int ch = 0; ch < 2; ++ch)
+                sum.addFrom (ch, 0, stem.audio, ch, 0, sum.getNumSamples());
+        }
+
+        EXPECT_LT (e2e::largestDifference (sum, zumbelo), 1.0e-5f) << "the stems do not add up to Zumbelo's render";
+        stems.deleteRecursively();
     }
 }
 

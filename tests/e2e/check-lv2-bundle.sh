@@ -1,11 +1,15 @@
 #!/bin/sh
 # The built LV2 bundle as Debian's lilv tools read it: listed under its URI, with its name,
-# class, stereo output, MIDI input and default preset, loaded from this very bundle (not from a
+# class, stereo outputs, MIDI input and default preset, loaded from this very bundle (not from a
 # copy installed in ~/.lv2).
+# usage: check-lv2-bundle.sh BUNDLE [URI NAME AUDIO-PORTS]   (Zumbelo's by default)
 set -eu
 
 bundle=$(cd "$1" && pwd)
-uri=https://zumbelo.org/plugins/zumbelo
+uri=${2:-https://zumbelo.org/plugins/zumbelo}
+name=${3:-Zumbelo}
+ports=${4:-2}
+bundleUri=$(printf '%s' "$bundle" | sed 's/ /%20/g')
 
 # Only this bundle, plus the LV2 specifications that give the plug-in class its name.
 LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
@@ -22,9 +26,9 @@ expect() {
     printf '%s\n' "$info" | grep -Eq "$1" || fail "lv2info shows no line matching: $1"
 }
 
-expect "^[[:space:]]*Name:[[:space:]]+Zumbelo$"
+expect "^[[:space:]]*Name:[[:space:]]+$name$"
 expect "^[[:space:]]*Class:[[:space:]]+Instrument Plugin$"
-expect "^[[:space:]]*Bundle:[[:space:]]+file://$bundle/$"
+expect "^[[:space:]]*Bundle:[[:space:]]+file://$bundleUri/$"
 expect "^[[:space:]]*Default$"
 expect "Symbol:[[:space:]]+audio_out_1$"
 expect "Symbol:[[:space:]]+audio_out_2$"
@@ -32,7 +36,7 @@ expect "Designation:[[:space:]]+http://lv2plug.in/ns/ext/port-groups#left$"
 expect "Designation:[[:space:]]+http://lv2plug.in/ns/ext/port-groups#right$"
 
 audioOutputs=$(printf '%s\n' "$info" | grep -c "lv2core#AudioPort") || true
-[ "$audioOutputs" -eq 2 ] || fail "expected 2 audio ports, found $audioOutputs"
+[ "$audioOutputs" -eq "$ports" ] || fail "expected $ports audio ports, found $audioOutputs"
 
 # lv2info does not print what an atom port takes, so that is read from the description.
 grep -q "atom:supports[[:space:]]*midi:MidiEvent\|midi:MidiEvent" "$bundle/dsp.ttl" \

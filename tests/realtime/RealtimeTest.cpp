@@ -126,6 +126,44 @@ TEST (Realtime, ProcessBlockNeverTouchesTheHeap)
 
     EXPECT_GT (block.getMagnitude (0, blockSize), 0.0f);
 }
+
+TEST (Realtime, TheMultiEditionNeverTouchesTheHeapAsOutputsComeAndGo)
+{
+    constexpr int blockSize = 128, numOutputs = MultiOutSynth::numPads + 1;
+    MultiOutSynth synth (MultiOutSynth::Edition::multiOutput);
+    synth.prepareToPlay (48000.0, blockSize);
+    setParameter (synth, "rev", 1.0f);
+    setParameter (synth, "ef4", 1.0f);
+
+    juce::AudioBuffer<float> block (2 * numOutputs, blockSize);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        // A host enables a new set of outputs between blocks, and hands over a buffer that
+        // matches it, or, now and then, one that still has the old size.
+        juce::AudioProcessor::BusesLayout layout;
+
+        for (int bus = 0; bus < numOutputs; ++bus)
+            layout.outputBuses.add (((round * 37) >> bus) % 2 != 0 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled());
+
+        const auto previous = synth.getTotalNumOutputChannels();
+        ASSERT_TRUE (synth.setBusesLayout (layout));
+        const auto channels = round % 7 == 6 ? previous : synth.getTotalNumOutputChannels();
+        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), channels, blockSize);
+        auto midi = denseBlock (blockSize, round);
+
+        allocations = 0;
+        releases = 0;
+
+        {
+            const CountedScope counted;
+            synth.processBlock (view, midi);
+        }
+
+        ASSERT_EQ (allocations.load(), 0) << "round " << round;
+        ASSERT_EQ (releases.load(), 0) << "round " << round;
+    }
+}
 #endif
 
 TEST (Realtime, MessageThreadChangesWhileBlocksRender)
@@ -200,4 +238,52 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
 
     EXPECT_TRUE (finite.load());
     EXPECT_GT (blocks.load(), 10);
+}
+
+TEST (Realtime, OutputsEnabledWhileBlocksRender)
+{
+    // Hosts are asked to change the outputs between blocks, but some do it while blocks render.
+    constexpr int blockSize = 256, numOutputs = MultiOutSynth::numPads + 1;
+    MultiOutSynth synth (MultiOutSynth::Edition::multiOutput);
+    synth.prepareToPlay (44100.0, blockSize);
+
+    std::atomic<bool> running { true };
+    std::atomic<bool> finite { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2 * numOutputs, blockSize);
+
+        for (int round = 0; running.load(); ++round)
+        {
+            // The buffer has the size of some layout, not always the current one.
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2 * (1 + round % numOutputs), blockSize);
+            auto midi = denseBlock (blockSize, round);
+            synth.processBlock (view, midi);
+
+            for (int ch = 0; ch < view.getNumChannels(); ++ch)
+                if (! std::isfinite (view.getMagnitude (ch, 0, blockSize)))
+                    finite = false;
+
+            blocks.fetch_add (1);
+        }
+    });
+
+    std::mt19937 random (11);
+
+    while (blocks.load() < 300)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+
+        for (int bus = 0; bus < numOutputs; ++bus)
+            layout.outputBuses.add (random() % 2 != 0 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled());
+
+        EXPECT_TRUE (synth.setBusesLayout (layout));
+    }
+
+    running = false;
+    audio.join();
+
+    EXPECT_TRUE (finite.load());
 }

@@ -259,6 +259,36 @@ juce::Result setParameterFromText (juce::AudioProcessorParameter& parameter, con
 }
 
 //==============================================================================
+juce::Result enableOutputs (juce::AudioProcessor& processor, const std::function<bool (int bus)>& wanted)
+{
+    auto layout = processor.getBusesLayout();
+
+    for (int bus = 0; bus < layout.outputBuses.size(); ++bus)
+        layout.outputBuses.getReference (bus) = wanted (bus) ? processor.getBus (false, bus)->getLastEnabledLayout()
+                                                             : juce::AudioChannelSet::disabled();
+
+    if (! processor.setBusesLayout (layout))
+        return juce::Result::fail ("the plug-in does not accept those outputs");
+
+    return juce::Result::ok();
+}
+
+std::vector<Output> enabledOutputs (const juce::AudioProcessor& processor)
+{
+    std::vector<Output> outputs;
+
+    for (int bus = 0; bus < processor.getBusCount (false); ++bus)
+    {
+        const auto* output = processor.getBus (false, bus);
+
+        if (output->isEnabled())
+            outputs.push_back ({ output->getName(), output->getChannelIndexInProcessBlockBuffer (0), output->getNumberOfChannels() });
+    }
+
+    return outputs;
+}
+
+//==============================================================================
 namespace
 {
 /** Rewrites JUCE's block ("VC2!", length, XML) wherever it sits inside bytes. */

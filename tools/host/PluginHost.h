@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zumbelo
 {
@@ -63,6 +64,22 @@ std::optional<juce::Range<float>> realRange (const juce::AudioProcessorParameter
     a host's generic editor would, and tells the plug-in as a gesture. Fails, leaving the
     parameter alone, for a value outside its range or a text it does not know. */
 juce::Result setParameterFromText (juce::AudioProcessorParameter&, const juce::String& text);
+
+//==============================================================================
+/** Switches the plug-in's output buses on where wanted (by bus index, 0 being the main output)
+    and off elsewhere, as a host's routing does; before rendering, which prepares the plug-in.
+    Fails, leaving the buses as they were, when the plug-in refuses that layout. */
+juce::Result enableOutputs (juce::AudioProcessor&, const std::function<bool (int bus)>& wanted);
+
+/** An output bus that is on, with the channels it takes in the plug-in's output. */
+struct Output
+{
+    juce::String name;
+    int firstChannel = 0, numChannels = 0;
+};
+
+/** The output buses that are on, in order. */
+std::vector<Output> enabledOutputs (const juce::AudioProcessor&);
 
 //==============================================================================
 /** A host's copy of the plug-in's state (from getStateInformation) with the plug-in's own
