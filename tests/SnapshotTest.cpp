@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace
@@ -22,21 +23,35 @@ juce::Image loadPng (const fs::path& file)
     return juce::ImageFileFormat::loadFrom (juce::File (file.string()));
 }
 
-/** The snapshot tool is run once for the whole suite. */
+/** The snapshot tool is run once for the whole suite, by the first test that asks: a tool that
+    fails then fails that test (GoogleTest reports a failed suite set-up as skipped tests). */
 class EditorSnapshots : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { dir = generated_files::runIntoFreshDirectory (ZUMBELO_SNAPSHOTS); }
-    static void TearDownTestSuite() { fs::remove_all (dir); }
+    static void TearDownTestSuite()
+    {
+        if (dir.has_value())
+            fs::remove_all (*dir);
 
-    static juce::Image shot (const std::string& name) { return loadPng (dir / (name + ".png")); }
+        dir.reset();
+    }
 
-    static inline fs::path dir;
+    static const fs::path& snapshots()
+    {
+        if (! dir.has_value())
+            dir = generated_files::runIntoFreshDirectory (ZUMBELO_SNAPSHOTS);
+
+        return *dir;
+    }
+
+    static juce::Image shot (const std::string& name) { return loadPng (snapshots() / (name + ".png")); }
+
+    static inline std::optional<fs::path> dir;
 };
 
 TEST_F (EditorSnapshots, At100PercentEveryPixelIsAsCommitted)
 {
-    ASSERT_FALSE (dir.empty());
+    ASSERT_FALSE (snapshots().empty());
 
     for (const auto* page : pages)
     {
@@ -117,7 +132,7 @@ juce::Image stretched (const juce::Image& oneX)
 
 TEST_F (EditorSnapshots, At200PercentHardEdgesStayAsHardAsAt100Percent)
 {
-    ASSERT_FALSE (dir.empty());
+    ASSERT_FALSE (snapshots().empty());
     const auto oneX = shot ("kits"), twoX = shot ("kits@2x"), blurred = stretched (oneX);
     ASSERT_EQ (twoX.getWidth(), 2 * oneX.getWidth());
     ASSERT_EQ (twoX.getHeight(), 2 * oneX.getHeight());
