@@ -86,6 +86,25 @@ juce::MidiBuffer denseBlock (int blockSize, int round)
 }
 
 #if ZUMBELO_COUNT_ALLOCATIONS
+namespace
+{
+struct HeapCalls { int allocations, releases; };
+
+/** Renders one block, counting the allocations and frees made on this thread meanwhile. */
+HeapCalls heapCallsDuring (MultiOutSynth& synth, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    allocations = 0;
+    releases = 0;
+
+    {
+        const CountedScope counted;
+        synth.processBlock (buffer, midi);
+    }
+
+    return { allocations.load(), releases.load() };
+}
+} // namespace
+
 TEST (Realtime, ProcessBlockNeverTouchesTheHeap)
 {
     constexpr int blockSize = 128;
@@ -112,16 +131,9 @@ TEST (Realtime, ProcessBlockNeverTouchesTheHeap)
         auto midi = denseBlock (blockSize, round);
         auto& buffer = round % 50 == 49 ? longBlock : block;
 
-        allocations = 0;
-        releases = 0;
-
-        {
-            const CountedScope counted;
-            synth.processBlock (buffer, midi);
-        }
-
-        ASSERT_EQ (allocations.load(), 0) << "round " << round;
-        ASSERT_EQ (releases.load(), 0) << "round " << round;
+        const auto heap = heapCallsDuring (synth, buffer, midi);
+        ASSERT_EQ (heap.allocations, 0) << "round " << round;
+        ASSERT_EQ (heap.releases, 0) << "round " << round;
     }
 
     EXPECT_GT (block.getMagnitude (0, blockSize), 0.0f);
@@ -152,16 +164,9 @@ TEST (Realtime, TheMultiEditionNeverTouchesTheHeapAsOutputsComeAndGo)
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), channels, blockSize);
         auto midi = denseBlock (blockSize, round);
 
-        allocations = 0;
-        releases = 0;
-
-        {
-            const CountedScope counted;
-            synth.processBlock (view, midi);
-        }
-
-        ASSERT_EQ (allocations.load(), 0) << "round " << round;
-        ASSERT_EQ (releases.load(), 0) << "round " << round;
+        const auto heap = heapCallsDuring (synth, view, midi);
+        ASSERT_EQ (heap.allocations, 0) << "round " << round;
+        ASSERT_EQ (heap.releases, 0) << "round " << round;
     }
 }
 #endif
