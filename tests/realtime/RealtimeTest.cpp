@@ -2,6 +2,7 @@
 // race when the message thread changes pads, notes, kits and parameters while blocks render.
 
 #include "AudioTestHelpers.h"
+#include "SoundFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,48 @@ TEST (Realtime, ProcessBlockNeverTouchesTheHeap)
     }
 
     EXPECT_GT (block.getMagnitude (0, blockSize), 0.0f);
+}
+
+TEST (Realtime, ProcessBlockNeverTouchesTheHeapWhileAPadsSampleIsReplaced)
+{
+    constexpr int blockSize = 128;
+    sound_files::ScopedHome home;
+    const std::array<juce::File, 2> files { sound_files::writeTone (home.folder.getChildFile ("a.wav"), 200.0, 0.5, 44100.0, 2),
+                                            sound_files::writeTone (home.folder.getChildFile ("b.flac"), 300.0, 0.5, 48000.0) };
+    MultiOutSynth synth;
+    synth.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> block (2, blockSize);
+    int replaced = 0;
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        // The message thread's part, between blocks: a new file for pad 2 now and then, and the
+        // loader's results shown and the replaced sounds freed. The loader installs on its own
+        // thread, while blocks render.
+        if (round % 40 == 0)
+            synth.loadPadSample (1, files[(size_t) (round / 40) % files.size()]);
+
+        if (round % 40 == 39)
+        {
+            ASSERT_TRUE (synth.waitForPadSounds (10000));
+            synth.showLoadedSounds();
+            replaced += synth.padName[1] == files[(size_t) (round / 40) % files.size()].getFileNameWithoutExtension() ? 1 : 0;
+        }
+
+        auto midi = denseBlock (blockSize, round);
+        allocations = 0;
+        releases = 0;
+
+        {
+            const CountedScope counted;
+            synth.processBlock (block, midi);
+        }
+
+        ASSERT_EQ (allocations.load(), 0) << "round " << round;
+        ASSERT_EQ (releases.load(), 0) << "round " << round;
+    }
+
+    EXPECT_EQ (replaced, 3000 / 40);   // every file really was exchanged under the blocks
 }
 #endif
 
