@@ -137,7 +137,7 @@ Options parseCommandLine (const juce::StringArray& args)
         else if (name == "--rate")        options.sampleRate = parseNumber (name, value, 8000.0, 384000.0);
         else if (name == "--block")       options.blockSize = (int) parseNumber (name, value, 1.0, 8192.0);
         else if (name == "--tail")        options.tail = parseNumber (name, value, 0.0, 3600.0);
-        else if (name == "--kit" && value.trim().containsOnly ("0123456789"))
+        else if (name == "--kit" && value.trim().containsOnly ("0123456789.+-"))   // a number, or a mistyped one
                                           options.kit = parseWholeNumber (name, value, 2, 35);
         else if (name == "--kit")         options.kitName = value.trim();
         else if (name == "--sample")
