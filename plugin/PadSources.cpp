@@ -362,7 +362,8 @@ void MultiOutSynth::padSoundLoaded (PadLoader::Result&& result)
 
         if (sound.error.isNotEmpty())
         {
-            pendingMessage = request.source.name + ": " + sound.error;
+            // A file's error names it already; a kit's pad says which instrument it was.
+            pendingMessage = request.source.kind == PadSource::Kind::file ? sound.error : request.source.name + ": " + sound.error;
 
             if (request.keepPadOnFailure)
             {

@@ -65,6 +65,27 @@ struct Synth
 };
 
 bool sounds (const juce::AudioBuffer<float>& b)   { return peak (b, 0) > 0.01f; }
+
+/** A WAV file whose header claims a rate and a data length, followed by a little data. */
+juce::File lyingWav (const juce::File& file, juce::uint32 rate, juce::uint32 dataBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (36 + dataBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);                // PCM
+    out.writeShort (1);                // mono
+    out.writeInt ((int) rate);
+    out.writeInt ((int) (rate * 2));
+    out.writeShort (2);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt ((int) dataBytes);
+    out.writeRepeatedByte (0x20, 1000);
+    file.replaceWithData (out.getData(), out.getDataSize());
+    return file;
+}
 }
 
 //==============================================================================
@@ -113,6 +134,8 @@ TEST (PadSample, BadFilesLeaveThePadAsItWasAndSayWhy)
         { cutShort (writeTone (folder.getChildFile ("cut.flac"), 440.0), 0.5),  "cut short" },
         { cutShort (writeTone (folder.getChildFile ("cut.aiff"), 440.0), 0.5),  "cut short" },
         { noFrames,                                                             "no audio" },
+        { lyingWav (folder.getChildFile ("long.wav"), 44100, 0xfffffff0u),      "long.wav: holds no audio" },
+        { lyingWav (folder.getChildFile ("fast.wav"), 0xfffffff0u, 0xfffffff0u), "fast.wav: not an audio file" },
         { huge,                                                                 "larger than 100 MB" },
         { folder.getChildFile ("gone.wav"),                                     "not found" },
         { folder.getChildFile ("sub"),                                          "a folder" },
@@ -389,7 +412,7 @@ TEST (PadSourceState, AMissingOrChangedFileLeavesASilentPadThatKeepsItsReference
         EXPECT_TRUE (other.synth.padNameButton[0].getButtonText() == "?Kick") << change;
         EXPECT_FALSE (sounds (other.hit (0))) << change;
         EXPECT_TRUE (sounds (other.hit (1))) << change;   // nothing else is lost
-        EXPECT_TRUE (other.synth.displayMessage().startsWith ("Kick: ")) << other.synth.displayMessage();
+        EXPECT_TRUE (other.synth.displayMessage().startsWith ("Kick.wav")) << other.synth.displayMessage();
         EXPECT_TRUE (other.save() == saved) << change;
     }
 

@@ -161,7 +161,8 @@ LoadedSound loadSource (const PadSource& source, juce::AudioFormatManager& forma
     sound.fingerprint.checksum = SampleLoading::checksumOf (checksums.data(), checksums.size() * sizeof (juce::uint64));
 
     if (sound.error.isEmpty() && source.fingerprint.has_value() && *source.fingerprint != sound.fingerprint)
-        sound.error = "has changed since the project was saved";
+        sound.error = (resolved.layers.size() == 1 ? resolved.layers.front().file.getFileName() : juce::String ("its files"))
+                      + " changed since the project was saved";
 
     if (sound.error.isNotEmpty())
         sound.layers.clear();

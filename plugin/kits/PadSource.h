@@ -65,7 +65,7 @@ struct LoadedSound
     std::vector<PadLayer> layers;
     PadSource::Fingerprint fingerprint;
     bool cut = false;
-    juce::String error;   // empty when layers hold the sound
+    juce::String error;   // empty when layers hold the sound; names the file it is about
 };
 
 /** Reads, checks and decodes a source's files at targetRate (their own rate when 0). A source that

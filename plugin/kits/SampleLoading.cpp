@@ -294,6 +294,14 @@ Decoded decodeChecked (juce::AudioFormatManager& formats, const juce::MemoryBloc
         return result;
     }
 
+    // A header may claim any rate and length; ten seconds at a rate no recorder uses would
+    // still be gigabytes to hold before the frames could be found missing.
+    if (reader->sampleRate < minSampleRate || reader->sampleRate > maxSampleRate)
+    {
+        result.error = "an unusable sample rate (" + juce::String (reader->sampleRate) + " Hz)";
+        return result;
+    }
+
     const auto numFrames = (int) std::min (reader->lengthInSamples, (juce::int64) (maxSeconds * reader->sampleRate));
     result.cut = numFrames < reader->lengthInSamples;
 

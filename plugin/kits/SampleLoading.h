@@ -16,6 +16,9 @@ constexpr double maxSeconds = 10.0;
     seconds at most, and 100 MB still holds minutes of 96 kHz stereo. */
 constexpr juce::int64 maxFileBytes = 100 * 1024 * 1024;
 
+/** The rates a sample file may have. */
+constexpr double minSampleRate = 1000.0, maxSampleRate = 768000.0;
+
 /** The layer a recording in memory makes at targetRate (at its own rate when targetRate is 0),
     or a layer of no frames when the data cannot be decoded. */
 PadLayer decode (juce::AudioFormatManager&, const void* data, size_t size, double targetRate);
