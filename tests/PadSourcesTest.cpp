@@ -257,6 +257,8 @@ TEST (HydrogenKits, BadKitsAreRefusedWithAReason)
     const auto empty = writeHydrogenKit (root.getChildFile ("Empty"), "Empty", {});
     const auto escaping = writeHydrogenKit (root.getChildFile ("Escape"), "Escape", { fixtureKit[0] }, "../../secret.wav");
     const auto absolute = writeHydrogenKit (root.getChildFile ("Absolute"), "Absolute", { fixtureKit[0] }, secret.getFullPathName());
+    const auto linked = writeHydrogenKit (root.getChildFile ("Linked"), "Linked", { fixtureKit[0] }, "link.wav");
+    ASSERT_TRUE (secret.createSymbolicLink (linked.getChildFile ("link.wav"), true));
     const auto entity = root.getChildFile ("Entity");
     entity.createDirectory();
     entity.getChildFile ("drumkit.xml").replaceWithText ("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]><drumkit_info/>");
@@ -267,6 +269,7 @@ TEST (HydrogenKits, BadKitsAreRefusedWithAReason)
         { empty,    "no instruments" },
         { escaping, "outside the kit's folder" },
         { absolute, "outside the kit's folder" },
+        { linked,   "outside the kit's folder" },   // a link inside that leads out
         { root.getChildFile ("Nothing"), "no drumkit.xml" },
     };
 

@@ -137,6 +137,11 @@ Kit read (const juce::File& folder)
     return kit;
 }
 
+namespace
+{
+juce::Result writeInto (const juce::File& fresh, const juce::String& name, const std::array<PadToSave, numPads>& pads);
+}
+
 juce::Result write (const juce::String& name, const std::array<PadToSave, numPads>& pads)
 {
     const auto folder = folderFor (name);
@@ -152,6 +157,24 @@ juce::Result write (const juce::String& name, const std::array<PadToSave, numPad
     if (! fresh.createDirectory())
         return juce::Result::fail ("cannot write in " + kitsFolder().getFullPathName());
 
+    if (const auto written = writeInto (fresh, name, pads); written.failed())
+    {
+        fresh.deleteRecursively();
+        return written;
+    }
+
+    folder->deleteRecursively();
+
+    if (! fresh.moveFileTo (*folder))
+        return juce::Result::fail ("cannot write " + folder->getFullPathName());
+
+    return juce::Result::ok();
+}
+
+namespace
+{
+juce::Result writeInto (const juce::File& fresh, const juce::String& name, const std::array<PadToSave, numPads>& pads)
+{
     juce::XmlElement document ("zumbeloKit");
     document.setAttribute ("version", 1);
     document.setAttribute ("name", name.trim());
@@ -199,14 +222,7 @@ juce::Result write (const juce::String& name, const std::array<PadToSave, numPad
         }
     }
 
-    if (! document.writeTo (fresh.getChildFile ("kit.xml")))
-        return juce::Result::fail ("cannot write the kit file");
-
-    folder->deleteRecursively();
-
-    if (! fresh.moveFileTo (*folder))
-        return juce::Result::fail ("cannot write " + folder->getFullPathName());
-
-    return juce::Result::ok();
+    return document.writeTo (fresh.getChildFile ("kit.xml")) ? juce::Result::ok() : juce::Result::fail ("cannot write the kit file");
 }
+} // namespace
 }
