@@ -144,8 +144,10 @@ void MultiOutSynth::kits()
 
     loadedKit = kit;
 
+    // A pad with a sound of its own keeps the group that sound came with.
     for (size_t k = 0; k < numPads; ++k)
-        engine.chokeGroup[k] = kit->chokeGroup ((int) k);
+        if (padSourceOf ((int) k).isKit())
+            engine.chokeGroup[k] = kit->chokeGroup ((int) k);
 
     showLibraryKitLabels();   // pads with sounds of their own keep their names
     loadKitArray();

@@ -229,7 +229,9 @@ TEST (HydrogenKits, MapByKindPlayLayersByVelocityAndChokeByMuteGroup)
     EXPECT_EQ (s.strongestOf (snarePad, { 300.0, 700.0 }, 40), 300.0);
     EXPECT_EQ (s.strongestOf (snarePad, { 300.0, 700.0 }, 110), 700.0);
 
-    // The hats share a mute group: the closed one cuts the ringing open one.
+    // The hats share a mute group: the closed one cuts the ringing open one, also after the
+    // KITS page reloaded the kit under them.
+    s.synth.kits();
     const auto openHat = s.synth.padNote[5].load(), closedHat = s.synth.padNote[6].load();
     const auto alone = render (s.synth, { { openHat, 100 } }, 24000, hostRate, 512, 2, false);
     const auto cut = render (s.synth, { { openHat, 100 }, { closedHat, 100, 4800 } }, 24000, hostRate, 512, 2, false);
