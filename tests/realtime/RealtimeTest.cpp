@@ -232,3 +232,61 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
     EXPECT_TRUE (finite.load());
     EXPECT_GT (blocks.load(), 10);
 }
+
+TEST (Realtime, MessageThreadLoadsSamplesWhileBlocksRender)
+{
+    constexpr int blockSize = 256;
+    sound_files::ScopedHome home;
+    const std::array<juce::File, 2> files { sound_files::writeTone (home.folder.getChildFile ("a.wav"), 200.0, 0.3),
+                                            sound_files::writeTone (home.folder.getChildFile ("b.flac"), 300.0, 0.3, 48000.0, 2) };
+    MultiOutSynth synth;
+    synth.prepareToPlay (44100.0, blockSize);
+
+    std::atomic<bool> running { true };
+    std::atomic<bool> finite { true };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int round = 0; running.load(); ++round)
+        {
+            auto midi = denseBlock (blockSize, round);
+            synth.processBlock (buffer, midi);
+
+            if (! std::isfinite (buffer.getMagnitude (0, blockSize)))
+                finite = false;
+        }
+    });
+
+    // This thread is the message thread; the pad loader's thread installs what it decoded while
+    // blocks render, and a restore waits for it.
+    for (int step = 0; step < 60; ++step)
+    {
+        const auto pad = step % MultiOutSynth::numPads;
+        synth.loadPadSample (pad, files[(size_t) step % files.size()]);
+
+        if (step % 7 == 3)
+            synth.resetPadToKit ((pad + 3) % MultiOutSynth::numPads);
+
+        if (step % 10 == 9)
+        {
+            juce::MemoryBlock state;
+            synth.getStateInformation (state);
+            synth.setStateInformation (state.getData(), (int) state.getSize());
+        }
+
+        synth.showLoadedSounds();
+    }
+
+    // After all that, a load still lands.
+    synth.loadPadSample (7, files[0]);
+    EXPECT_TRUE (synth.waitForPadSounds (20000));
+    synth.showLoadedSounds();
+    running = false;
+    audio.join();
+
+    EXPECT_TRUE (finite.load());
+    EXPECT_FALSE (synth.padSourceOf (7).isKit());
+}
+
