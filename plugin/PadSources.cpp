@@ -92,7 +92,7 @@ void MultiOutSynth::loadPadSample (int padIndex, const juce::File& file)
     const auto k = (size_t) padIndex;
     const juce::ScopedLock rebuilding (rebuildLock);
     ++padGeneration[k];
-    showMessage ("Loading " + file.getFileName() + "...");
+    showMessage (soundsRate > 0.0 ? "Loading " + file.getFileName() + "..." : juce::String());
 
     if (soundsRate <= 0.0)
     {
@@ -117,7 +117,7 @@ void MultiOutSynth::loadPadSamples (int padIndex, const juce::StringArray& paths
     const auto files = audioFilesIn (paths, formatManager, numPads - padIndex);
 
     if (files.isEmpty())
-        showMessage ("No audio file in " + juce::File (paths[0]).getFileName());
+        showMessage ("No audio file in " + juce::File::createFileWithoutCheckingPath (paths[0]).getFileName());
 
     for (int i = 0; i < files.size() && padIndex + i < numPads; ++i)
         loadPadSample (padIndex + i, files[i]);
@@ -148,7 +148,7 @@ void MultiOutSynth::choosePadInstrument (int padIndex, const juce::String& instr
     const auto k = (size_t) padIndex;
     const auto source = padSourceOf (padIndex);
 
-    if (source.kind != PadSource::Kind::hydrogen)
+    if (source.kind != PadSource::Kind::hydrogen || ! juce::File::isAbsolutePath (source.location))
         return;
 
     const auto kit = HydrogenKit::read (juce::File (source.location));
@@ -180,7 +180,7 @@ juce::StringArray MultiOutSynth::padInstruments (int padIndex) const
     juce::StringArray names;
     const auto source = padSourceOf (padIndex);
 
-    if (source.kind == PadSource::Kind::hydrogen)
+    if (source.kind == PadSource::Kind::hydrogen && juce::File::isAbsolutePath (source.location))
         for (const auto& instrument : HydrogenKit::read (juce::File (source.location)).instruments)
             names.add (instrument.name);
 
@@ -279,7 +279,7 @@ juce::Result MultiOutSynth::saveUserKit (const juce::String& name)
             pad.settings.chokeGroup = engine.chokeGroup[k].load();
 
             if (padSource[k].kind == PadSource::Kind::file && ! padMissing[k])
-                pad.original = juce::File (padSource[k].location);
+                pad.original = juce::File::createFileWithoutCheckingPath (padSource[k].location);
             else if (const auto* sound = engine.synth[k].getPadSound())
                 pad.layers = sound->getLayers();
         }
