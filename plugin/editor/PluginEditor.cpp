@@ -747,7 +747,12 @@ void NewProject2AudioProcessorEditor::showMenu (juce::PopupMenu& menu, std::func
 
 void NewProject2AudioProcessorEditor::openKitMenu()
 {
-    // The factory kits, then the user's and Hydrogen's as the last scan found them.
+    auto menu = makeKitMenu();
+    showMenu (menu, [] (Editor& e, int result) { e.kitMenuChosen (result); });
+}
+
+juce::PopupMenu NewProject2AudioProcessorEditor::makeKitMenu()
+{
     auto menu = drumMachine.kitMenu;
     listedKits = drumMachine.kitLibrary.entries();
     auto kind = PadSource::Kind::kit;
@@ -767,7 +772,7 @@ void NewProject2AudioProcessorEditor::openKitMenu()
     drumMachine.kitLibrary.scan();   // for the next time
     menu.addSeparator();
     menu.addItem (saveKitItem, "Save kit...");
-    showMenu (menu, [] (Editor& e, int result) { e.kitMenuChosen (result); });
+    return menu;
 }
 
 void NewProject2AudioProcessorEditor::askForKitName()

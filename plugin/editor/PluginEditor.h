@@ -140,6 +140,10 @@ public:
     /** The right-click menu of the panel: the scale steps, the current one ticked. */
     juce::PopupMenu makeScaleMenu() const;
 
+    /** The kit menu: the factory kits, then the user's and Hydrogen's as the last scan found
+        them, under their headings, and "Save kit...". */
+    juce::PopupMenu makeKitMenu();
+
     //==============================================================================
     // The components, in the order they are constructed.
     OtherLookAndFeel otherLookAndFeel;

@@ -73,14 +73,25 @@ TEST (SoundMenus, ResetAndInstrumentItemsOfThePadMenuAndUserKitsInTheKitMenu)
     OpenEditor open;
     auto& e = *open.editor;
 
-    // The kit menu lists the kits the scan found; its item loads the kit.
-    ASSERT_TRUE (runMessagesUntil ([&] { return ! open.synth.kitLibrary.entries().empty(); }));
-    const auto entries = open.synth.kitLibrary.entries();
-    ASSERT_EQ (entries.front().name, "Tiny Kit");
+    // The kit menu lists the kits the scan found, under their heading; the item loads the kit.
     e.kitMenuChosen (Editor::firstLibraryKitItem);   // before the menu ever opened: nothing listed yet
     EXPECT_NE (open.synth.kitNameLabel.getText(), "Tiny Kit");
+    ASSERT_TRUE (runMessagesUntil ([&] { return ! open.synth.kitLibrary.entries().empty(); }));
 
-    open.synth.loadLibraryKit (entries.front());
+    juce::StringArray items;
+    int tinyKit = 0;
+
+    const auto menu = e.makeKitMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        items.add (it.getItem().text);
+        tinyKit = it.getItem().text == "Tiny Kit" ? it.getItem().itemID : tinyKit;
+    }
+
+    EXPECT_EQ (items.indexOf ("Hydrogen") + 1, items.indexOf ("Tiny Kit"));
+    EXPECT_EQ (items[items.size() - 1], "Save kit...");
+    e.kitMenuChosen (tinyKit);
     ASSERT_TRUE (open.synth.waitForPadSounds (10000));
     runMessages();
     EXPECT_EQ (open.synth.kitNameLabel.getText(), "Tiny Kit");
