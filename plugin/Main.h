@@ -101,8 +101,8 @@ public:
         decoded, and stays as it was when the file fails. */
     void loadPadSample (int padIndex, const juce::File&);
 
-    /** Files and folders dropped on a pad: the first audio file of each, in order, onto this pad
-        and the ones after it. */
+    /** Files and folders dropped on a pad: their audio files in order (a folder's by name), one
+        each onto this pad and the ones after it. */
     void loadPadSamples (int padIndex, const juce::StringArray& paths);
 
     /** Gives a pad its kit's sound again. */
