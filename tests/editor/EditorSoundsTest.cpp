@@ -20,7 +20,7 @@ TEST (SoundDrops, FilesDroppedOnAPadButtonLoadOntoThatPadAndTheOnesAfterIt)
 {
     ScopedHome home;
     const auto a = writeTone (home.folder.getChildFile ("Alpha.wav"), 300.0);
-    const auto b = writeTone (home.folder.getChildFile ("Beta.flac"), 300.0);
+    const auto b = writeTone (home.folder.getChildFile ("Beta.aiff"), 300.0);
 
     for (const auto scale : { 100, 200 })
     {
