@@ -208,9 +208,12 @@ void MultiOutSynth::kits()
 
     loadedKit = kit;
 
+    // A pad with a sound of its own keeps the group that sound came with.
     for (size_t k = 0; k < numPads; ++k)
-        engine.chokeGroup[k] = kit->chokeGroup ((int) k);
+        if (padSourceOf ((int) k).isKit())
+            engine.chokeGroup[k] = kit->chokeGroup ((int) k);
 
+    showLibraryKitLabels();   // pads with sounds of their own keep their names
     loadKitArray();
 }
 
@@ -254,7 +257,7 @@ void MultiOutSynth::updateReader (int padIndex)
     const auto k = (size_t) padIndex;
     padNote[k] = padNoteSetting[k];
 
-    if (loadedKit == nullptr)
+    if (loadedKit == nullptr || updateSourcePad (k))
         return;
 
     // Until a host names its rate nothing can sound, and nothing is decoded. The same kit again
@@ -304,13 +307,18 @@ void MultiOutSynth::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     // Each layer is converted to the host's rate once, here, so that a voice at pitch 0 reads
     // it frame for frame. No block renders while a host prepares.
-    const juce::ScopedLock rebuilding (rebuildLock);
-
-    if (sampleRate != soundsRate)
     {
-        soundsRate = sampleRate;
-        rebuildPadSounds();
+        const juce::ScopedLock rebuilding (rebuildLock);
+
+        if (sampleRate != soundsRate)
+        {
+            soundsRate = sampleRate;
+            rebuildPadSounds();
+        }
     }
+
+    // The pads' own files are converted by the loader; the first block plays them.
+    waitForPadSounds();
 }
 
 void MultiOutSynth::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -364,6 +372,7 @@ void MultiOutSynth::getStateInformation (juce::MemoryBlock& destData)
         if (const auto group = engine.chokeGroup[k].load(); group != kitChokeGroup (k))
             xml->setAttribute (padAttribute ("choke", k), group);
 
+    writePadSources (*xml);
     StateBlock::writeParameterValues (*xml, treeState);
 
     destData.reset();
@@ -397,6 +406,7 @@ void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
         kitNameLabel.setText (xml->getStringAttribute ("disKit"), juce::dontSendNotification);
 
         treeState.replaceState (restored);
+        readPadSources (*xml);
         kits();
 
         // A pad the state names no group for takes its kit's; a group out of range is none.
@@ -407,6 +417,8 @@ void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
                                                                  : kitChokeGroup (k);
         }
 
+        loadRequestedKit (*xml);
+        waitForPadSounds();
         return;
     }
 

@@ -2,6 +2,8 @@
 
 #include "PluginParameters.h"
 #include "engine/DrumEngine.h"
+#include "kits/KitLibrary.h"
+#include "kits/PadLoader.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -101,6 +103,50 @@ public:
     /** A group read from outside: 1 to 4, or none for anything else. */
     static int validChokeGroup (int group);
 
+    //==============================================================================
+    // The user's own sounds (PadSources.cpp). Message thread, unless said otherwise.
+
+    /** Loads factory kit number, in place of whatever the pads played. */
+    void chooseFactoryKit (int number);
+
+    /** Loads a file onto a pad in the background; the pad plays it from the next note once it is
+        decoded, and stays as it was when the file fails. */
+    void loadPadSample (int padIndex, const juce::File&);
+
+    /** Files and folders dropped on a pad: their audio files in order (a folder's by name), one
+        each onto this pad and the ones after it. */
+    void loadPadSamples (int padIndex, const juce::StringArray& paths);
+
+    /** Gives a pad its kit's sound again. */
+    void resetPadToKit (int padIndex);
+
+    /** Gives a pad another instrument of the Hydrogen kit its sound comes from. */
+    void choosePadInstrument (int padIndex, const juce::String& instrument);
+
+    /** The instruments of the Hydrogen kit a pad plays from; empty for any other pad. */
+    juce::StringArray padInstruments (int padIndex) const;
+
+    /** Loads a user or Hydrogen kit onto the pads. */
+    void loadLibraryKit (const KitLibrary::Entry&);
+
+    /** Writes the eight pads as a user kit; says why not when it cannot. */
+    juce::Result saveUserKit (const juce::String& name);
+
+    /** Where a pad's sound comes from. Any thread but the audio thread. */
+    PadSource padSourceOf (int padIndex) const;
+
+    /** Waits until the loads asked for so far are in place (tests, restores, prepares). */
+    bool waitForPadSounds (int timeoutMilliseconds = 60000);
+
+    /** The last thing the display was told, about loading or saving sounds. */
+    juce::String displayMessage() const   { return messageLabel.getText(); }
+
+    /** Shows on the display what the pad loader reported, and the pads' names. Runs by itself
+        from the message loop after each load; tests without one call it. */
+    void showLoadedSounds();
+
+    KitLibrary kitLibrary;
+
     /** Gives pad selectedPad (1 to 8) the note menuNote (36 to 83); anything else is ignored. */
     void changenote();
 
@@ -125,7 +171,7 @@ public:
 
     //==============================================================================
     // Window objects that outlive the editor.
-    juce::Label kitNameLabel, machineLabel, kitIndexLabel;
+    juce::Label kitNameLabel, machineLabel, kitIndexLabel, messageLabel;
     std::array<juce::TextButton, numPads> padNameButton, padNumberButton, padNoteButton;
     juce::PopupMenu noteMenu, kitMenu, machineMenu;
 
@@ -150,6 +196,18 @@ private:
     static BusesProperties outputBuses (Edition);
 
     void fillMenus();
+
+    // Pad sources (PadSources.cpp).
+    void requestPadSound (size_t pad, bool keepPadOnFailure);
+    void padSoundLoaded (PadLoader::Result&&);
+    void clearPadSource (size_t pad);
+    void installPadSound (size_t pad, std::vector<PadLayer>);
+    void showMessage (const juce::String&);
+    void writePadSources (juce::XmlElement&) const;
+    void readPadSources (const juce::XmlElement&);
+    void loadRequestedKit (const juce::XmlElement&);
+    void showLibraryKitLabels();
+    bool updateSourcePad (size_t pad);
     void rebuildPadSounds();
     void releaseRetiredSounds();
 
@@ -179,6 +237,24 @@ private:
     // freed on the message thread and never by a voice on the audio thread.
     juce::ReferenceCountedArray<PadSound> retiredSounds;
     juce::CriticalSection rebuildLock;
+
+    // Where each pad's sound comes from, guarded by rebuildLock: the loader's thread installs
+    // what it loaded, the message thread chooses, saves and restores.
+    std::array<PadSource, numPads> padSource;
+    std::array<juce::uint32, numPads> padGeneration {};   // counts choices, so a stale load is dropped
+    std::array<double, numPads> sourceRate {};            // the rate a source's sound was made at
+    std::array<bool, numPads> padMissing {};              // its files are gone or changed: silent
+    juce::String pendingMessage;                          // the loader's latest word for the display
+    juce::String libraryKitName;                          // a user or Hydrogen kit's name on the display
+
+    struct LoadedSoundsUpdater : juce::AsyncUpdater
+    {
+        explicit LoadedSoundsUpdater (MultiOutSynth& s) : synth (s) {}
+        void handleAsyncUpdate() override   { synth.showLoadedSounds(); }
+        MultiOutSynth& synth;
+    } loadedSoundsUpdater { *this };
+
+    PadLoader loader { [this] (PadLoader::Result&& result) { padSoundLoaded (std::move (result)); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiOutSynth)
 };

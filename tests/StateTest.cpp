@@ -749,6 +749,30 @@ TEST (State, DISABLED_WriteFuzzSeeds)
 
     writeSeed ("changed", save (processor));
 
+    // Pads with sounds of their own, of every kind, and the odd references a project may hold.
+    const struct { const char* name; std::vector<std::pair<const char*, const char*>> attributes; } sources[] {
+        { "source-file",     { { "src0", "file" }, { "path0", "/tmp/zumbelo/Kick.wav" }, { "inst0", "Kick" },
+                               { "size0", "88244" }, { "sum0", "00ff00ff00ff00ff" } } },
+        { "source-hydrogen", { { "src5", "hydrogen" }, { "path5", "/usr/share/hydrogen/data/drumkits/GMRockKit" },
+                               { "part5", "Hat Open" }, { "inst5", "Hat Open" }, { "disKit", "GMRockKit" } } },
+        { "source-user",     { { "src1", "user" }, { "path1", "/home/u/.local/share/Zumbelo/Kits/Mine" }, { "part1", "2" } } },
+        { "source-odd",      { { "src2", "file" }, { "path2", "relative/x.wav" }, { "src3", "file" }, { "path3", "" },
+                               { "src4", "sampler" }, { "path4", "/x" }, { "size4", "-1" }, { "sum4", "xyz" } } },
+        { "load-kit",        { { "loadKit", "No Such Kit" }, { "choke0", "2" } } },
+    };
+
+    MultiOutSynth fresh;
+
+    for (const auto& seed : sources)
+    {
+        auto document = documentOf (save (fresh));
+
+        for (const auto& [name, value] : seed.attributes)
+            document->setAttribute (name, value);
+
+        writeSeed (seed.name, blockOf (*document));
+    }
+
     for (const auto& row : malformedCases())
     {
         if (row.block.getSize() > 8192)

@@ -35,7 +35,9 @@ const char* const usage =
     "  --rate HZ             sample rate (default 48000)\n"
     "  --block N             block size in samples (default 256)\n"
     "  --tail SECONDS        time rendered after the last MIDI event (default 2)\n"
-    "  --kit N               play factory kit N (2 to 35, as numbered in the kit menu)\n"
+    "  --kit N|NAME          play factory kit N (2 to 35, as numbered in the kit menu), or the\n"
+    "                        user or Hydrogen kit of that name, as the kit menu shows it\n"
+    "  --sample PAD=FILE     play an audio file on pad 1-8 (repeatable), e.g. --sample 1=kick.wav\n"
     "  --choke PAD=GROUP     put pad 1-8 in choke group 1-4, or 0 for none (repeatable),\n"
     "                        e.g. --choke 6=1 --choke 7=1\n"
     "  --set ID=VALUE        set a parameter by identifier, e.g. --set pitch2=3 --set ef3=on (repeatable)\n"
@@ -59,6 +61,8 @@ struct Options
     int blockSize = 256;
     double tail = 2.0;
     int kit = 0;   // 0 keeps the kit the state names
+    juce::String kitName;   // a user or Hydrogen kit
+    std::vector<std::pair<int, juce::File>> samples;   // pad 1-8, file
     std::vector<std::pair<int, int>> chokeGroups;   // pad 1-8, group 0-4
     std::vector<std::pair<juce::String, juce::String>> settings;
     bool quiet = false;
@@ -139,7 +143,21 @@ Options parseCommandLine (const juce::StringArray& args)
         else if (name == "--rate")        options.sampleRate = parseNumber (name, value, 8000.0, 384000.0);
         else if (name == "--block")       options.blockSize = (int) parseNumber (name, value, 1.0, 8192.0);
         else if (name == "--tail")        options.tail = parseNumber (name, value, 0.0, 3600.0);
-        else if (name == "--kit")         options.kit = parseWholeNumber (name, value, 2, 35);
+        else if (name == "--kit" && value.trim().containsOnly ("0123456789.+-"))   // a number, or a mistyped one
+                                          options.kit = parseWholeNumber (name, value, 2, 35);
+        else if (name == "--kit")         options.kitName = value.trim();
+        else if (name == "--sample")
+        {
+            if (! value.contains ("="))
+                throw Failure { "--sample needs PAD=FILE, not '" + value + "'", 2 };
+
+            const auto file = fileArgument (value.fromFirstOccurrenceOf ("=", false, false));
+
+            if (! file.existsAsFile())
+                throw Failure { "--sample: no file " + file.getFullPathName(), 2 };
+
+            options.samples.emplace_back (parseWholeNumber ("--sample's pad", value.upToFirstOccurrenceOf ("=", false, false), 1, 8), file);
+        }
         else if (name == "--choke")
         {
             if (! value.contains ("="))
@@ -196,13 +214,27 @@ juce::MemoryBlock readState (const juce::File& file)
     return state;
 }
 
-/** Loads a factory kit and sets choke groups the way a project saved so would: through the
-    plug-in's own state ("reskit", and "choke0" for pad 1). The kit comes first, as it brings its
-    own groups. */
-void chooseKitAndChokeGroups (juce::AudioProcessor& plugin, const Options& options)
+/** The plug-in's own document, as its state holds it. */
+juce::XmlElement pluginDocument (juce::AudioProcessor& plugin, zumbelo::PluginFormat format)
 {
-    if (options.kit == 0 && options.chokeGroups.empty())
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    juce::XmlElement copy ("none");
+    zumbelo::editPluginDocument (state, format, [&copy] (juce::XmlElement& document) { copy = document; });
+    return copy;
+}
+
+/** Loads a kit, samples and choke groups the way a project saved so would: through the plug-in's
+    own state ("reskit" or "loadKit", "src0" and "path0" for a file on pad 1, "choke0"). The kit
+    comes first, as it brings its own groups; the plug-in reads the files while it restores. */
+void chooseSounds (juce::AudioProcessor& plugin, const Options& options)
+{
+    if (options.kit == 0 && options.kitName.isEmpty() && options.samples.empty() && options.chokeGroups.empty())
         return;
+
+    // Prepared first, the plug-in reads the files at the rate it renders, as it restores.
+    if (options.kitName.isNotEmpty() || ! options.samples.empty())
+        plugin.prepareToPlay (options.sampleRate, options.blockSize);
 
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
@@ -210,6 +242,20 @@ void chooseKitAndChokeGroups (juce::AudioProcessor& plugin, const Options& optio
     {
         if (options.kit != 0)
             document.setAttribute ("reskit", options.kit);
+
+        if (options.kitName.isNotEmpty())
+            document.setAttribute ("loadKit", options.kitName);
+
+        for (const auto& [pad, file] : options.samples)
+        {
+            const auto key = juce::String (pad - 1);
+            document.setAttribute ("src" + key, "file");
+            document.setAttribute ("path" + key, file.getFullPathName());
+            document.setAttribute ("inst" + key, file.getFileNameWithoutExtension());
+
+            for (const auto* other : { "part", "size", "sum" })
+                document.removeAttribute (other + key);
+        }
 
         for (const auto& [pad, group] : options.chokeGroups)
             document.setAttribute ("choke" + juce::String (pad - 1), group);
@@ -219,6 +265,17 @@ void chooseKitAndChokeGroups (juce::AudioProcessor& plugin, const Options& optio
         throw Failure { "the plug-in's state holds no kit to change" };
 
     plugin.setStateInformation (edited->getData(), (int) edited->getSize());
+
+    // What the plug-in could not play, it does not pretend to: a file it read has a size.
+    const auto document = pluginDocument (plugin, options.format);
+
+    if (options.kitName.isNotEmpty() && document.getStringAttribute ("disKit") != options.kitName)
+        throw Failure { "no user or Hydrogen kit named '" + options.kitName + "'" };
+
+    for (const auto& [pad, file] : options.samples)
+        if (! document.hasAttribute ("size" + juce::String (pad - 1)))
+            throw Failure { "pad " + juce::String (pad) + " cannot play " + file.getFullPathName()
+                                + " (not audio, damaged, empty or larger than 100 MB)" };
 }
 
 void applySettings (juce::AudioProcessor& plugin, const Options& options)
@@ -455,7 +512,7 @@ void run (const Options& options)
         if (const auto result = zumbelo::enableOutputs (*plugin, [] (int) { return true; }); result.failed())
             throw Failure { result.getErrorMessage() };
 
-    chooseKitAndChokeGroups (*plugin, options);
+    chooseSounds (*plugin, options);
 
     applySettings (*plugin, options);
 

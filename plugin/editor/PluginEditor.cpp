@@ -208,7 +208,8 @@ static std::vector<LabelRow> labelTable (Editor& e, MultiOutSynth& p)
         { &e.lowpassLabel,        "lowpass",  Face::plain, 10, white,    { 495, 82, 70, 20 } },
         { &e.amountLabel,         "amount",   Face::plain, 10, black,    { 506, 50, 70, 20 } },
         { &e.tracksLabel,         "Tracks",   Face::plain, 10, black,    { 284, 40, 70, 20 } },
-        // The processor's kit labels; the processor writes their texts.
+        // The processor's kit labels and message line; the processor writes their texts.
+        { &p.messageLabel,        nullptr,    Face::plain,  9, white,    { 172, 33, 380, 13 } },
         { &p.kitIndexLabel,       nullptr,    Face::bea,   10, white,    { 223, 46, 100, 20 } },
         { &p.machineLabel,        nullptr,    Face::bea,   10, white,    { 223, 75, 100, 20 } },
         { &p.kitNameLabel,        nullptr,    Face::wacky, 32, black,    { 290, 46, 250, 60 } },
@@ -285,6 +286,9 @@ NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth&
     hideAtOpen();
     installClickActions();
     layOutPanel();
+
+    // The kit menu lists what the machine holds; the folders are read in the background.
+    drumMachine.kitLibrary.scan();
 }
 
 NewProject2AudioProcessorEditor::~NewProject2AudioProcessorEditor()
@@ -807,18 +811,70 @@ void NewProject2AudioProcessorEditor::showMenu (juce::PopupMenu& menu, std::func
 
 void NewProject2AudioProcessorEditor::openKitMenu()
 {
-    showMenu (drumMachine.kitMenu, [] (Editor& e, int result) { e.kitMenuChosen (result); });
+    auto menu = makeKitMenu();
+    showMenu (menu, [] (Editor& e, int result) { e.kitMenuChosen (result); });
+}
+
+juce::PopupMenu NewProject2AudioProcessorEditor::makeKitMenu()
+{
+    auto menu = drumMachine.kitMenu;
+    listedKits = drumMachine.kitLibrary.entries();
+    auto kind = PadSource::Kind::kit;
+
+    for (size_t i = 0; i < listedKits.size(); ++i)
+    {
+        if (listedKits[i].kind != kind)
+        {
+            kind = listedKits[i].kind;
+            menu.addSeparator();
+            menu.addSectionHeader (kind == PadSource::Kind::hydrogen ? "Hydrogen" : "User");
+        }
+
+        menu.addItem (firstLibraryKitItem + (int) i, listedKits[i].name);
+    }
+
+    drumMachine.kitLibrary.scan();   // for the next time
+    menu.addSeparator();
+    menu.addItem (saveKitItem, "Save kit...");
+    return menu;
+}
+
+void NewProject2AudioProcessorEditor::askForKitName()
+{
+    auto* window = new juce::AlertWindow ("Save kit", "The kit's name:", juce::MessageBoxIconType::NoIcon, this);
+    window->addTextEditor ("name", drumMachine.kitNameLabel.getText());
+    window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create (
+        [safe = juce::Component::SafePointer<Editor> (this), window] (int result)
+        {
+            if (safe != nullptr && result == 1)
+                safe->drumMachine.saveUserKit (window->getTextEditorContents ("name"));
+        }), true);
 }
 
 void NewProject2AudioProcessorEditor::kitMenuChosen (int result)
 {
+    if (result == saveKitItem)
+    {
+        askForKitName();
+        return;
+    }
+
+    if (const auto listed = (size_t) (result - firstLibraryKitItem); result >= firstLibraryKitItem && listed < listedKits.size())
+    {
+        drumMachine.loadLibraryKit (listedKits[listed]);
+        showKitChange (drumMachine.kitNumber);
+        return;
+    }
+
     // Dismissing the menu, or choosing its "Drum Kits:" header, is no choice of kit.
     if (result < MultiOutSynth::firstKit || result > MultiOutSynth::lastKit)
         return;
 
     const auto previousKit = drumMachine.kitNumber;
-    drumMachine.kitNumber = result;
-    drumMachine.kits();
+    drumMachine.chooseFactoryKit (result);
     drumMachine.confirmedKitNumber = drumMachine.kitNumber;
     showKitChange (previousKit);
 }
@@ -836,8 +892,7 @@ void NewProject2AudioProcessorEditor::machineMenuChosen (int result)
         return;
 
     const auto previousKit = drumMachine.kitNumber;
-    drumMachine.kitNumber = MultiOutSynth::machineFirstKit[(size_t) machine];
-    drumMachine.kits();
+    drumMachine.chooseFactoryKit (MultiOutSynth::machineFirstKit[(size_t) machine]);
     drumMachine.confirmedKitNumber = drumMachine.kitNumber;
 
     clearDisplay();
@@ -865,6 +920,23 @@ void NewProject2AudioProcessorEditor::openNoteMenu (int padNumber)
     menu.addSeparator();
     menu.addSubMenu ("Choke", choke);
 
+    // The pad's own sound.
+    const auto padIndex = juce::jlimit (0, numPads - 1, padNumber - 1);
+    const auto source = drumMachine.padSourceOf (padIndex);
+    menu.addSeparator();
+    menu.addItem (loadSampleItem, "Load sample...");
+    menu.addItem (resetSoundItem, "Reset to kit sound", ! source.isKit());
+
+    if (const auto instruments = drumMachine.padInstruments (padIndex); ! instruments.isEmpty())
+    {
+        juce::PopupMenu instrumentMenu;
+
+        for (int i = 0; i < instruments.size(); ++i)
+            instrumentMenu.addItem (firstInstrumentItem + i, instruments[i], true, instruments[i] == source.part);
+
+        menu.addSubMenu ("Instrument", instrumentMenu);
+    }
+
     showMenu (menu, [padNumber] (Editor& e, int result) { e.noteMenuChosen (padNumber, result); });
 }
 
@@ -881,6 +953,16 @@ void NewProject2AudioProcessorEditor::noteMenuChosen (int padNumber, int result)
         return;
     }
 
+    if (result == loadSampleItem)
+        return chooseSampleFor (padNumber);
+
+    if (result == resetSoundItem)
+        return drumMachine.resetPadToKit (padNumber - 1);
+
+    if (const auto instruments = drumMachine.padInstruments (padNumber - 1); result >= firstInstrumentItem
+                                                                              && result - firstInstrumentItem < instruments.size())
+        return drumMachine.choosePadInstrument (padNumber - 1, instruments[result - firstInstrumentItem]);
+
     if (result == defaultItem)
         drumMachine.menuNote = MultiOutSynth::defaultPadNote[(size_t) (padNumber - 1)];
     else if (result >= firstNoteItem && result <= lastNoteItem)
@@ -890,6 +972,45 @@ void NewProject2AudioProcessorEditor::noteMenuChosen (int padNumber, int result)
 
     drumMachine.selectedPad = padNumber;
     drumMachine.changenote();
+}
+
+void NewProject2AudioProcessorEditor::chooseSampleFor (int padNumber)
+{
+    // Asynchronous: the host's message loop keeps running while the dialog is open.
+    sampleChooser = std::make_unique<juce::FileChooser> ("Load a sample onto pad " + juce::String (padNumber), juce::File(),
+                                                         "*.wav;*.aif;*.aiff;*.flac;*.ogg");
+    sampleChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                [safe = juce::Component::SafePointer<Editor> (this), padNumber] (const juce::FileChooser& chooser)
+                                {
+                                    if (safe != nullptr && chooser.getResult() != juce::File())
+                                        safe->drumMachine.loadPadSample (padNumber - 1, chooser.getResult());
+                                });
+}
+
+//==============================================================================
+// Files dropped from a file manager.
+
+bool NewProject2AudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return true;
+}
+
+void NewProject2AudioProcessorEditor::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    if (const auto pad = padAt ({ x, y }); pad >= 0)
+        drumMachine.loadPadSamples (pad, files);
+}
+
+int NewProject2AudioProcessorEditor::padAt (juce::Point<int> windowPoint) const
+{
+    const auto point = content.getLocalPoint (this, windowPoint);
+
+    for (auto* row : { &drumMachine.padNameButton, &drumMachine.padNumberButton, &drumMachine.padNoteButton })
+        for (size_t k = 0; k < numPads; ++k)
+            if ((*row)[k].isVisible() && (*row)[k].getBounds().contains (point))
+                return (int) k;
+
+    return -1;
 }
 
 //==============================================================================
@@ -938,8 +1059,7 @@ void NewProject2AudioProcessorEditor::installClickActions()
 void NewProject2AudioProcessorEditor::stepKit (int step)
 {
     const auto previousKit = drumMachine.kitNumber;
-    drumMachine.kitNumber = juce::jlimit (MultiOutSynth::firstKit, MultiOutSynth::lastKit, previousKit + step);
-    drumMachine.kits();
+    drumMachine.chooseFactoryKit (juce::jlimit (MultiOutSynth::firstKit, MultiOutSynth::lastKit, previousKit + step));
     drumMachine.confirmedKitNumber = drumMachine.kitNumber;
     showKitChange (previousKit);
 }

@@ -4,6 +4,7 @@
 // and writes the processor's parameters and pad settings, never the engine.
 
 #include "WindowScaling.h"
+#include "kits/KitLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -92,6 +93,7 @@ public:
     Everything here runs on the message thread.
 */
 class NewProject2AudioProcessorEditor : public juce::AudioProcessorEditor,
+                                        public juce::FileDragAndDropTarget,
                                         private juce::Button::Listener,
                                         private juce::Slider::Listener,
                                         private juce::AsyncUpdater
@@ -127,10 +129,30 @@ public:
 
     /** The note menu's "Choke" items: this one for none, the next four for groups 1 to 4. */
     static constexpr int firstChokeItem = 101;
+
+    /** The pad's own sound, in the note menu: a file, the kit's sound again, and the other
+        instruments of the pad's Hydrogen kit (one item each, from firstInstrumentItem on). */
+    static constexpr int loadSampleItem = 120, resetSoundItem = 121, firstInstrumentItem = 200;
+
+    /** The kit menu's user and Hydrogen kits (one item each, from firstLibraryKitItem on), and
+        "Save kit...". */
+    static constexpr int saveKitItem = 999, firstLibraryKitItem = 1000;
+
+    /** Files dropped from a file manager: onto the pad button under them, in the KEYMAP or PADS
+        view; several fill the pads after it. */
+    bool isInterestedInFileDrag (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** The pad (0 to 7) whose visible button lies under a point of the window, or -1. */
+    int padAt (juce::Point<int> windowPoint) const;
     void scaleMenuChosen (int result);
 
     /** The right-click menu of the panel: the scale steps, the current one ticked. */
     juce::PopupMenu makeScaleMenu() const;
+
+    /** The kit menu: the factory kits, then the user's and Hydrogen's as the last scan found
+        them, under their headings, and "Save kit...". */
+    juce::PopupMenu makeKitMenu();
 
     //==============================================================================
     // The components, in the order they are constructed.
@@ -215,6 +237,11 @@ private:
     void openKitMenu();
     void openMachineMenu();
     void openNoteMenu (int padNumber);
+    void chooseSampleFor (int padNumber);
+    void askForKitName();
+
+    std::unique_ptr<juce::FileChooser> sampleChooser;
+    std::vector<KitLibrary::Entry> listedKits;   // what the kit menu listed when it opened
     void showMixerPage();
     void switchEffectKit (bool on);
 

@@ -130,7 +130,7 @@ bool isWellFormedUtf8 (const juce::uint8* p, const juce::uint8* end)
     expansion neither stops at recursion nor limits growth), without processing instructions
     after the declaration, with only the references XML defines, and with a bounded number of
     tags. */
-bool isSafeToParse (const char* text, int numBytes)
+bool isSafeToParse (const char* text, int numBytes, int maxTags = maxStateTags)
 {
     const auto* bytes = reinterpret_cast<const juce::uint8*> (text);
 
@@ -149,7 +149,7 @@ bool isSafeToParse (const char* text, int numBytes)
     if (std::search (text + 1, end, instruction, instruction + sizeof (instruction) - 1) != end)
         return false;
 
-    return referencesAreWellFormed (text, end) && std::count (text, end, '<') <= maxStateTags;
+    return referencesAreWellFormed (text, end) && std::count (text, end, '<') <= maxTags;
 }
 
 /** Whether a name is an XML name spelt in ASCII: a letter, '_' or ':', then letters, digits and
@@ -267,6 +267,26 @@ std::unique_ptr<juce::XmlElement> readDocument (const void* data, int sizeInByte
         return {};
 
     return document;
+}
+
+std::unique_ptr<juce::XmlElement> readOutsideDocument (const juce::MemoryBlock& block, int maxTags)
+{
+    auto* text = static_cast<const char*> (block.getData());
+    auto numBytes = (int) std::min (block.getSize(), (size_t) INT_MAX);
+
+    // A byte-order mark is the one thing allowed before the declaration.
+    if (numBytes >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+    {
+        text += 3;
+        numBytes -= 3;
+    }
+
+    if (numBytes == 0 || std::find (text, text + numBytes, '\0') != text + numBytes || ! isSafeToParse (text, numBytes, maxTags))
+        return {};
+
+    juce::XmlDocument document (juce::String::fromUTF8 (text, numBytes));
+    auto root = document.getDocumentElement();
+    return document.getLastParseError().isEmpty() ? std::move (root) : nullptr;
 }
 
 std::optional<double> readNumber (const juce::String& text)

@@ -22,6 +22,10 @@ namespace StateBlock
     reader cannot be trusted with, or names that would not read back once written. */
 std::unique_ptr<juce::XmlElement> readDocument (const void* data, int sizeInBytes);
 
+/** The document of another file from outside (a kit file), read with the same care as a state
+    block's text; nothing when it is not safe for JUCE's reader, or holds more than maxTags tags. */
+std::unique_ptr<juce::XmlElement> readOutsideDocument (const juce::MemoryBlock& text, int maxTags);
+
 /** Reads an integer as C's atoi does, clamping numbers beyond the 32-bit range. */
 int readInteger (const juce::String& text);
 

@@ -1,6 +1,7 @@
 // zumbelo-render and zumbelo-groove, run as a user runs them: their files, messages and exit codes.
 
 #include "HostedAudio.h"
+#include "../SoundFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -551,3 +552,116 @@ TEST (GrooveGenerator, ReproducesTheCommittedDemoGroove)
 }
 
 } // namespace
+
+//==============================================================================
+namespace
+{
+/** A MIDI file of one note on each of the given notes, a quarter of a second apart. */
+void writeNotes (const juce::File& file, const std::vector<int>& noteNumbers, int velocity = 100)
+{
+    juce::MidiMessageSequence notes;
+
+    for (size_t i = 0; i < noteNumbers.size(); ++i)
+        notes.addEvent (juce::MidiMessage::noteOn (10, noteNumbers[i], (juce::uint8) velocity), 240.0 * (double) i);
+
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (notes);
+    juce::FileOutputStream stream (file);
+    midi.writeTo (stream, 0);
+}
+
+double strongest (const juce::AudioBuffer<float>& audio, double rate, std::initializer_list<double> frequencies)
+{
+    const auto energy = [&] (double f)
+    {
+        const auto coefficient = 2.0 * std::cos (juce::MathConstants<double>::twoPi * f / rate);
+        double s1 = 0.0, s2 = 0.0;
+
+        for (int i = 2400; i < 7200; ++i)
+        {
+            const auto s0 = audio.getSample (0, i) + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+
+        return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    };
+
+    return *std::max_element (frequencies.begin(), frequencies.end(), [&] (double a, double b) { return energy (a) < energy (b); });
+}
+}
+
+TEST_F (RenderTool, SampleAndKitNameOptionsPlayTheUsersOwnSounds)
+{
+    sound_files::ScopedHome home;
+    sound_files::writeTone (file ("tone.wav"), 440.0);
+    file ("text.wav").replaceWithText ("not audio");
+    sound_files::writeHydrogenKit (home.folder.getChildFile (".hydrogen/data/drumkits/Fixture"), "Fixture Kit",
+                                   { { "Kick", 36, -1, { { 60.0, 0.0f, 1.0f } } },
+                                     { "Snare", 38, -1, { { 300.0, 0.0f, 0.5f }, { 700.0, 0.5f, 1.0f } } } });
+    writeNotes (file ("snare.mid"), { 38 });
+
+    for (const auto& bundle : e2e::bundles)
+    {
+        SCOPED_TRACE (e2e::nameOf (bundle));
+        const juce::StringArray tail { "--tail", "0.3" };
+
+        auto extra = tail;
+        extra.addArray ({ "--sample", "2=" + path ("tone.wav") });
+        EXPECT_EQ (strongest (renderQuietly (bundle, extra, path ("snare.mid"), "sample.wav"), 48000.0, { 300.0, 440.0, 700.0 }), 440.0);
+
+        extra = tail;
+        extra.addArray ({ "--kit", "Fixture Kit" });
+        EXPECT_EQ (strongest (renderQuietly (bundle, extra, path ("snare.mid"), "kit.wav"), 48000.0, { 300.0, 440.0, 700.0 }), 700.0);
+
+        const struct { juce::StringArray args; const char* says; } failures[] {
+            { { "--sample", "2=" + path ("text.wav") },    "pad 2 cannot play" },
+            { { "--sample", "9=" + path ("tone.wav") },    "--sample's pad" },
+            { { "--sample", "2=" + path ("nothing.wav") }, "no file" },
+            { { "--kit", "No Such Kit" },                   "no user or Hydrogen kit named 'No Such Kit'" },
+        };
+
+        for (const auto& failure : failures)
+        {
+            auto args = pluginArgs (bundle);
+            args.addArray (failure.args);
+            args.addArray ({ "--quiet", path ("snare.mid"), path ("failed.wav") });
+            const auto result = render (args);
+            EXPECT_NE (result.exitCode, 0) << failure.says;
+            EXPECT_TRUE (result.errors.contains (failure.says)) << result.errors;
+            EXPECT_FALSE (file ("failed.wav").exists()) << failure.says;
+        }
+    }
+}
+
+/** Hydrogen's own kits, where the machine has them (Debian's hydrogen-drumkits): each one loads
+    by its name and every pad plays. */
+TEST_F (RenderTool, EveryInstalledHydrogenKitPlaysOnEveryPad)
+{
+    const juce::File installed ("/usr/share/hydrogen/data/drumkits");
+    const auto kits = installed.findChildFiles (juce::File::findDirectories, false);
+
+    if (kits.isEmpty())
+        GTEST_SKIP() << "no Hydrogen kits in " << installed.getFullPathName();
+
+    const std::vector<int> padNotes { 36, 38, 40, 41, 43, 45, 47, 48 };
+    writeNotes (file ("pads.mid"), padNotes);
+
+    for (const auto& kit : kits)
+    {
+        const auto document = juce::parseXML (kit.getChildFile ("drumkit.xml"));
+        const auto* nameElement = document != nullptr ? document->getChildByName ("name") : nullptr;
+
+        if (nameElement == nullptr)
+            continue;
+
+        const auto name = nameElement->getAllSubText().trim();
+        SCOPED_TRACE (name);
+        const auto out = renderQuietly (e2e::bundles[0], { "--kit", name, "--tail", "0.3" }, path ("pads.mid"), "hydrogen.wav");
+
+        for (size_t pad = 0; pad < padNotes.size(); ++pad)
+            EXPECT_GT (out.getMagnitude (0, (int) pad * 12000, 6000), 1.0e-3f) << "pad " << pad + 1;
+    }
+}
+

@@ -88,6 +88,14 @@ inline juce::String findStateInconsistency (MultiOutSynth& processor, MultiOutSy
             || ! (p.vol[k] >= 0.0f && p.vol[k] <= 1.0f))
             return "the mirror of pad " + juce::String (k + 1) + " is out of range";
 
+        // A pad with a sound of its own saves where it came from, and only such a pad does.
+        const auto source = processor.padSourceOf ((int) k);
+        const auto padKey = juce::String (k);
+
+        if (xml->hasAttribute ("src" + padKey) == source.isKit()
+            || (! source.isKit() && (source.location.isEmpty() || xml->getStringAttribute ("path" + padKey) != source.location)))
+            return "pad " + juce::String (k + 1) + " saves a source it does not play";
+
         // Read the pad values as the editor does: the sanitizers watch every access.
         juce::ignoreUnused (MultiOutSynth::noteName (processor.padNoteSetting[k]),
                             processor.padNoteName[k].toStdString(), processor.padName[k].toStdString());

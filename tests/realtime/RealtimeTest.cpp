@@ -2,6 +2,7 @@
 // race when the message thread changes pads, notes, kits and parameters while blocks render.
 
 #include "AudioTestHelpers.h"
+#include "SoundFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,40 @@ TEST (Realtime, TheMultiEditionNeverTouchesTheHeapAsOutputsComeAndGo)
         ASSERT_EQ (heap.releases, 0) << "round " << round;
     }
 }
+TEST (Realtime, ProcessBlockNeverTouchesTheHeapWhileAPadsSampleIsReplaced)
+{
+    constexpr int blockSize = 128;
+    sound_files::ScopedHome home;
+    const std::array<juce::File, 2> files { sound_files::writeTone (home.folder.getChildFile ("a.wav"), 200.0, 0.5, 44100.0, 2),
+                                            sound_files::writeTone (home.folder.getChildFile ("b.flac"), 300.0, 0.5, 48000.0) };
+    MultiOutSynth synth;
+    synth.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> block (2, blockSize);
+    int replaced = 0;
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        // The message thread's part, between blocks: a new file for pad 2 now and then, and the
+        // loader's results shown and the replaced sounds freed. The loader installs on its own
+        // thread, while blocks render.
+        if (round % 40 == 0)
+            synth.loadPadSample (1, files[(size_t) (round / 40) % files.size()]);
+
+        if (round % 40 == 39)
+        {
+            ASSERT_TRUE (synth.waitForPadSounds (10000));
+            synth.showLoadedSounds();
+            replaced += synth.padName[1] == files[(size_t) (round / 40) % files.size()].getFileNameWithoutExtension() ? 1 : 0;
+        }
+
+        auto midi = denseBlock (blockSize, round);
+        const auto heap = heapCallsDuring (synth, block, midi);
+        ASSERT_EQ (heap.allocations, 0) << "round " << round;
+        ASSERT_EQ (heap.releases, 0) << "round " << round;
+    }
+
+    EXPECT_EQ (replaced, 3000 / 40);   // every file really was exchanged under the blocks
+}
 #endif
 
 TEST (Realtime, MessageThreadChangesWhileBlocksRender)
@@ -291,4 +326,61 @@ TEST (Realtime, OutputsEnabledWhileBlocksRender)
     audio.join();
 
     EXPECT_TRUE (finite.load());
+}
+
+TEST (Realtime, MessageThreadLoadsSamplesWhileBlocksRender)
+{
+    constexpr int blockSize = 256;
+    sound_files::ScopedHome home;
+    const std::array<juce::File, 2> files { sound_files::writeTone (home.folder.getChildFile ("a.wav"), 200.0, 0.3),
+                                            sound_files::writeTone (home.folder.getChildFile ("b.flac"), 300.0, 0.3, 48000.0, 2) };
+    MultiOutSynth synth;
+    synth.prepareToPlay (44100.0, blockSize);
+
+    std::atomic<bool> running { true };
+    std::atomic<bool> finite { true };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int round = 0; running.load(); ++round)
+        {
+            auto midi = denseBlock (blockSize, round);
+            synth.processBlock (buffer, midi);
+
+            if (! std::isfinite (buffer.getMagnitude (0, blockSize)))
+                finite = false;
+        }
+    });
+
+    // This thread is the message thread; the pad loader's thread installs what it decoded while
+    // blocks render, and a restore waits for it.
+    for (int step = 0; step < 60; ++step)
+    {
+        const auto pad = step % MultiOutSynth::numPads;
+        synth.loadPadSample (pad, files[(size_t) step % files.size()]);
+
+        if (step % 7 == 3)
+            synth.resetPadToKit ((pad + 3) % MultiOutSynth::numPads);
+
+        if (step % 10 == 9)
+        {
+            juce::MemoryBlock state;
+            synth.getStateInformation (state);
+            synth.setStateInformation (state.getData(), (int) state.getSize());
+        }
+
+        synth.showLoadedSounds();
+    }
+
+    // After all that, a load still lands.
+    synth.loadPadSample (7, files[0]);
+    EXPECT_TRUE (synth.waitForPadSounds (20000));
+    synth.showLoadedSounds();
+    running = false;
+    audio.join();
+
+    EXPECT_TRUE (finite.load());
+    EXPECT_FALSE (synth.padSourceOf (7).isKit());
 }
