@@ -84,6 +84,47 @@ juce::MidiBuffer denseBlock (int blockSize, int round)
     midi.addEvent (juce::MidiMessage::pitchWheel (1, 9000), 11);
     return midi;
 }
+
+/** Renders busy stereo blocks on a thread of its own, as a host's audio thread does, until
+    stopped; counts them and notes whether any sample was not finite. */
+class BlocksOnAnotherThread
+{
+public:
+    BlocksOnAnotherThread (MultiOutSynth& synth, int blockSize)
+        : thread ([this, &synth, blockSize]
+          {
+              juce::AudioBuffer<float> buffer (2, blockSize);
+
+              for (int round = 0; running.load(); ++round)
+              {
+                  auto midi = denseBlock (blockSize, round);
+                  synth.processBlock (buffer, midi);
+
+                  if (! std::isfinite (buffer.getMagnitude (0, blockSize)))
+                      finite = false;
+
+                  blocks.fetch_add (1);
+              }
+          })
+    {
+    }
+
+    ~BlocksOnAnotherThread()   { stop(); }
+
+    void stop()
+    {
+        running = false;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<bool> running { true }, finite { true };
+    std::atomic<int> blocks { 0 };
+
+private:
+    std::thread thread;   // last, so that it starts after the counters exist
+};
 }
 
 #if ZUMBELO_COUNT_ALLOCATIONS
@@ -211,38 +252,19 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
     constexpr int blockSize = 256;
     MultiOutSynth synth;
     synth.prepareToPlay (44100.0, blockSize);
-
-    std::atomic<bool> running { true };
-    std::atomic<bool> finite { true };
-    std::atomic<int> blocks { 0 };
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-
-        for (int round = 0; running.load(); ++round)
-        {
-            auto midi = denseBlock (blockSize, round);
-            synth.processBlock (buffer, midi);
-
-            if (! std::isfinite (buffer.getMagnitude (0, blockSize)))
-                finite = false;
-
-            blocks.fetch_add (1);
-        }
-    });
+    BlocksOnAnotherThread audio (synth, blockSize);
 
     // This thread is the message thread: it owns the pad buttons and runs kits and changenote.
     // Each step waits for a block to have rendered since the one before, so that the changes
     // land between blocks however fast either side runs.
     std::mt19937 random (7);
     const auto pick = [&random] (int low, int high) { return std::uniform_int_distribution<int> (low, high) (random); };
-    auto awaitBlock = [&blocks, previous = 0] () mutable
+    auto awaitBlock = [&audio, previous = 0] () mutable
     {
-        while (blocks.load() == previous)
+        while (audio.blocks.load() == previous)
             std::this_thread::yield();
 
-        previous = blocks.load();
+        previous = audio.blocks.load();
     };
 
     for (int step = 0; step < 300; ++step)
@@ -273,11 +295,9 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
         }
     }
 
-    running = false;
-    audio.join();
-
-    EXPECT_TRUE (finite.load());
-    EXPECT_GT (blocks.load(), 10);
+    audio.stop();
+    EXPECT_TRUE (audio.finite.load());
+    EXPECT_GT (audio.blocks.load(), 10);
 }
 
 TEST (Realtime, OutputsEnabledWhileBlocksRender)
@@ -336,23 +356,7 @@ TEST (Realtime, MessageThreadLoadsSamplesWhileBlocksRender)
                                             sound_files::writeTone (home.folder.getChildFile ("b.flac"), 300.0, 0.3, 48000.0, 2) };
     MultiOutSynth synth;
     synth.prepareToPlay (44100.0, blockSize);
-
-    std::atomic<bool> running { true };
-    std::atomic<bool> finite { true };
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-
-        for (int round = 0; running.load(); ++round)
-        {
-            auto midi = denseBlock (blockSize, round);
-            synth.processBlock (buffer, midi);
-
-            if (! std::isfinite (buffer.getMagnitude (0, blockSize)))
-                finite = false;
-        }
-    });
+    BlocksOnAnotherThread audio (synth, blockSize);
 
     // This thread is the message thread; the pad loader's thread installs what it decoded while
     // blocks render, and a restore waits for it.
@@ -378,9 +382,8 @@ TEST (Realtime, MessageThreadLoadsSamplesWhileBlocksRender)
     synth.loadPadSample (7, files[0]);
     EXPECT_TRUE (synth.waitForPadSounds (20000));
     synth.showLoadedSounds();
-    running = false;
-    audio.join();
+    audio.stop();
 
-    EXPECT_TRUE (finite.load());
+    EXPECT_TRUE (audio.finite.load());
     EXPECT_FALSE (synth.padSourceOf (7).isKit());
 }
