@@ -17,6 +17,20 @@ juce::Font makeEmbeddedFont (const char* data, int size)
 {
     return juce::Font (juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size)));
 }
+
+/** The two faces, released when JUCE shuts down, while its leak counters still exist: as plain
+    statics they outlived those counters, and every glyph they had drawn was reported as leaked. */
+struct EmbeddedFonts : public juce::DeletedAtShutdown
+{
+    ~EmbeddedFonts() override   { clearSingletonInstance(); }
+
+    const juce::Font bea = makeEmbeddedFont (resource_Images_orbitronmedium_ttf, resource_Images_orbitronmedium_ttfSize);
+    const juce::Font wacky = makeEmbeddedFont (resource_Images_arcade_ttf, resource_Images_arcade_ttfSize);
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (EmbeddedFonts)
+};
+
+JUCE_IMPLEMENT_SINGLETON (EmbeddedFonts)
 } // namespace
 
 //==============================================================================
@@ -84,14 +98,12 @@ void PanKnobLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 
 const juce::Font& OtherLookAndFeel::getBeaFont()
 {
-    static const juce::Font beaty = makeEmbeddedFont (resource_Images_orbitronmedium_ttf, resource_Images_orbitronmedium_ttfSize);
-    return beaty;
+    return EmbeddedFonts::getInstance()->bea;
 }
 
 const juce::Font& OtherLookAndFeel::getWackyFont()
 {
-    static const juce::Font wacky = makeEmbeddedFont (resource_Images_arcade_ttf, resource_Images_arcade_ttfSize);
-    return wacky;
+    return EmbeddedFonts::getInstance()->wacky;
 }
 
 //==============================================================================
