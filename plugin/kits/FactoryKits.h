@@ -1,8 +1,9 @@
 #pragma once
 
 // Kits: the factory kit table, the menus that list kits and machines, and turning a kit's
-// sounds into pad layers at the host's rate; beside it, the pads' own sounds (PadSource), user
-// and Hydrogen kits. Message thread (or a loader thread), never audio.
+// sounds into pad layers at the host's rate, shared by every instance (SharedLayers); beside it,
+// the pads' own sounds (PadSource), user and Hydrogen kits. Message thread (or a loader thread),
+// never audio.
 
 #include "DrumRecipes.h"
 
