@@ -3,7 +3,7 @@
 
 #include "GeneratedFiles.h"
 
-#include "Spectrum.h"
+#include "PowerSpectrum.h"
 
 #include <gtest/gtest.h>
 
