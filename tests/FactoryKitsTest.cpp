@@ -8,7 +8,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "PowerSpectrum.h"
+#include "FftPower.h"
 
 #include <gtest/gtest.h>
 

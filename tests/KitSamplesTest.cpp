@@ -3,7 +3,7 @@
 
 #include "GeneratedFiles.h"
 
-#include "PowerSpectrum.h"
+#include "FftPower.h"
 
 #include <gtest/gtest.h>
 
