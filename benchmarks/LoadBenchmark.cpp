@@ -125,15 +125,17 @@ int main (int argc, char** argv)
         std::printf (" %*s", column.width, column.heading);
     std::printf ("\n");
 
-    for (const auto& bundle : args)
-    {
-        std::array<std::vector<double>, numColumns> figures;
+    // The bundles take turns, run by run, so that a machine that slows down or speeds up while
+    // the benchmark runs weighs on every bundle alike.
+    std::vector<std::array<std::vector<double>, numColumns>> figures ((size_t) args.size());
 
-        for (int run = 0; run < runs; ++run)
+    for (int run = 0; run < runs; ++run)
+    {
+        for (int b = 0; b < args.size(); ++b)
         {
             juce::ChildProcess child;
 
-            if (! child.start (juce::StringArray { self, "--one", bundle }))
+            if (! child.start (juce::StringArray { self, "--one", args[b] }))
                 return 1;
 
             const auto output = child.readAllProcessOutput();
@@ -141,17 +143,20 @@ int main (int argc, char** argv)
 
             if (child.getExitCode() != 0 || fields.size() < (int) numColumns)
             {
-                std::fprintf (stderr, "%s: %s\n", bundle.toRawUTF8(), output.toRawUTF8());
+                std::fprintf (stderr, "%s: %s\n", args[b].toRawUTF8(), output.toRawUTF8());
                 return 1;
             }
 
             for (size_t c = 0; c < numColumns; ++c)
-                figures[c].push_back (fields[(int) c].getDoubleValue());
+                figures[(size_t) b][c].push_back (fields[(int) c].getDoubleValue());
         }
+    }
 
-        std::printf ("%-32s", juce::File (bundle).getFileName().toRawUTF8());
+    for (int b = 0; b < args.size(); ++b)
+    {
+        std::printf ("%-32s", juce::File (args[b]).getFileName().toRawUTF8());
         for (size_t c = 0; c < numColumns; ++c)
-            std::printf (" %*.2f", columns[c].width, median (figures[c]));
+            std::printf (" %*.2f", columns[c].width, median (figures[(size_t) b][c]));
         std::printf ("\n");
     }
 

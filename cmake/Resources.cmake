@@ -1,14 +1,10 @@
 # The files compiled into the plug-in, by the identifier the code uses for each.
 
-set(ZUMBELO_SAMPLES
-    temp_binary_data_9=resources/Kick1.wav
-    temp_binary_data_16=resources/Snare.wav
-    temp_binary_data_21=resources/Tom1.wav
-    temp_binary_data_20=resources/Tom2.wav
-    temp_binary_data_2=resources/Clap.wav
-    temp_binary_data_3=resources/OH.wav
-    temp_binary_data_11=resources/CH.wav
-    temp_binary_data_7=resources/Crash.wav)
+# Kit 2's recordings (resources/<name>.wav), as zumbelo-kitgen writes them. The plug-in carries
+# their frames ready to play at the two rates hosts run at most: their own, 44.1 kHz, and 48 kHz,
+# converted at build time by the plug-in's own converter (zumbelo_store_samples).
+set(ZUMBELO_SAMPLES Kick1 Snare Tom1 Tom2 Clap OH CH Crash)
+set(ZUMBELO_STORED_RATES 44100 48000)
 
 # The panel artwork and fonts, drawn by tools/ArtworkGenerator.cpp or copied from Debian's font packages.
 set(ZUMBELO_BACKGROUND
@@ -57,8 +53,11 @@ function(zumbelo_embed target name namespace)
         string(REPLACE "=" ";" parts "${entry}")
         list(GET parts 0 identifier)
         list(GET parts 1 file)
-        list(APPEND arguments "${identifier}=${CMAKE_SOURCE_DIR}/${file}")
-        list(APPEND files "${CMAKE_SOURCE_DIR}/${file}")
+        if(NOT IS_ABSOLUTE "${file}")
+            set(file "${CMAKE_SOURCE_DIR}/${file}")
+        endif()
+        list(APPEND arguments "${identifier}=${file}")
+        list(APPEND files "${file}")
     endforeach()
 
     add_custom_command(OUTPUT "${header}" "${source}"
@@ -72,7 +71,38 @@ function(zumbelo_embed target name namespace)
     target_include_directories(${target} PUBLIC "${outDir}")
 endfunction()
 
+# Each recording at each stored rate, as <name>_at<rate>=<file> entries in out_entries
+# (tools/KitRates.cpp writes them).
+function(zumbelo_store_samples out_entries)
+    set(recordings "")
+    set(entries "")
+
+    foreach(name IN LISTS ZUMBELO_SAMPLES)
+        list(APPEND recordings "${CMAKE_SOURCE_DIR}/resources/${name}.wav")
+    endforeach()
+
+    foreach(rate IN LISTS ZUMBELO_STORED_RATES)
+        set(outDir "${CMAKE_BINARY_DIR}/generated/at${rate}")
+        set(outputs "")
+
+        foreach(name IN LISTS ZUMBELO_SAMPLES)
+            list(APPEND outputs "${outDir}/${name}.f32")
+            list(APPEND entries "${name}_at${rate}=${outDir}/${name}.f32")
+        endforeach()
+
+        add_custom_command(OUTPUT ${outputs}
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${outDir}"
+            COMMAND zumbelo-kit-rates ${rate} "${outDir}" ${recordings}
+            DEPENDS zumbelo-kit-rates ${recordings}
+            COMMENT "Storing the factory kit's frames at ${rate} Hz"
+            VERBATIM)
+    endforeach()
+
+    set(${out_entries} ${entries} PARENT_SCOPE)
+endfunction()
+
 function(zumbelo_add_resources target)
-    zumbelo_embed(${target} BinaryData BinaryData ${ZUMBELO_SAMPLES} ${ZUMBELO_BACKGROUND})
+    zumbelo_store_samples(samples)
+    zumbelo_embed(${target} BinaryData BinaryData ${samples} ${ZUMBELO_BACKGROUND})
     zumbelo_embed(${target} Images - ${ZUMBELO_IMAGES})
 endfunction()

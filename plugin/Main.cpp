@@ -270,7 +270,7 @@ void MultiOutSynth::updateReader (int padIndex)
     if (current != nullptr && builtFrom[k] == source)
         layers = current->getLayers();
     else if (soundsRate > 0.0)
-        layers.push_back (SharedLayers::factoryLayer (*loadedKit, padIndex, formatManager, soundsRate));
+        layers.push_back (SharedLayers::factoryLayer (*loadedKit, padIndex, soundsRate));
 
     builtFrom[k] = source;
 

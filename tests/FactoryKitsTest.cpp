@@ -36,12 +36,10 @@ const std::vector<PadLayer>& soundsOf (int kitNumber)
 
     if (made.count (kitNumber) == 0)
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
         auto& sounds = made[kitNumber];
 
         for (int pad = 0; pad < FactoryKit::numPads; ++pad)
-            sounds.push_back (FactoryKit::find (kitNumber)->padLayer (pad, formats, rate));
+            sounds.push_back (FactoryKit::find (kitNumber)->padLayer (pad, rate));
     }
 
     return made[kitNumber];

@@ -5,7 +5,6 @@
 
 #include "kits/FactoryKits.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include <iostream>
@@ -61,7 +60,7 @@ void drawWaveform (juce::Graphics& g, const PadLayer& layer, juce::Rectangle<int
     }
 }
 
-void drawKit (juce::Graphics& g, const FactoryKit& kit, int top, juce::AudioFormatManager& formats)
+void drawKit (juce::Graphics& g, const FactoryKit& kit, int top)
 {
     const auto colour = colourOf (kit.sound);
     g.setColour (colour);
@@ -74,7 +73,7 @@ void drawKit (juce::Graphics& g, const FactoryKit& kit, int top, juce::AudioForm
 
     for (int pad = 0; pad < FactoryKit::numPads; ++pad)
     {
-        const auto layer = kit.padLayer (pad, formats, rate);
+        const auto layer = kit.padLayer (pad, rate);
         const juce::Rectangle<int> cell (margin + labelWidth + pad * (cellWidth + gap), top, cellWidth, cellHeight);
 
         g.setColour (paper.brighter (0.08f));
@@ -101,8 +100,6 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
 
     const auto numKits = lastKit - firstKit + 1;
     juce::Image sheet (juce::Image::RGB, 2 * margin + labelWidth + 8 * cellWidth + 7 * gap,
@@ -117,7 +114,7 @@ int main (int argc, char** argv)
                     juce::Justification::left);
 
         for (int number = firstKit; number <= lastKit; ++number)
-            drawKit (g, *FactoryKit::find (number), margin + headerHeight + (number - firstKit) * (cellHeight + gap), formats);
+            drawKit (g, *FactoryKit::find (number), margin + headerHeight + (number - firstKit) * (cellHeight + gap));
     }
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);

@@ -3,25 +3,40 @@
 #if JUCE_LINUX
  #include <sys/mman.h>
  #include <unistd.h>
+
+namespace
+{
+/** Asks the system to map the whole pages inside [start, start + numBytes) with advice. */
+[[maybe_unused]] void adviseWholePages (const void* start, size_t numBytes, int advice)
+{
+    static const auto pageSize = (std::uintptr_t) sysconf (_SC_PAGESIZE);
+    const auto begin = (std::uintptr_t) start, end = begin + numBytes;
+    const auto first = (begin + pageSize - 1) & ~(pageSize - 1), last = end & ~(pageSize - 1);
+
+    if (last > first)
+        madvise ((void*) first, last - first, advice);   // a kernel without it says EINVAL: faults as usual
+}
+} // namespace
 #endif
 
 void mapPagesNow (juce::AudioBuffer<float>& buffer)
 {
    #if JUCE_LINUX && defined (MADV_POPULATE_WRITE)
-    if (buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0)
-        return;
-
-    // An AudioBuffer's channels lie one after another in one block; only whole pages inside it
-    // are asked for.
-    static const auto pageSize = (std::uintptr_t) sysconf (_SC_PAGESIZE);
-    const auto start = (std::uintptr_t) buffer.getWritePointer (0);
-    const auto end = start + (std::uintptr_t) buffer.getNumChannels() * (std::uintptr_t) buffer.getNumSamples() * sizeof (float);
-    const auto first = (start + pageSize - 1) & ~(pageSize - 1), last = end & ~(pageSize - 1);
-
-    if (last > first)
-        madvise ((void*) first, last - first, MADV_POPULATE_WRITE);   // a kernel without it says EINVAL: faults as usual
+    // An AudioBuffer's channels lie one after another in one block.
+    if (buffer.getNumChannels() > 0 && buffer.getNumSamples() > 0)
+        adviseWholePages (buffer.getWritePointer (0), (size_t) buffer.getNumChannels() * (size_t) buffer.getNumSamples() * sizeof (float),
+                          MADV_POPULATE_WRITE);
    #else
     juce::ignoreUnused (buffer);
+   #endif
+}
+
+void mapPagesNow (const void* data, size_t numBytes)
+{
+   #if JUCE_LINUX && defined (MADV_POPULATE_READ)
+    adviseWholePages (data, numBytes, MADV_POPULATE_READ);
+   #else
+    juce::ignoreUnused (data, numBytes);
    #endif
 }
 

@@ -33,10 +33,12 @@ struct PadLayer
     static PadLayer withLength (int numChannels, int numFrames, double sampleRate);
 };
 
-/** Maps a fresh buffer's memory at once instead of one page fault at a time as it is first
-    written: a layer is megabytes, and on a virtual machine each fault costs microseconds. Where
-    the system cannot, nothing happens and the faults come as before. */
+/** Maps memory's pages at once instead of one page fault at a time as it is first touched: a
+    layer is megabytes, and on a virtual machine each fault costs microseconds. A fresh buffer is
+    mapped for writing, frames the program carries for reading. Where the system cannot, nothing
+    happens and the faults come as before. */
 void mapPagesNow (juce::AudioBuffer<float>&);
+void mapPagesNow (const void* data, size_t numBytes);
 
 //==============================================================================
 /** Everything a pad plays: its layers, and the pad's note, pitch and pan, read as numbers.

@@ -1,9 +1,9 @@
 #include "SincKernel.h"
 
-#include <juce_core/juce_core.h>
-
 namespace
 {
+constexpr double pi = 3.141592653589793238;
+
 /** The zeroth-order modified Bessel function of the first kind, by its series. */
 double besselI0 (double x)
 {
@@ -38,8 +38,8 @@ SincKernel::SincKernel()
         if (relative >= 1.0)
             break;
 
-        const auto phase = juce::MathConstants<double>::twoPi * cutoff * x;
-        const auto sinc = x == 0.0 ? 2.0 * cutoff : std::sin (phase) / (juce::MathConstants<double>::pi * x);
+        const auto phase = 2.0 * pi * cutoff * x;
+        const auto sinc = x == 0.0 ? 2.0 * cutoff : std::sin (phase) / (pi * x);
         const auto window = besselI0 (kaiserBeta * std::sqrt (1.0 - relative * relative)) / windowNorm;
         table[(size_t) i] = (float) (sinc * window);
     }

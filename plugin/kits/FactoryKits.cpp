@@ -15,14 +15,14 @@ using namespace DrumRecipes;
 const std::array<FactoryKit, 34> kitTable {{
     { 2, "TR8 Kit1", "TR8", "Kit-1",
       { "Kick1", "Snare", "Tom1", "Tom2", "Clap", "OH", "CH", "Crash" }, Machine::tr, {},
-      {{ { BinaryData::temp_binary_data_9,  BinaryData::temp_binary_data_9Size },
-         { BinaryData::temp_binary_data_16, BinaryData::temp_binary_data_16Size },
-         { BinaryData::temp_binary_data_21, BinaryData::temp_binary_data_21Size },
-         { BinaryData::temp_binary_data_20, BinaryData::temp_binary_data_20Size },
-         { BinaryData::temp_binary_data_2,  BinaryData::temp_binary_data_2Size },
-         { BinaryData::temp_binary_data_3,  BinaryData::temp_binary_data_3Size },
-         { BinaryData::temp_binary_data_11, BinaryData::temp_binary_data_11Size },
-         { BinaryData::temp_binary_data_7,  BinaryData::temp_binary_data_7Size } }} },
+      {{ { { BinaryData::Kick1_at44100, BinaryData::Kick1_at44100Size }, { BinaryData::Kick1_at48000, BinaryData::Kick1_at48000Size } },
+         { { BinaryData::Snare_at44100, BinaryData::Snare_at44100Size }, { BinaryData::Snare_at48000, BinaryData::Snare_at48000Size } },
+         { { BinaryData::Tom1_at44100,  BinaryData::Tom1_at44100Size },  { BinaryData::Tom1_at48000,  BinaryData::Tom1_at48000Size } },
+         { { BinaryData::Tom2_at44100,  BinaryData::Tom2_at44100Size },  { BinaryData::Tom2_at48000,  BinaryData::Tom2_at48000Size } },
+         { { BinaryData::Clap_at44100,  BinaryData::Clap_at44100Size },  { BinaryData::Clap_at48000,  BinaryData::Clap_at48000Size } },
+         { { BinaryData::OH_at44100,    BinaryData::OH_at44100Size },    { BinaryData::OH_at48000,    BinaryData::OH_at48000Size } },
+         { { BinaryData::CH_at44100,    BinaryData::CH_at44100Size },    { BinaryData::CH_at48000,    BinaryData::CH_at48000Size } },
+         { { BinaryData::Crash_at44100, BinaryData::Crash_at44100Size }, { BinaryData::Crash_at48000, BinaryData::Crash_at48000Size } } }} },
 
     // TR: classic analog synthesis, clean.
     { 3, "TR8 Kit2", "TR8", "Kit-2", { "Kick1", "Snare", "Tom1", "Tom2", "Clap", "OH", "CH", "Crash" }, Machine::tr,
@@ -136,12 +136,16 @@ const std::array<FactoryKit, 34> kitTable {{
 }};
 }
 
-PadLayer FactoryKit::padLayer (int padIndex, juce::AudioFormatManager& formats, double targetRate) const
+PadLayer FactoryKit::padLayer (int padIndex, double targetRate) const
 {
     const auto k = (size_t) padIndex;
 
-    if (samples[k].data != nullptr)
-        return SampleLoading::decode (formats, samples[k].data, (size_t) samples[k].size, targetRate);
+    if (const auto& sample = samples[k]; sample.own.data != nullptr)
+    {
+        const auto& stored = targetRate == 48000.0 ? sample.at48k : sample.own;
+        auto layer = SampleLoading::fromStored (stored.data, (size_t) stored.size);
+        return targetRate <= 0.0 || targetRate == layer.sampleRate ? layer : SampleLoading::convert (layer, targetRate);
+    }
 
     // Each pad of each kit has noise of its own, so that two pads of one recipe still differ.
     const auto seed = 0x2545f491u * (std::uint32_t) (number * numPads + padIndex + 1);
@@ -153,7 +157,7 @@ int FactoryKit::chokeGroup (int padIndex) const
     // The hats of a kit made from recipes cut each other, as a drum machine's open and closed
     // hats do; kit 2's recordings choke nothing, so that it sounds as it always has.
     const auto k = (size_t) padIndex;
-    return samples[k].data == nullptr && recipes[k].kind == DrumRecipes::Kind::hat ? 1 : 0;
+    return samples[k].own.data == nullptr && recipes[k].kind == DrumRecipes::Kind::hat ? 1 : 0;
 }
 
 const FactoryKit* FactoryKit::find (int number)

@@ -9,16 +9,21 @@
 
 #include <array>
 
-namespace juce { class AudioFormatManager; }
-
 /** A kit of the kit menu: its labels, its pad names, and how each pad's sound is made, either
     from a recording the program carries or from a drum recipe. More kits are more rows. */
 struct FactoryKit
 {
-    struct Sample
+    /** Frames the build stored in the program (see RateConversion::storedHeaderBytes). */
+    struct Stored
     {
         const char* data = nullptr;
         int size = 0;
+    };
+
+    /** A recording, carried ready to play at its own rate (44.1 kHz) and at 48 kHz. */
+    struct Sample
+    {
+        Stored own, at48k;
     };
 
     static constexpr int numPads = 8;
@@ -32,9 +37,10 @@ struct FactoryKit
     std::array<DrumRecipes::Recipe, numPads> recipes;     // for pads without a recording
     std::array<Sample, numPads> samples {};               // recordings, where the kit has them
 
-    /** The sound of pad padIndex (0 to 7) at targetRate: the recording decoded, or the recipe
-        synthesised there. Same kit, pad and rate, same frames. */
-    PadLayer padLayer (int padIndex, juce::AudioFormatManager&, double targetRate) const;
+    /** The sound of pad padIndex (0 to 7) at targetRate: the recording (where it lies, at the
+        rates it is stored at, or converted), or the recipe synthesised there. Same kit, pad and
+        rate, same frames. */
+    PadLayer padLayer (int padIndex, double targetRate) const;
 
     /** The choke group a pad of this kit starts in: 0 for none, or 1 to 4. */
     int chokeGroup (int padIndex) const;

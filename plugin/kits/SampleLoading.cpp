@@ -1,119 +1,22 @@
 #include "SampleLoading.h"
 
-#include "engine/SincKernel.h"
+#include "RateConversion.h"
 
 #include <FLAC/stream_decoder.h>
 
 #include <filesystem>
 
-#include <numeric>
 #include <vector>
 
 namespace SampleLoading
 {
 namespace
 {
-/** A rate conversion whose step is num / den input frames per output frame. Whole rates give a
-    small den, and then every output frame takes one of den sets of weights, computed once. */
-struct Step
-{
-    juce::int64 num = 0, den = 0;
-
-    static Step between (double sourceRate, double targetRate)
-    {
-        constexpr juce::int64 maxPhases = 4096;
-        const auto source = (juce::int64) sourceRate, target = (juce::int64) targetRate;
-
-        if ((double) source != sourceRate || (double) target != targetRate)
-            return {};
-
-        const auto divisor = std::gcd (source, target);
-        const Step step { source / divisor, target / divisor };
-        return step.den <= maxPhases ? step : Step {};
-    }
-};
-
-/** Fills layer with audio read at step input frames per output frame. */
-__attribute__ ((always_inline)) inline void resampleLoop (PadLayer& layer, const juce::AudioBuffer<float>& input,
-                                                          int inputMargin, double step, Step exact)
-{
-    const auto& kernel = SincKernel::get();
-    const auto stretch = std::max (1.0, step);
-    const auto reach = SincWeights::reachFor (stretch);
-    const auto numTaps = 2 * reach;
-
-    // With an exact step the weights repeat every den frames: one set per phase, computed once.
-    // Otherwise each frame computes its own.
-    const auto numSets = exact.den > 0 ? exact.den : 1;
-    std::vector<float> weights ((size_t) (numSets * numTaps));
-
-    for (juce::int64 phase = 0; exact.den > 0 && phase < exact.den; ++phase)
-        SincWeights::compute (kernel, (double) phase / (double) exact.den, stretch, weights.data() + phase * numTaps);
-
-    const auto numChannels = layer.audio.getNumChannels();
-    float* output[2] { layer.audio.getWritePointer (0, PadLayer::margin),
-                       layer.audio.getWritePointer (numChannels - 1, PadLayer::margin) };
-
-    juce::int64 whole = 0, phase = 0;   // output frame j sits at input frame whole + phase / den
-
-    for (int j = 0; j < layer.numFrames; ++j)
-    {
-        const float* w = weights.data();
-
-        if (exact.den > 0)
-        {
-            w += phase * numTaps;
-        }
-        else
-        {
-            const auto position = j * step;
-            whole = (juce::int64) position;
-            SincWeights::compute (kernel, position - (double) whole, stretch, weights.data());
-        }
-
-        const auto first = inputMargin + (int) whole + 1 - reach;
-
-        float left, right;
-        SincWeights::apply (w, input.getReadPointer (0, first), numChannels > 1 ? input.getReadPointer (1, first) : nullptr,
-                            reach, left, right);
-        output[0][j] = left;
-
-        if (numChannels > 1)
-            output[1][j] = right;
-
-        for (phase += exact.num; exact.den > 0 && phase >= exact.den; phase -= exact.den)
-            ++whole;
-    }
-}
-
-/** The same loop built twice: for any x86-64, and for one with AVX2, which does the weighted
-    sums twice as fast. The choice is made in plain code rather than by the loader, whose early
-    resolvers sanitizer builds cannot run. */
-#if defined (__x86_64__)
-__attribute__ ((target ("avx2")))
-void resampleWithAvx2 (PadLayer& layer, const juce::AudioBuffer<float>& input, int inputMargin, double step, Step exact)
-{
-    resampleLoop (layer, input, inputMargin, step, exact);
-}
-#endif
-
-void resampleInto (PadLayer& layer, const juce::AudioBuffer<float>& input, int inputMargin, double step, Step exact)
-{
-   #if defined (__x86_64__)
-    static const bool hasAvx2 = __builtin_cpu_supports ("avx2");
-
-    if (hasAvx2)
-        return resampleWithAvx2 (layer, input, inputMargin, step, exact);
-   #endif
-
-    resampleLoop (layer, input, inputMargin, step, exact);
-}
-
-/** A recording between silent margins wide enough for the kernel at a step. */
+/** A recording between silent margins wide enough for the kernel to convert it between two rates. */
 struct Recording
 {
-    Recording (int numChannels, int frames, double step)
-        : margin (SincWeights::reachFor (std::max (1.0, step)) + 1),
+    Recording (int numChannels, int frames, double sourceRate, double targetRate)
+        : margin (RateConversion::marginFor (sourceRate, targetRate)),
           numFrames (frames),
           audio (numChannels, margin + frames + margin)
     {
@@ -132,16 +35,32 @@ struct Recording
 
 PadLayer resample (const Recording& recording, double sourceRate, double targetRate)
 {
-    const auto step = sourceRate / targetRate;
-    auto layer = PadLayer::withLength (recording.audio.getNumChannels(), (int) std::ceil (recording.numFrames / step), targetRate);
-    resampleInto (layer, recording.audio, recording.margin, step, Step::between (sourceRate, targetRate));
+    const auto numChannels = recording.audio.getNumChannels();
+    auto layer = PadLayer::withLength (numChannels, RateConversion::lengthAt (recording.numFrames, sourceRate, targetRate), targetRate);
+
+    float* output[2] { layer.audio.getWritePointer (0, PadLayer::margin),
+                       layer.audio.getWritePointer (numChannels - 1, PadLayer::margin) };
+    RateConversion::convert (recording.audio.getArrayOfReadPointers(), numChannels, sourceRate, targetRate, output, layer.numFrames);
     return layer;
 }
 } // namespace
 
 PadLayer convert (const juce::AudioBuffer<float>& audio, int numFrames, double sourceRate, double targetRate)
 {
-    Recording recording (std::min (2, audio.getNumChannels()), numFrames, sourceRate / targetRate);
+    const auto numChannels = std::min (2, audio.getNumChannels());
+
+    // At its own rate a recording is read frame for frame, unfiltered.
+    if (sourceRate == targetRate)
+    {
+        auto layer = PadLayer::withLength (numChannels, numFrames, sourceRate);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            layer.audio.copyFrom (ch, PadLayer::margin, audio, ch, 0, numFrames);
+
+        return layer;
+    }
+
+    Recording recording (numChannels, numFrames, sourceRate, targetRate);
 
     for (int ch = 0; ch < recording.audio.getNumChannels(); ++ch)
         recording.audio.copyFrom (ch, recording.margin, audio, ch, 0, numFrames);
@@ -168,9 +87,45 @@ PadLayer decode (juce::AudioFormatManager& formats, const void* data, size_t siz
         return layer;
     }
 
-    Recording recording (numChannels, numFrames, sourceRate / targetRate);
+    Recording recording (numChannels, numFrames, sourceRate, targetRate);
     reader->read (&recording.audio, recording.margin, numFrames, 0, true, true);
     return resample (recording, sourceRate, targetRate);
+}
+
+PadLayer fromStored (const void* data, size_t size)
+{
+    static_assert (RateConversion::storedMargin == PadLayer::margin && JUCE_LITTLE_ENDIAN);
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto word = [bytes, size] (size_t i) { return size >= 4 * (i + 1) ? juce::ByteOrder::littleEndianInt (bytes + 4 * i) : 0u; };
+    const auto rate = word (0), numChannels = word (1), numFrames = word (2), margin = word (3);
+    const auto channelLength = (size_t) numFrames + 2 * (size_t) margin;
+
+    if (rate == 0 || numChannels < 1 || numChannels > 2 || margin != (juce::uint32) PadLayer::margin
+        || channelLength > (size_t) std::numeric_limits<int>::max()
+        || size != (size_t) RateConversion::storedHeaderBytes + numChannels * channelLength * sizeof (float)
+        || (std::uintptr_t) bytes % alignof (float) != 0)
+        return PadLayer::withLength (1, 0, rate > 0 ? (double) rate : 44100.0);
+
+    // The frames stay where the program carries them: the layer refers to them (never writes
+    // them), and their pages are mapped now, so that no voice waits for one.
+    auto* frames = reinterpret_cast<float*> (const_cast<char*> (bytes + RateConversion::storedHeaderBytes));
+    float* channels[2] { frames, frames + (numChannels - 1) * channelLength };
+    mapPagesNow (frames, numChannels * channelLength * sizeof (float));
+
+    PadLayer layer;
+    layer.audio.setDataToReferTo (channels, (int) numChannels, (int) channelLength);
+    layer.numFrames = (int) numFrames;
+    layer.sampleRate = rate;
+    return layer;
+}
+
+PadLayer convert (const PadLayer& layer, double targetRate)
+{
+    const float* const* channels = layer.audio.getArrayOfReadPointers();
+    const float* frames[2] { channels[0] + PadLayer::margin, channels[layer.audio.getNumChannels() - 1] + PadLayer::margin };
+    const juce::AudioBuffer<float> view (const_cast<float* const*> (frames), layer.audio.getNumChannels(), layer.numFrames);
+    return convert (view, layer.numFrames, layer.sampleRate, targetRate);
 }
 
 //==============================================================================

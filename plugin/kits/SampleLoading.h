@@ -23,8 +23,15 @@ constexpr double minSampleRate = 1000.0, maxSampleRate = 768000.0;
     or a layer of no frames when the data cannot be decoded. */
 PadLayer decode (juce::AudioFormatManager&, const void* data, size_t size, double targetRate);
 
+/** The layer of a recording the build stored in the program (see RateConversion::storedHeaderBytes),
+    playing the frames where they lie; a layer of no frames when the data is not one. */
+PadLayer fromStored (const void* data, size_t size);
+
 /** A layer holding audio (numFrames frames at sourceRate) converted to targetRate. */
 PadLayer convert (const juce::AudioBuffer<float>& audio, int numFrames, double sourceRate, double targetRate);
+
+/** A layer's frames converted to targetRate, in a layer of their own. */
+PadLayer convert (const PadLayer&, double targetRate);
 
 //==============================================================================
 /** A file read whole into memory, with what it weighs and its checksum, or why it could not be. */

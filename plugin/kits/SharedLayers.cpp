@@ -51,14 +51,14 @@ Cache& cache()
 }
 } // namespace
 
-PadSound::SharedLayer factoryLayer (const FactoryKit& kit, int padIndex, juce::AudioFormatManager& formats, double rate)
+PadSound::SharedLayer factoryLayer (const FactoryKit& kit, int padIndex, double rate)
 {
     const Key key { &kit, padIndex, rate };
 
     if (auto layer = cache().find (key))
         return layer;
 
-    return cache().keep (key, std::make_shared<const PadLayer> (kit.padLayer (padIndex, formats, rate)));
+    return cache().keep (key, std::make_shared<const PadLayer> (kit.padLayer (padIndex, rate)));
 }
 
 int numLiveLayers()

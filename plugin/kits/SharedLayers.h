@@ -2,8 +2,6 @@
 
 #include "engine/PadSound.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 struct FactoryKit;
 
 /** Factory kit layers shared by every instance in the process.
@@ -18,7 +16,7 @@ namespace SharedLayers
 {
 /** The layer pad padIndex of a kit plays at a rate: the one another sound already holds, or
     made now. */
-PadSound::SharedLayer factoryLayer (const FactoryKit&, int padIndex, juce::AudioFormatManager&, double rate);
+PadSound::SharedLayer factoryLayer (const FactoryKit&, int padIndex, double rate);
 
 /** How many layers some sound still holds; for tests. */
 int numLiveLayers();
