@@ -9,7 +9,9 @@
 /** One recording a pad plays, for the velocities in its range.
 
     Its frames sit between silent margins wide enough for the band-limited interpolator to read
-    past either end, so that a voice never has to check where it reads.
+    past either end, so that a voice never has to check where it reads. They are never written
+    once the layer is made: its buffer may refer to frames the program itself carries, in
+    read-only memory (see SampleLoading::fromStored).
 */
 struct PadLayer
 {
