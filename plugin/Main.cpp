@@ -243,6 +243,21 @@ void MultiOutSynth::loadKitArray()
 
 void MultiOutSynth::rebuildPadSounds()
 {
+    // The kit's new layers are made first, side by side, and held here while each pad takes its
+    // own from the shared ones.
+    std::array<bool, numPads> wanted {};
+    std::array<PadSound::SharedLayer, numPads> made;
+
+    {
+        const juce::ScopedLock rebuilding (rebuildLock);
+
+        for (size_t k = 0; k < numPads; ++k)
+            wanted[k] = padSource[k].isKit() && ! (builtFrom[k] == BuiltFrom { loadedKit, soundsRate });
+
+        if (loadedKit != nullptr && soundsRate > 0.0)
+            made = SharedLayers::factoryLayers (*loadedKit, soundsRate, wanted);
+    }
+
     for (int k = 0; k < numPads; ++k)
         updateReader (k);
 }

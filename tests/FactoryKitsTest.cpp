@@ -382,3 +382,22 @@ TEST (FactoryKits, InstancesPlayingOneKitAtOneRateHoldItOnce)
     // The sharing keeps nothing alive by itself.
     EXPECT_EQ (SharedLayers::numLiveLayers(), 0);
 }
+
+TEST (FactoryKits, PadsMadeSideBySideAreThePadsMadeOneByOne)
+{
+    const auto& kit = *FactoryKit::find (3);
+    const std::array<bool, FactoryKit::numPads> wanted { true, false, true, true, false, true, true, true };
+    const auto made = SharedLayers::factoryLayers (kit, 48000.0, wanted);
+
+    for (size_t pad = 0; pad < FactoryKit::numPads; ++pad)
+    {
+        SCOPED_TRACE ("pad " + std::to_string (pad + 1));
+
+        EXPECT_EQ (made[pad] != nullptr, wanted[pad]);
+
+        if (made[pad] != nullptr)
+        {
+            EXPECT_EQ (checksum (*made[pad]), checksum (kit.padLayer ((int) pad, 48000.0)));
+        }
+    }
+}

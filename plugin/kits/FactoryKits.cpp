@@ -140,16 +140,30 @@ PadLayer FactoryKit::padLayer (int padIndex, double targetRate) const
 {
     const auto k = (size_t) padIndex;
 
-    if (const auto& sample = samples[k]; sample.own.data != nullptr)
+    if (const auto* stored = storedAt (padIndex, targetRate))
+        return SampleLoading::fromStored (stored->data, (size_t) stored->size);
+
+    // At any other rate the recording is converted from its own.
+    if (const auto& own = samples[k].own; own.data != nullptr)
     {
-        const auto& stored = targetRate == 48000.0 ? sample.at48k : sample.own;
-        auto layer = SampleLoading::fromStored (stored.data, (size_t) stored.size);
-        return targetRate <= 0.0 || targetRate == layer.sampleRate ? layer : SampleLoading::convert (layer, targetRate);
+        auto layer = SampleLoading::fromStored (own.data, (size_t) own.size);
+        return targetRate > 0.0 ? SampleLoading::convert (layer, targetRate) : layer;
     }
 
     // Each pad of each kit has noise of its own, so that two pads of one recipe still differ.
     const auto seed = 0x2545f491u * (std::uint32_t) (number * numPads + padIndex + 1);
     return DrumRecipes::render (recipes[k], sound, targetRate, seed);
+}
+
+const FactoryKit::Stored* FactoryKit::storedAt (int padIndex, double rate) const
+{
+    const auto& sample = samples[(size_t) padIndex];
+
+    for (const auto* stored : { &sample.own, &sample.at48k })
+        if (stored->data != nullptr && SampleLoading::storedRate (stored->data, (size_t) stored->size) == rate)
+            return stored;
+
+    return nullptr;
 }
 
 int FactoryKit::chokeGroup (int padIndex) const

@@ -42,6 +42,10 @@ struct FactoryKit
         rate, same frames. */
     PadLayer padLayer (int padIndex, double targetRate) const;
 
+    /** The frames pad padIndex plays at rate, where the program carries them ready; nullptr
+        where the pad's sound must be made. */
+    const Stored* storedAt (int padIndex, double rate) const;
+
     /** The choke group a pad of this kit starts in: 0 for none, or 1 to 4. */
     int chokeGroup (int padIndex) const;
 

@@ -2,10 +2,14 @@
 #include "FactoryKits.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 namespace SharedLayers
 {
@@ -59,6 +63,49 @@ PadSound::SharedLayer factoryLayer (const FactoryKit& kit, int padIndex, double 
         return layer;
 
     return cache().keep (key, std::make_shared<const PadLayer> (kit.padLayer (padIndex, rate)));
+}
+
+std::array<PadSound::SharedLayer, FactoryKit::numPads> factoryLayers (const FactoryKit& kit, double rate,
+                                                                     const std::array<bool, FactoryKit::numPads>& wanted)
+{
+    std::array<PadSound::SharedLayer, FactoryKit::numPads> layers;
+    std::atomic<int> nextPad { 0 };
+
+    const auto makeLayers = [&]
+    {
+        for (int pad; (pad = nextPad++) < FactoryKit::numPads;)
+            if (wanted[(size_t) pad])
+                layers[(size_t) pad] = factoryLayer (kit, pad, rate);
+    };
+
+    // This thread and one helper per further core take the pads in turn; frames the program
+    // carries ready need no helper.
+    int numToMake = 0;
+
+    for (int pad = 0; pad < FactoryKit::numPads; ++pad)
+        numToMake += wanted[(size_t) pad] && kit.storedAt (pad, rate) == nullptr ? 1 : 0;
+
+    const auto numHelpers = std::min (numToMake, (int) std::thread::hardware_concurrency()) - 1;
+    std::vector<std::thread> helpers;
+
+    for (int i = 0; i < numHelpers; ++i)
+    {
+        try
+        {
+            helpers.emplace_back (makeLayers);
+        }
+        catch (const std::system_error&)
+        {
+            break;   // no more threads to be had: the rest is made here
+        }
+    }
+
+    makeLayers();
+
+    for (auto& helper : helpers)
+        helper.join();
+
+    return layers;
 }
 
 int numLiveLayers()
