@@ -5,8 +5,7 @@
 #include <FLAC/stream_decoder.h>
 
 #include <filesystem>
-
-#include <vector>
+#include <limits>
 
 namespace SampleLoading
 {
