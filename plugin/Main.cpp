@@ -27,6 +27,13 @@ MultiOutSynth::MultiOutSynth (Edition editionToMake)
     parameters.createAllParameters();
     treeState.state = juce::ValueTree ("Zumbelo");
 
+    // The switches that let a track play its reverb.
+    using Param = PluginParameters::Param;
+    treeState.addParameterListener (PluginParameters::idOf (Param::rev), &reverbMemoryProvider);
+
+    for (int track = 0; track < PluginParameters::numTracks; ++track)
+        treeState.addParameterListener (PluginParameters::idOf (Param::ef3 + track), &reverbMemoryProvider);
+
     formatManager.registerBasicFormats();
 
     fillMenus();
@@ -46,6 +53,12 @@ MultiOutSynth::MultiOutSynth (Edition editionToMake)
 }
 
 MultiOutSynth::~MultiOutSynth() = default;
+
+void MultiOutSynth::ReverbMemoryProvider::parameterChanged (const juce::String&, float)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        engine.provideReverbMemory();
+}
 
 juce::AudioProcessor::BusesProperties MultiOutSynth::outputBuses (Edition edition)
 {

@@ -254,6 +254,16 @@ private:
         MultiOutSynth& synth;
     } loadedSoundsUpdater { *this };
 
+    /** Readies a track's reverb memory as soon as its reverb can play, when the switch comes from
+        the message thread (the editor, a restored state). Automation applied on the audio thread
+        lets the pages come as the reverb first writes to them. */
+    struct ReverbMemoryProvider : juce::AudioProcessorValueTreeState::Listener
+    {
+        explicit ReverbMemoryProvider (DrumEngine& e) : engine (e) {}
+        void parameterChanged (const juce::String&, float) override;
+        DrumEngine& engine;
+    } reverbMemoryProvider { engine };
+
     PadLoader loader { [this] (PadLoader::Result&& result) { padSoundLoaded (std::move (result)); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiOutSynth)

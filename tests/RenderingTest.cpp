@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace testing_audio;
 
 namespace
@@ -357,4 +359,71 @@ TEST (Effects, ReverbLeavesATailAfterTheVoiceEnds)
     EXPECT_EQ (peak (dry, 0, tailStart), 0.0f);
     EXPECT_GT (decibels (rms (wet, 0, tailStart, 4410)), -60.0f);
     EXPECT_GT (decibels (rms (wet, 1, tailStart, 4410)), -60.0f);
+}
+
+TEST (Effects, TrackReverbIsJucesReverbSampleForSample)
+{
+    // The track reverb keeps juce::Reverb's room and only places its memory differently: at every
+    // rate, through settings that glide and a fresh prepare, the two must not differ by a bit.
+    for (const auto sampleRate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        juce::Reverb::Parameters settings;
+        settings.roomSize = 0.8f;
+        settings.damping = 1.0f;
+        settings.dryLevel = 0.7f;
+        settings.wetLevel = 0.15f;
+
+        juce::Reverb reference;
+        TrackReverb reverb;
+
+        const auto prepareBoth = [&]
+        {
+            reference.setParameters (settings);
+            reference.setSampleRate (sampleRate);
+            reverb.setParameters (settings);
+            reverb.prepare (sampleRate);
+        };
+
+        prepareBoth();
+        juce::Random noise (7);
+        constexpr int blockSize = 128;
+        std::array<float, blockSize> expectedL, expectedR, left, right;
+        const int numBlocks = (int) sampleRate / blockSize;   // about a second
+
+        for (int block = 0; block < 3 * numBlocks; ++block)
+        {
+            if (block == numBlocks / 2)
+                settings.wetLevel = 0.3f;   // glides over the next 10 ms
+
+            if (block == numBlocks)
+            {
+                settings.damping = 0.2f;
+                settings.roomSize = 0.5f;
+            }
+
+            if (block == 2 * numBlocks)
+                prepareBoth();   // back to silence, mid-tail
+
+            if (block == 2 * numBlocks + 3)
+                reverb.provideMemoryNow();   // leaves what the lines hold alone
+
+            // Bursts of noise, then the tail on its own.
+            const bool sounding = block % 40 < 4;
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                left[(size_t) i] = expectedL[(size_t) i] = sounding ? noise.nextFloat() - 0.5f : 0.0f;
+                right[(size_t) i] = expectedR[(size_t) i] = sounding ? noise.nextFloat() - 0.5f : 0.0f;
+            }
+
+            reference.setParameters (settings);
+            reference.processStereo (expectedL.data(), expectedR.data(), blockSize);
+            reverb.setParameters (settings);
+            reverb.processStereo (left.data(), right.data(), blockSize);
+
+            ASSERT_EQ (0, std::memcmp (left.data(), expectedL.data(), sizeof (left))) << "block " << block;
+            ASSERT_EQ (0, std::memcmp (right.data(), expectedR.data(), sizeof (right))) << "block " << block;
+        }
+    }
 }

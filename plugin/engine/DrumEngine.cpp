@@ -38,8 +38,10 @@ void DrumEngine::prepare (double newSampleRate, int maxBlockSize)
     for (auto& r : reverb)
     {
         r.setParameters (reverbParameters);
-        r.setSampleRate (sampleRate);
+        r.prepare (sampleRate);
     }
+
+    provideReverbMemory();
 
     fxBuffer.setSize (2, maxBlockSize);
     unheardBuffer.setSize (2, maxBlockSize);
@@ -49,6 +51,16 @@ void DrumEngine::prepare (double newSampleRate, int maxBlockSize)
     designedHighCut = designedLowCut = 0.0;
     updateFilterDesigns();
     preparedBlockSize = maxBlockSize;
+}
+
+void DrumEngine::provideReverbMemory() const noexcept
+{
+    if (! parameters.isRev.load())
+        return;
+
+    for (size_t t = 0; t < (size_t) numTracks; ++t)
+        if (parameters.eff[t].load())
+            reverb[t].provideMemoryNow();
 }
 
 void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& notes, const PadChannels& channels)

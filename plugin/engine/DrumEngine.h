@@ -4,6 +4,7 @@
 // rendering of a block. Rendering runs on the audio thread; sounds are built elsewhere.
 
 #include "PadSynthesiser.h"
+#include "TrackReverb.h"
 #include "PluginParameters.h"
 
 #include <array>
@@ -28,6 +29,11 @@ public:
                 std::array<std::atomic<int>, numPads>& appliedPitch);
 
     void prepare (double sampleRate, int maxBlockSize);
+
+    /** Has the system provide the reverb memory of every track that can play its reverb now
+        (the reverb and the track switched on), so that its first blocks do not wait for pages.
+        Off the audio thread; a block may be rendering. */
+    void provideReverbMemory() const noexcept;
     bool isPrepared() const noexcept   { return preparedBlockSize > 0; }
     double getSampleRate() const noexcept   { return sampleRate; }
 
@@ -76,7 +82,7 @@ private:
     juce::AudioBuffer<float> unheardBuffer, unheardView;
     juce::MidiBuffer padMidi, pieceMidi;
     std::array<juce::IIRFilter, 2 * numTracks> filterL, filterR;
-    std::array<juce::Reverb, numTracks> reverb;
+    std::array<TrackReverb, numTracks> reverb;
     std::array<bool, numTracks> trackIdle {};
     juce::Reverb::Parameters reverbParameters;
 
