@@ -157,13 +157,11 @@ PadLayer FactoryKit::padLayer (int padIndex, double targetRate) const
 
 const FactoryKit::Stored* FactoryKit::storedAt (int padIndex, double rate) const
 {
+    // Chosen by the table's rates rather than by the frames' own header, which would have the
+    // system map a page of each stored recording to read it.
     const auto& sample = samples[(size_t) padIndex];
-
-    for (const auto* stored : { &sample.own, &sample.at48k })
-        if (stored->data != nullptr && SampleLoading::storedRate (stored->data, (size_t) stored->size) == rate)
-            return stored;
-
-    return nullptr;
+    const auto* stored = rate == Sample::ownRate ? &sample.own : rate == Sample::secondRate ? &sample.at48k : nullptr;
+    return stored != nullptr && stored->data != nullptr ? stored : nullptr;
 }
 
 int FactoryKit::chokeGroup (int padIndex) const

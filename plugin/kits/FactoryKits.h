@@ -23,6 +23,7 @@ struct FactoryKit
     /** A recording, carried ready to play at its own rate (44.1 kHz) and at 48 kHz. */
     struct Sample
     {
+        static constexpr double ownRate = 44100.0, secondRate = 48000.0;
         Stored own, at48k;
     };
 

@@ -119,11 +119,6 @@ PadLayer fromStored (const void* data, size_t size)
     return layer;
 }
 
-double storedRate (const void* data, size_t size)
-{
-    return size >= (size_t) RateConversion::storedHeaderBytes ? (double) juce::ByteOrder::littleEndianInt (data) : 0.0;
-}
-
 PadLayer convert (const PadLayer& layer, double targetRate)
 {
     const float* const* channels = layer.audio.getArrayOfReadPointers();

@@ -27,9 +27,6 @@ PadLayer decode (juce::AudioFormatManager&, const void* data, size_t size, doubl
     playing the frames where they lie; a layer of no frames when the data is not one. */
 PadLayer fromStored (const void* data, size_t size);
 
-/** The rate a recording the build stored is at, from its header; 0 when it has none. */
-double storedRate (const void* data, size_t size);
-
 /** A layer holding audio (numFrames frames at sourceRate) converted to targetRate. */
 PadLayer convert (const juce::AudioBuffer<float>& audio, int numFrames, double sourceRate, double targetRate);
 
