@@ -27,12 +27,7 @@ MultiOutSynth::MultiOutSynth (Edition editionToMake)
     parameters.createAllParameters();
     treeState.state = juce::ValueTree ("Zumbelo");
 
-    // The switches that let a track play its reverb.
-    using Param = PluginParameters::Param;
-    treeState.addParameterListener (PluginParameters::idOf (Param::rev), &reverbMemoryProvider);
-
-    for (int track = 0; track < PluginParameters::numTracks; ++track)
-        treeState.addParameterListener (PluginParameters::idOf (Param::ef3 + track), &reverbMemoryProvider);
+    reverbMemoryProvider.watch (treeState);
 
     formatManager.registerBasicFormats();
 
@@ -54,10 +49,30 @@ MultiOutSynth::MultiOutSynth (Edition editionToMake)
 
 MultiOutSynth::~MultiOutSynth() = default;
 
+void MultiOutSynth::ReverbMemoryProvider::watch (juce::AudioProcessorValueTreeState& state)
+{
+    const auto listenTo = [this, &state] (int index)
+    {
+        const auto& id = PluginParameters::idOf (index);
+        state.addParameterListener (id, this);
+        return state.getRawParameterValue (id);
+    };
+
+    using Param = PluginParameters::Param;
+    reverbOn = listenTo (Param::rev);
+
+    for (size_t t = 0; t < trackOn.size(); ++t)
+        trackOn[t] = listenTo (Param::ef3 + (int) t);
+}
+
 void MultiOutSynth::ReverbMemoryProvider::parameterChanged (const juce::String&, float)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        engine.provideReverbMemory();
+    DrumEngine::TrackFlags playable {};
+
+    for (size_t t = 0; t < playable.size(); ++t)
+        playable[t] = reverbOn->load() >= 0.5f && trackOn[t]->load() >= 0.5f;
+
+    engine.provideReverbMemory (playable);
 }
 
 juce::AudioProcessor::BusesProperties MultiOutSynth::outputBuses (Edition edition)

@@ -254,14 +254,20 @@ private:
         MultiOutSynth& synth;
     } loadedSoundsUpdater { *this };
 
-    /** Readies a track's reverb memory as soon as its reverb can play, when the switch comes from
-        the message thread (the editor, a restored state). Automation applied on the audio thread
-        lets the pages come as the reverb first writes to them. */
+    /** Readies a track's reverb memory as soon as a switch lets its reverb play (see
+        DrumEngine::provideReverbMemory). It reads the switches themselves: JUCE calls the
+        parameters' own listeners, which set the engine's mirrors, after this one. */
     struct ReverbMemoryProvider : juce::AudioProcessorValueTreeState::Listener
     {
         explicit ReverbMemoryProvider (DrumEngine& e) : engine (e) {}
+
+        /** Starts listening; once the parameters exist. */
+        void watch (juce::AudioProcessorValueTreeState&);
         void parameterChanged (const juce::String&, float) override;
+
         DrumEngine& engine;
+        const std::atomic<float>* reverbOn = nullptr;
+        std::array<const std::atomic<float>*, PluginParameters::numTracks> trackOn {};
     } reverbMemoryProvider { engine };
 
     PadLoader loader { [this] (PadLoader::Result&& result) { padSoundLoaded (std::move (result)); } };

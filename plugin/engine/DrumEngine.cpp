@@ -41,7 +41,12 @@ void DrumEngine::prepare (double newSampleRate, int maxBlockSize)
         r.prepare (sampleRate);
     }
 
-    provideReverbMemory();
+    TrackFlags playable {};
+
+    for (size_t t = 0; t < playable.size(); ++t)
+        playable[t] = parameters.isRev.load() && parameters.eff[t].load();
+
+    provideMemoryOf (playable);
 
     fxBuffer.setSize (2, maxBlockSize);
     unheardBuffer.setSize (2, maxBlockSize);
@@ -53,18 +58,22 @@ void DrumEngine::prepare (double newSampleRate, int maxBlockSize)
     preparedBlockSize = maxBlockSize;
 }
 
-void DrumEngine::provideReverbMemory() const noexcept
+void DrumEngine::provideReverbMemory (const TrackFlags& playable) const noexcept
 {
-    if (! parameters.isRev.load())
-        return;
+    if (std::this_thread::get_id() != renderingThread.load (std::memory_order_relaxed))
+        provideMemoryOf (playable);
+}
 
-    for (size_t t = 0; t < (size_t) numTracks; ++t)
-        if (parameters.eff[t].load())
+void DrumEngine::provideMemoryOf (const TrackFlags& playable) const noexcept
+{
+    for (size_t t = 0; t < playable.size(); ++t)
+        if (playable[t])
             reverb[t].provideMemoryNow();
 }
 
 void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& notes, const PadChannels& channels)
 {
+    renderingThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
     fxBuffer.clear();   // new memory is not zeroed, and the tracks add to it
     rewritePadNotes (notes);
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <thread>
 
 /** Renders a block: eight pads, each its own synthesiser on its own note, pads 2 to 5 through
     optional effect tracks (high-pass, low-pass, reverb), mixed to one stereo pair or, pad by pad,
@@ -30,10 +31,12 @@ public:
 
     void prepare (double sampleRate, int maxBlockSize);
 
-    /** Has the system provide the reverb memory of every track that can play its reverb now
-        (the reverb and the track switched on), so that its first blocks do not wait for pages.
-        Off the audio thread; a block may be rendering. */
-    void provideReverbMemory() const noexcept;
+    /** Has the system provide the reverb memory of the tracks that can now play their reverb,
+        so that its first blocks do not wait for pages; for a switch that changed. A block may be
+        rendering. On the thread that renders blocks (automation a host applies there) it does
+        nothing: the pages come as the reverb first writes them. */
+    using TrackFlags = std::array<bool, numTracks>;
+    void provideReverbMemory (const TrackFlags& playable) const noexcept;
     bool isPrepared() const noexcept   { return preparedBlockSize > 0; }
     double getSampleRate() const noexcept   { return sampleRate; }
 
@@ -68,6 +71,7 @@ private:
     void renderPad (size_t pad, juce::AudioBuffer<float>& target, int numSamples);
     bool chokes (size_t pad, int group, int note) const noexcept;
     void updateFilterDesigns();
+    void provideMemoryOf (const TrackFlags&) const noexcept;
 
     const PluginParameters& parameters;
     const std::array<std::atomic<int>, numPads>& padNote;
@@ -90,4 +94,5 @@ private:
     double designedHighCut = 0.0, designedLowCut = 0.0;
     std::array<juce::IIRCoefficients, numTracks> highPassDesign, lowPassDesign;
     int preparedBlockSize = 0;
+    std::atomic<std::thread::id> renderingThread {};
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <random>
 #include <thread>
 
@@ -244,6 +246,82 @@ TEST (Realtime, ProcessBlockNeverTouchesTheHeapWhileAPadsSampleIsReplaced)
     }
 
     EXPECT_EQ (replaced, 3000 / 40);   // every file really was exchanged under the blocks
+}
+
+namespace
+{
+/** The page faults this thread has taken: its first write to a fresh page is one. */
+long pageFaultsOfThisThread()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+} // namespace
+
+TEST (Realtime, AReverbSwitchedOnOutsideTheAudioThreadPlaysWithoutWaitingForMemory)
+{
+    constexpr int blockSize = 128, blocksToCount = 100;
+    const juce::StringArray reverbSwitches { "rev", "ef3", "ef4", "ef5", "ef6" };
+
+    // Every effect played once beforehand, so that the program's code and the kit's frames
+    // are mapped before anything is counted.
+    {
+        MultiOutSynth warm;
+        warm.prepareToPlay (48000.0, blockSize);
+
+        for (const auto& id : reverbSwitches)
+            setParameter (warm, id, 1.0f);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int round = 0; round < 50; ++round)
+        {
+            auto midi = denseBlock (blockSize, round);
+            warm.processBlock (buffer, midi);
+        }
+    }
+
+    MultiOutSynth synth;
+    synth.prepareToPlay (48000.0, blockSize);
+    std::atomic<int> stage { 0 };   // 1: the audio thread has played; 2: the reverbs are on
+    long faultsWithReverbs = -1;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        const auto play = [&] (int rounds)
+        {
+            for (int round = 0; round < rounds; ++round)
+            {
+                auto midi = denseBlock (blockSize, round);
+                synth.processBlock (buffer, midi);
+            }
+        };
+
+        play (50);
+        stage = 1;
+
+        while (stage.load() != 2)
+            std::this_thread::yield();
+
+        const auto before = pageFaultsOfThisThread();
+        play (blocksToCount);
+        faultsWithReverbs = pageFaultsOfThisThread() - before;
+    });
+
+    while (stage.load() != 1)
+        std::this_thread::yield();
+
+    // This thread is the message thread: switching a reverb on here readies its memory.
+    for (const auto& id : reverbSwitches)
+        setParameter (synth, id, 1.0f);
+
+    stage = 2;
+    audio.join();
+
+    EXPECT_EQ (faultsWithReverbs, 0);
 }
 #endif
 
