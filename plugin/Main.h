@@ -261,7 +261,7 @@ private:
     {
         explicit ReverbMemoryProvider (DrumEngine& e) : engine (e) {}
 
-        /** Starts listening; once the parameters exist. */
+        /** Starts listening to the switches; call once the parameters exist. */
         void watch (juce::AudioProcessorValueTreeState&);
         void parameterChanged (const juce::String&, float) override;
 

@@ -31,12 +31,14 @@ public:
 
     void prepare (double sampleRate, int maxBlockSize);
 
+    using TrackFlags = std::array<bool, numTracks>;
+
     /** Has the system provide the reverb memory of the tracks that can now play their reverb,
         so that its first blocks do not wait for pages; for a switch that changed. A block may be
         rendering. On the thread that renders blocks (automation a host applies there) it does
         nothing: the pages come as the reverb first writes them. */
-    using TrackFlags = std::array<bool, numTracks>;
     void provideReverbMemory (const TrackFlags& playable) const noexcept;
+
     bool isPrepared() const noexcept   { return preparedBlockSize > 0; }
     double getSampleRate() const noexcept   { return sampleRate; }
 

@@ -52,7 +52,7 @@ void TrackReverb::prepare (double sampleRate)
     }
 
     // Anonymous pages read as zeros and take no memory until written: the lines start silent
-    // without being cleared. Without memory the reverb stays silent.
+    // without being cleared. Without memory the reverb leaves the signal alone.
     memoryBytes = numFloats * sizeof (float);
     memory = mmap (nullptr, memoryBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 
