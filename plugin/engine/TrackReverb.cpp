@@ -53,18 +53,12 @@ void TrackReverb::prepare (double sampleRate)
 
     // Anonymous pages read as zeros and take no memory until written: the lines start silent
     // without being cleared. Without memory the reverb leaves the signal alone.
-    memoryBytes = numFloats * sizeof (float);
-    memory = mmap (nullptr, memoryBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const auto bytes = numFloats * sizeof (float);
+    auto* pages = mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 
-    if (memory == MAP_FAILED)
+    if (pages != MAP_FAILED)
     {
-        memory = nullptr;
-        memoryBytes = 0;
-    }
-
-    if (memory != nullptr)
-    {
-        auto* next = static_cast<float*> (memory);
+        auto* next = static_cast<float*> (pages);
 
         const auto place = [&next] (auto& lines)
         {
@@ -80,6 +74,9 @@ void TrackReverb::prepare (double sampleRate)
             place (combs[side]);
             place (allPasses[side]);
         }
+
+        memoryBytes.store (bytes);
+        memory.store (pages);
     }
 
     for (auto* value : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
@@ -89,22 +86,21 @@ void TrackReverb::prepare (double sampleRate)
 void TrackReverb::provideMemoryNow() const noexcept
 {
     // Kernels before 5.14 refuse the advice; the pages then come as the reverb writes them.
-    if (memory != nullptr)
-        madvise (memory, memoryBytes, MADV_POPULATE_WRITE);
+    // Should a prepare on another thread replace the pages meanwhile, the advice reaches old or
+    // unmapped ones, which is harmless.
+    if (auto* pages = memory.load(); pages != nullptr)
+        madvise (pages, memoryBytes.load(), MADV_POPULATE_WRITE);
 }
 
 void TrackReverb::releaseMemory() noexcept
 {
-    if (memory != nullptr)
-        munmap (memory, memoryBytes);
-
-    memory = nullptr;
-    memoryBytes = 0;
+    if (auto* pages = memory.exchange (nullptr); pages != nullptr)
+        munmap (pages, memoryBytes.load());
 }
 
 void TrackReverb::processStereo (float* left, float* right, int numSamples) noexcept
 {
-    if (memory == nullptr)
+    if (memory.load (std::memory_order_relaxed) == nullptr)
         return;
 
     for (int i = 0; i < numSamples; ++i)

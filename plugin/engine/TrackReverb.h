@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 
 /** An effect track's reverb: juce::Reverb's room (eight combs and four all-passes a side, with its
@@ -49,8 +50,9 @@ private:
     std::array<std::array<DelayLine, numCombs>, 2> combs;
     std::array<std::array<DelayLine, numAllPasses>, 2> allPasses;
 
-    void* memory = nullptr;
-    size_t memoryBytes = 0;
+    // Atomic, because a switch on another thread may ask for the pages while a host prepares.
+    std::atomic<void*> memory { nullptr };
+    std::atomic<size_t> memoryBytes { 0 };
 
     float gain = 0.015f;
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
