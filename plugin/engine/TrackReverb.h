@@ -12,8 +12,8 @@
     writes to them. Making and preparing a track therefore touches none of its reverb's memory,
     and a track whose reverb never plays costs none.
 
-    prepare() and provideMemoryNow() run off the audio thread; processStereo() neither allocates
-    nor frees.
+    prepare() runs while no block renders, provideMemoryNow() from any thread but the one that
+    renders; processStereo() neither allocates nor frees.
 */
 class TrackReverb
 {
