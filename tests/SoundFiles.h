@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace sound_files
@@ -49,33 +52,43 @@ inline juce::File cutShort (const juce::File& file, double fraction)
     return file;
 }
 
-/** A home of its own for a test: HOME and XDG_DATA_HOME point into a fresh folder while it lives. */
+/** A home of its own for a test: HOME, XDG_DATA_HOME and the Hydrogen kit folders
+    (HOME/.hydrogen/data/drumkits) point into a fresh folder while it lives. */
 struct ScopedHome
 {
     ScopedHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zumbelo-sounds-test", {}, false)),
-          oldHome (getenv ("HOME") != nullptr ? getenv ("HOME") : ""),
-          oldData (getenv ("XDG_DATA_HOME") != nullptr ? getenv ("XDG_DATA_HOME") : "")
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zumbelo-sounds-test", {}, false))
     {
         folder.getChildFile ("data").createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_DATA_HOME", folder.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+        point ("HOME", folder);
+        point ("XDG_DATA_HOME", folder.getChildFile ("data"));
+        point ("ZUMBELO_HYDROGEN_KITS", folder.getChildFile (".hydrogen/data/drumkits"));
     }
 
     ~ScopedHome()
     {
-        setenv ("HOME", oldHome.toRawUTF8(), 1);
-
-        if (oldData.isEmpty())
-            unsetenv ("XDG_DATA_HOME");
-        else
-            setenv ("XDG_DATA_HOME", oldData.toRawUTF8(), 1);
+        for (const auto& [name, value] : previous)
+        {
+            if (value.has_value())
+                setenv (name, value->c_str(), 1);
+            else
+                unsetenv (name);
+        }
 
         folder.deleteRecursively();
     }
 
     juce::File folder;
-    juce::String oldHome, oldData;
+
+private:
+    void point (const char* name, const juce::File& target)
+    {
+        const auto* old = getenv (name);
+        previous.emplace_back (name, old != nullptr ? std::optional<std::string> (old) : std::nullopt);
+        setenv (name, target.getFullPathName().toRawUTF8(), 1);
+    }
+
+    std::vector<std::pair<const char*, std::optional<std::string>>> previous;
 };
 
 /** One instrument of a Hydrogen kit to write: its layers are tones, each (frequency, min, max). */

@@ -3,6 +3,8 @@
 
 #include "state/StateBlock.h"
 
+#include <cstdlib>
+
 namespace
 {
 constexpr juce::int64 maxKitFileBytes = 4 * 1024 * 1024;
@@ -204,6 +206,17 @@ juce::String HydrogenKit::readName (const juce::File& folder)
 
 juce::Array<juce::File> HydrogenKit::searchFolders()
 {
+    if (const auto* listed = std::getenv (foldersVariable))
+    {
+        juce::Array<juce::File> folders;
+
+        for (const auto& path : juce::StringArray::fromTokens (listed, ":", {}))
+            if (juce::File::isAbsolutePath (path))
+                folders.add (juce::File (path));
+
+        return folders;
+    }
+
     return { juce::File ("/usr/share/hydrogen/data/drumkits"),
              juce::File ("/usr/local/share/hydrogen/data/drumkits"),
              juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".hydrogen/data/drumkits") };

@@ -34,8 +34,12 @@ struct HydrogenKit
     /** The kit's name as the kit menu shows it, or nothing when folder holds no readable kit. */
     static juce::String readName (const juce::File& folder);
 
-    /** The folders Hydrogen's kits are found in: the system's, the local system's, the user's. */
+    /** The folders Hydrogen's kits are found in: the system's, the local system's, the user's;
+        or, where the environment variable ZUMBELO_HYDROGEN_KITS is set, the absolute folders it
+        lists, separated by colons, instead (none when it is empty). */
     static juce::Array<juce::File> searchFolders();
+
+    static constexpr const char* foldersVariable = "ZUMBELO_HYDROGEN_KITS";
 
     const Instrument* findInstrument (const juce::String& instrumentName) const;
 

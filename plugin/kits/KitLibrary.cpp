@@ -4,38 +4,38 @@
 
 namespace
 {
-/** The kit folders in one folder, by name, up to the menu's limit; entries that are no kit are
-    skipped without counting. */
-void addKitsIn (const juce::File& root, PadSource::Kind kind, std::vector<KitLibrary::Entry>& entries,
+/** The kits of one kind in its folders, by name, up to the menu's limit for the kind across
+    all of them; entries that are no kit are skipped without counting. */
+void addKitsIn (const juce::Array<juce::File>& roots, PadSource::Kind kind, std::vector<KitLibrary::Entry>& entries,
                 const juce::Thread* scanner)
 {
     std::vector<KitLibrary::Entry> kits;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findDirectories))
+    for (const auto& root : roots)
     {
-        if ((scanner != nullptr && scanner->threadShouldExit()) || (int) kits.size() >= KitLibrary::maxEntriesPerKind)
-            break;
+        for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findDirectories))
+        {
+            if ((scanner != nullptr && scanner->threadShouldExit()) || (int) kits.size() >= KitLibrary::maxEntriesPerKind)
+                break;
 
-        const auto folder = entry.getFile();
-        const auto name = kind == PadSource::Kind::hydrogen ? HydrogenKit::readName (folder)
-                                                            : (folder.getChildFile ("kit.xml").existsAsFile() ? UserKits::read (folder).name : juce::String());
+            const auto folder = entry.getFile();
+            const auto name = kind == PadSource::Kind::hydrogen ? HydrogenKit::readName (folder)
+                                                                : (folder.getChildFile ("kit.xml").existsAsFile() ? UserKits::read (folder).name : juce::String());
 
-        if (name.isNotEmpty())
-            kits.push_back ({ kind, name, folder });
+            if (name.isNotEmpty())
+                kits.push_back ({ kind, name, folder });
+        }
     }
 
-    std::sort (kits.begin(), kits.end(), [] (const auto& a, const auto& b) { return a.name.compareNatural (b.name) < 0; });
+    std::stable_sort (kits.begin(), kits.end(), [] (const auto& a, const auto& b) { return a.name.compareNatural (b.name) < 0; });
     entries.insert (entries.end(), kits.begin(), kits.end());
 }
 
 std::vector<KitLibrary::Entry> scanFolders (const juce::Thread* scanner)
 {
     std::vector<KitLibrary::Entry> entries;
-    addKitsIn (UserKits::kitsFolder(), PadSource::Kind::userKit, entries, scanner);
-
-    for (const auto& root : HydrogenKit::searchFolders())
-        addKitsIn (root, PadSource::Kind::hydrogen, entries, scanner);
-
+    addKitsIn ({ UserKits::kitsFolder() }, PadSource::Kind::userKit, entries, scanner);
+    addKitsIn (HydrogenKit::searchFolders(), PadSource::Kind::hydrogen, entries, scanner);
     return entries;
 }
 } // namespace

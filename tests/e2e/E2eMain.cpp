@@ -1,3 +1,5 @@
+#include "../TestHome.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -11,6 +13,7 @@ int main (int argc, char** argv)
     unsetenv ("WAYLAND_DISPLAY");
 
     testing::InitGoogleTest (&argc, argv);
+    test_home::install();
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -635,15 +636,21 @@ TEST_F (RenderTool, SampleAndKitNameOptionsPlayTheUsersOwnSounds)
     }
 }
 
-/** Hydrogen's own kits, where the machine has them (Debian's hydrogen-drumkits): each one loads
-    by its name and every pad plays. */
-TEST_F (RenderTool, EveryInstalledHydrogenKitPlaysOnEveryPad)
+/** A collection of Hydrogen kits named by ZUMBELO_TEST_HYDROGEN_COLLECTION (Debian's
+    hydrogen-drumkits, say): each kit loads by its name and every pad plays. The tests never read
+    the machine's own folders by themselves, so this one runs only where it is asked to. */
+TEST_F (RenderTool, EveryKitOfAHydrogenCollectionPlaysOnEveryPad)
 {
-    const juce::File installed ("/usr/share/hydrogen/data/drumkits");
+    const auto collection = juce::SystemStats::getEnvironmentVariable ("ZUMBELO_TEST_HYDROGEN_COLLECTION", {});
+    const juce::File installed (juce::File::isAbsolutePath (collection) ? collection : "/nonexistent");
     const auto kits = installed.findChildFiles (juce::File::findDirectories, false);
 
     if (kits.isEmpty())
-        GTEST_SKIP() << "no Hydrogen kits in " << installed.getFullPathName();
+        GTEST_SKIP() << "no Hydrogen kits named by ZUMBELO_TEST_HYDROGEN_COLLECTION";
+
+    const auto* previous = std::getenv ("ZUMBELO_HYDROGEN_KITS");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv ("ZUMBELO_HYDROGEN_KITS", installed.getFullPathName().toRawUTF8(), 1);
 
     const std::vector<int> padNotes { 36, 38, 40, 41, 43, 45, 47, 48 };
     writeNotes (file ("pads.mid"), padNotes);
@@ -663,5 +670,7 @@ TEST_F (RenderTool, EveryInstalledHydrogenKitPlaysOnEveryPad)
         for (size_t pad = 0; pad < padNotes.size(); ++pad)
             EXPECT_GT (out.getMagnitude (0, (int) pad * 12000, 6000), 1.0e-3f) << "pad " << pad + 1;
     }
+
+    setenv ("ZUMBELO_HYDROGEN_KITS", kept.c_str(), 1);
 }
 
