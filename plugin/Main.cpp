@@ -317,7 +317,7 @@ void MultiOutSynth::updateReader (int padIndex)
 
     builtFrom[k] = source;
 
-    engine.synth[k].replaceSound (new PadSound (std::move (layers), padNote[k], appliedPitch[k], parameters.pan[k]),
+    engine.synth[k].replaceSound (new PadSound (std::move (layers), padNote[k], appliedPitch[k]),
                                   retiredSounds);
     releaseRetiredSounds();   // those no voice is playing go at once
 }

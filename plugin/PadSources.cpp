@@ -336,7 +336,7 @@ void MultiOutSynth::requestPadSound (size_t k, bool keepPadOnFailure)
 void MultiOutSynth::installPadSound (size_t k, std::vector<PadLayer> layers)
 {
     builtFrom[k] = {};
-    engine.synth[k].replaceSound (new PadSound (std::move (layers), padNote[k], appliedPitch[k], parameters.pan[k]),
+    engine.synth[k].replaceSound (new PadSound (std::move (layers), padNote[k], appliedPitch[k]),
                                   retiredSounds);
 }
 

@@ -41,7 +41,7 @@ struct Pad
 
     void play (std::vector<PadLayer> layers)
     {
-        synth.replaceSound (new PadSound (std::move (layers), note, pitch, pan), retired);
+        synth.replaceSound (new PadSound (std::move (layers), note, pitch), retired);
     }
 
     /** Plays a recording made at sourceRate, converted to the host's rate as a kit's are. */
@@ -69,6 +69,7 @@ struct Pad
                                                 : juce::MidiMessage::noteOff (1, padNote),
                                    sample);   // a synthesiser reads positions in the whole buffer
 
+            synth.mix.pan = pan.load();
             synth.renderNextBlock (out, midi, start, n);
         }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sys/stat.h>
 
 using namespace testing_audio;
@@ -288,16 +290,20 @@ TEST (HydrogenKits, BadKitsAreRefusedWithAReason)
     EXPECT_FALSE (sounds (s.hit (0)));
 }
 
-TEST (HydrogenKits, AFolderOfThousandsOfEntriesListsKitsUpToTheMenusShare)
+TEST (HydrogenKits, FoldersOfThousandsOfEntriesListKitsUpToTheMenusShareAcrossAllFolders)
 {
     ScopedHome home;
-    const auto root = home.folder.getChildFile (".hydrogen/data/drumkits");
+
+    // Two kit folders, as a machine with Debian's kits and the user's own has: together they
+    // hold more kits than the menu lists, and far more entries that are no kit.
+    const auto system = home.folder.getChildFile ("system"), user = home.folder.getChildFile ("user");
+    setenv (HydrogenKit::foldersVariable, (system.getFullPathName() + ":" + user.getFullPathName()).toRawUTF8(), 1);
 
     for (int i = 0; i < 1500; ++i)
-        root.getChildFile ("junk" + juce::String (i)).createDirectory();
+        system.getChildFile ("junk" + juce::String (i)).createDirectory();
 
     for (int i = 0; i < KitLibrary::maxEntriesPerKind + 20; ++i)
-        writeHydrogenKit (root.getChildFile ("kit" + juce::String (i)), ("Kit " + juce::String (i)).toRawUTF8(), {});
+        writeHydrogenKit ((i % 2 == 0 ? system : user).getChildFile ("kit" + juce::String (i)), ("Kit " + juce::String (i)).toRawUTF8(), {});
 
     // Scanned in the background, as the editor asks; the folders that hold no kit are passed over.
     KitLibrary library;
@@ -312,6 +318,63 @@ TEST (HydrogenKits, AFolderOfThousandsOfEntriesListsKitsUpToTheMenusShare)
     }
 
     EXPECT_EQ ((int) found.size(), KitLibrary::maxEntriesPerKind);
+}
+
+TEST (HydrogenKits, TheFoldersVariableReplacesTheBuiltInFolders)
+{
+    ScopedHome home;
+
+    const struct { const char* value; juce::StringArray folders; } cases[] {
+        { "/a/kits:/b/more kits", { "/a/kits", "/b/more kits" } },
+        { "/only",                { "/only" } },
+        { "",                     {} },
+        { "relative:/kept::",     { "/kept" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        setenv (HydrogenKit::foldersVariable, c.value, 1);
+        juce::StringArray folders;
+
+        for (const auto& folder : HydrogenKit::searchFolders())
+            folders.add (folder.getFullPathName());
+
+        EXPECT_EQ (folders, c.folders) << "'" << c.value << "'";
+    }
+
+    // Unset, the machine's own folders: the system's, the local system's, the user's.
+    unsetenv (HydrogenKit::foldersVariable);
+    EXPECT_EQ (HydrogenKit::searchFolders().size(), 3);
+}
+
+TEST (HydrogenKits, APadsVolumeChangesItsLevelNeverTheLayerItPlays)
+{
+    ScopedHome home;
+    writeHydrogenKit (home.folder.getChildFile (".hydrogen/data/drumkits/Fixture"), "Fixture Kit", fixtureKit);
+    const auto entry = KitLibrary::find ("Fixture Kit");
+    ASSERT_TRUE (entry.has_value());
+    Synth s;
+    s.synth.loadLibraryKit (*entry);
+    s.settle();
+
+    // The snare's soft layer is 300 Hz, its loud one 700 Hz: a hit at 127 plays the loud one at
+    // every fader position, a copy of the full-volume hit scaled by the fader.
+    setParameter (s.synth, "vol2", 1.0f);
+    const auto full = s.hit (snarePad);
+
+    for (const auto volume : { 0.5f, 0.25f, 0.01f })
+    {
+        setParameter (s.synth, "vol2", volume);
+        const auto played = s.hit (snarePad);
+        float largestError = 0.0f;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < played.getNumSamples(); ++i)
+                largestError = std::max (largestError, std::abs (played.getSample (ch, i) - volume * full.getSample (ch, i)));
+
+        EXPECT_LT (largestError, 1.0e-6f * peak (full, 0) + 1.0e-7f) << "volume " << volume;
+        EXPECT_GT (peak (played, 0), 0.5f * volume * peak (full, 0)) << "volume " << volume;
+    }
 }
 
 //==============================================================================

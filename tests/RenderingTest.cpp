@@ -57,7 +57,7 @@ TEST (Rendering, VolumesThatMeanTheSameGiveTheSameVelocity)
     vol1->setValueNotifyingHost (0.8f);   // the 0.01 step makes this 0.79999995
     const auto hosted = render (byHost, { { 36, 100 } }, oneSecond / 4);
 
-    EXPECT_TRUE (identical (reference, hosted)) << "vol1 read back as " << byHost.parameters.vol[0].load();
+    EXPECT_TRUE (identical (reference, hosted, 1.0e-6f)) << "vol1 read back as " << byHost.parameters.vol[0].load();
 }
 
 TEST (Rendering, OnlyPadNotesSound)
@@ -97,24 +97,79 @@ TEST (Rendering, AVolumeOfZeroSilencesThePad)
     EXPECT_EQ (peak (out, 0), 0.0f);
 }
 
-TEST (Rendering, TwoPadsOnOneNoteSoundWithTheTwiceScaledVelocity)
+TEST (Rendering, TwoPadsOnOneNoteEachPlayAtTheirOwnVolume)
 {
-    // Pads 1 and 3 both on note 36: each sounds at 100 x 0.8 x 0.8 = 64.
+    // Pads 1 and 3 both on note 36, at volumes 0.8 and 0.3: each sounds as it does on its own note.
     MultiOutSynth shared;
     shared.selectedPad = 3;
     shared.menuNote = 36;
     shared.changenote();
+    setParameter (shared, "vol3", 0.3f);
     const auto both = render (shared, { { 36, 100 } }, oneSecond / 2);
 
-    MultiOutSynth alone;   // velocity 80 x 0.8 = 64 for each pad on its own note
-    const auto kick = render (alone, { { 36, 80 } }, oneSecond / 2);
-    const auto tom = render (alone, { { 40, 80 } }, oneSecond / 2);
+    MultiOutSynth alone;
+    setParameter (alone, "vol3", 0.3f);
+    const auto kick = render (alone, { { 36, 100 } }, oneSecond / 2);
+    const auto tom = render (alone, { { 40, 100 } }, oneSecond / 2);
 
     juce::AudioBuffer<float> sum (kick);
     sum.addFrom (0, 0, tom, 0, 0, sum.getNumSamples());
     sum.addFrom (1, 0, tom, 1, 0, sum.getNumSamples());
 
     EXPECT_TRUE (identical (both, sum, 1.0e-6f));
+}
+
+TEST (Rendering, AQuietNoteUnderALowFaderStillSounds)
+{
+    // Velocity 1 at volume 0.01 is a level of 1/127 x 0.01: quiet, but a note, never a note-off.
+    MultiOutSynth quiet;
+    setParameter (quiet, "vol2", 0.01f);
+    const auto out = render (quiet, { { 38, 1 } }, oneSecond / 4);
+
+    MultiOutSynth loud;
+    setParameter (loud, "vol2", 1.0f);
+    const auto full = render (loud, { { 38, 127 } }, oneSecond / 4);
+
+    EXPECT_GT (peak (out, 0), 0.0f);
+    EXPECT_NEAR (levelRatio (out, full), 0.01 / 127.0, 1.0e-7);
+}
+
+TEST (Rendering, EveryPadStartsOnTheSampleOfItsNote)
+{
+    // Notes a few samples apart, even of other pads, in one block or across blocks: each pad's
+    // sound starts where its own note lies, as it does alone.
+    const struct { int kickAt, snareAt, blockSize; } cases[] { { 100, 110, 512 }, { 0, 1, 512 }, { 500, 515, 512 }, { 30, 61, 64 } };
+
+    for (const auto& c : cases)
+    {
+        MultiOutSynth withKick;
+        setParameter (withKick, "vol1", 0.0f);
+        const auto played = render (withKick, { { 36, 100, c.kickAt }, { 38, 100, c.snareAt } }, oneSecond / 8, rate, c.blockSize);
+
+        MultiOutSynth alone;
+        const auto snare = render (alone, { { 38, 100, c.snareAt } }, oneSecond / 8, rate, c.blockSize);
+
+        EXPECT_TRUE (identical (played, snare)) << "kick at " << c.kickAt << ", snare at " << c.snareAt;
+        EXPECT_EQ (onset (played, 0, 0.0f), onset (snare, 0, 0.0f));
+    }
+}
+
+TEST (Rendering, AVolumeChangeFollowsARingingNoteWithoutAStep)
+{
+    // The crash rings for seconds; its fader halved between two blocks halves what is still
+    // to come, glided over the block after the change.
+    MultiOutSynth steady;
+    const auto reference = render (steady, { { 48, 100 } }, oneSecond);
+
+    MultiOutSynth moved;
+    moved.prepareToPlay (rate, 512);
+    render (moved, { { 48, 100 } }, 512 * 40, rate, 512, 2, false);
+    setParameter (moved, "vol8", 0.4f);
+    const auto rest = render (moved, {}, oneSecond - 512 * 40, rate, 512, 2, false);
+
+    const auto later = 512 * 60;
+    EXPECT_NEAR (rms (rest, 0, later - 512 * 40, 4096) / rms (reference, 0, later, 4096), 0.5, 1.0e-3);
+    EXPECT_LT (std::abs (rest.getSample (0, 0) - reference.getSample (0, 512 * 40)), 0.02f);
 }
 
 TEST (Rendering, PitchChangesPlayOnTheVeryNextNote)

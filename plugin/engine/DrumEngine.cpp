@@ -9,7 +9,6 @@ constexpr int firstTrackPad = 1;
 constexpr std::array<int, DrumEngine::numPads - DrumEngine::numTracks> directPads { 0, 5, 6, 7 };
 const std::array<double, DrumEngine::numTracks> trackQ { 1.0, 1.0, 1.0 / juce::MathConstants<double>::sqrt2, 1.0 };
 
-constexpr float velocityTolerance = 1.0e-3f;  // far below the 1.27 that one volume step makes
 constexpr float silentTail = 1.0e-5f;         // -100 dBFS
 }
 
@@ -50,8 +49,7 @@ void DrumEngine::prepare (double newSampleRate, int maxBlockSize)
 
     fxBuffer.setSize (2, maxBlockSize);
     unheardBuffer.setSize (2, maxBlockSize);
-    padMidi.ensureSize (reservedMidiBytes);
-    pieceMidi.ensureSize (reservedMidiBytes);
+    events.reserve (maxEventsPerBlock);
 
     designedHighCut = designedLowCut = 0.0;
     updateFilterDesigns();
@@ -75,7 +73,13 @@ void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffe
 {
     renderingThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
     fxBuffer.clear();   // new memory is not zeroed, and the tracks add to it
-    rewritePadNotes (notes);
+
+    pads = snapshot();
+    events.clear();
+    events.addMidi (notes, pads);
+
+    for (size_t k = 0; k < numPads; ++k)
+        synth[k].mix = { pads[k].volume, pads[k].pan };
 
     const int numSamples = output.getNumSamples();
 
@@ -83,46 +87,26 @@ void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffe
         renderPiece (output, start, std::min (preparedBlockSize, numSamples - start), channels);
 }
 
-void DrumEngine::rewritePadNotes (const juce::MidiBuffer& input)
+PadEvents::Snapshot DrumEngine::snapshot() const noexcept
 {
-    padMidi.clear();
+    PadEvents::Snapshot snap;
 
-    for (const auto event : input)
+    for (size_t k = 0; k < numPads; ++k)
     {
-        const auto* bytes = event.data;
-        const bool isNoteOn = event.numBytes == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] > 0;
-
-        if (! isNoteOn)
-        {
-            padMidi.addEvent (bytes, event.numBytes, event.samplePosition);
-            continue;
-        }
-
-        juce::uint8 noteOn[] { bytes[0], bytes[1], bytes[2] };
-
-        for (size_t k = 0; k < numPads; ++k)
-        {
-            if (padNote[k].load (std::memory_order_relaxed) != noteOn[1])
-                continue;
-
-            // The note plays at the pad's current pitch, which its voice reads as it starts.
-            appliedPitch[k].store (juce::jlimit (minPitch, maxPitch, parameters.pit[k].load (std::memory_order_relaxed)),
-                                   std::memory_order_relaxed);
-
-            const auto scaled = (float) noteOn[2] * parameters.vol[k].load (std::memory_order_relaxed);
-            noteOn[2] = (juce::uint8) juce::jlimit (0, 127, (int) (scaled + velocityTolerance));
-        }
-
-        padMidi.addEvent (noteOn, 3, event.samplePosition);
+        snap[k].note = padNote[k].load (std::memory_order_relaxed);
+        snap[k].pitch = juce::jlimit (minPitch, maxPitch, parameters.pit[k].load (std::memory_order_relaxed));
+        snap[k].volume = parameters.vol[k].load (std::memory_order_relaxed);
+        snap[k].pan = parameters.pan[k].load (std::memory_order_relaxed);
+        snap[k].chokeGroup = chokeGroup[k].load (std::memory_order_relaxed);
     }
+
+    return snap;
 }
 
 void DrumEngine::renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels& channels)
 {
-    // A synthesiser acts on every event of the buffer it is given, even those after the samples
-    // it renders: each piece gets its own events, and every pad renders into a view of the piece.
-    pieceMidi.clear();
-    pieceMidi.addEvents (padMidi, start, numSamples, -start);
+    // Every pad renders into a view of the piece.
+    pieceStart = start;
     pointPadsAt (output, start, numSamples, channels);
 
     TrackSettings settings;
@@ -194,40 +178,45 @@ void DrumEngine::pointPadsAt (juce::AudioBuffer<float>& output, int start, int n
 
 void DrumEngine::renderPad (size_t pad, juce::AudioBuffer<float>& target, int numSamples)
 {
-    // A note-on of another pad of the same choke group cuts this pad's voices where it starts:
-    // the pad renders up to there, chokes, and renders on.
-    const auto group = chokeGroup[pad].load (std::memory_order_relaxed);
+    // The pad renders up to each event that concerns it, takes the event, and renders on: its
+    // triggers, the chokes other pads' triggers cause, and the MIDI its voices follow.
+    const auto [first, last] = events.between (pieceStart, numSamples);
     int rendered = 0;
 
-    if (group != noChokeGroup)
+    for (auto* event = first; event != last; ++event)
     {
-        for (const auto event : pieceMidi)
+        if (event->kind != PadEvents::Kind::midi && event->pad != (int) pad)
+            continue;
+
+        renderUntil (pad, target, rendered, event->offset - pieceStart);
+
+        switch (event->kind)
         {
-            const auto* bytes = event.data;
-            const bool isNoteOn = event.numBytes == 3 && (bytes[0] & 0xf0) == 0x90 && bytes[2] > 0;
+            case PadEvents::Kind::midi:
+                synth[pad].handle (event->message());
+                break;
 
-            if (! isNoteOn || ! chokes (pad, group, bytes[1]))
-                continue;
+            case PadEvents::Kind::choke:
+                synth[pad].choke();
+                break;
 
-            if (event.samplePosition > rendered)
-                synth[pad].renderNextBlock (target, pieceMidi, rendered, event.samplePosition - rendered);
-
-            rendered = std::max (rendered, event.samplePosition);
-            synth[pad].choke();
+            case PadEvents::Kind::trigger:
+                // The note plays at the pad's pitch of this block, which its voice reads as it starts.
+                appliedPitch[pad].store (pads[pad].pitch, std::memory_order_relaxed);
+                synth[pad].trigger (event->midiChannel, pads[pad].note, event->velocity);
+                break;
         }
     }
 
-    if (numSamples > rendered)
-        synth[pad].renderNextBlock (target, pieceMidi, rendered, numSamples - rendered);
+    renderUntil (pad, target, rendered, numSamples);
 }
 
-bool DrumEngine::chokes (size_t pad, int group, int note) const noexcept
+void DrumEngine::renderUntil (size_t pad, juce::AudioBuffer<float>& target, int& rendered, int offset)
 {
-    for (size_t k = 0; k < numPads; ++k)
-        if (k != pad && chokeGroup[k].load (std::memory_order_relaxed) == group && padNote[k].load (std::memory_order_relaxed) == note)
-            return true;
+    if (offset > rendered)
+        synth[pad].render (target, rendered, offset - rendered);
 
-    return false;
+    rendered = std::max (rendered, offset);
 }
 
 void DrumEngine::updateFilterDesigns()

@@ -3,6 +3,7 @@
 // The engine: pad sounds and their voices, the pads' synthesisers, the effect tracks and the
 // rendering of a block. Rendering runs on the audio thread; sounds are built elsewhere.
 
+#include "PadEvents.h"
 #include "PadSynthesiser.h"
 #include "TrackReverb.h"
 #include "PluginParameters.h"
@@ -11,9 +12,13 @@
 #include <atomic>
 #include <thread>
 
-/** Renders a block: eight pads, each its own synthesiser on its own note, pads 2 to 5 through
-    optional effect tracks (high-pass, low-pass, reverb), mixed to one stereo pair or, pad by pad,
-    to pairs of their own.
+/** Renders a block: eight pads, each its own synthesiser, pads 2 to 5 through optional effect
+    tracks (high-pass, low-pass, reverb), mixed to one stereo pair or, pad by pad, to pairs of
+    their own.
+
+    Whatever starts a pad is a Trigger: the note map makes one of every MIDI note-on for each pad
+    on its note (PadEvents). Each block reads the pads' settings once (PadSnapshot), and each
+    pad plays its triggers and the MIDI its voices follow on their very samples.
 
     prepare() runs while no block renders; render() runs on the audio thread and neither
     allocates nor frees. The engine reads the parameters' mirrors and the pads' notes as atomics.
@@ -25,6 +30,7 @@ public:
     static constexpr int numTracks = PluginParameters::numTracks;
     static constexpr int minPitch = -6, maxPitch = 6;
     static constexpr int reservedMidiBytes = 32 * 1024;
+    static constexpr int maxEventsPerBlock = 8192;   // triggers, chokes and MIDI messages
 
     DrumEngine (const PluginParameters&, const std::array<std::atomic<int>, numPads>& padNote,
                 std::array<std::atomic<int>, numPads>& appliedPitch);
@@ -53,6 +59,9 @@ public:
     void render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& notes,
                  const PadChannels& channels = allOnFirstPair);
 
+    /** The pads' settings as a block reads them. */
+    PadEvents::Snapshot snapshot() const noexcept;
+
     std::array<PadSynthesiser, numPads> synth;
 
     /** Each pad's choke group: noChokeGroup, or 1 to numChokeGroups. A note-on of a pad fades
@@ -66,12 +75,11 @@ private:
         bool highPass = false, lowPass = false, reverb = false;
     };
 
-    void rewritePadNotes (const juce::MidiBuffer& input);
     void renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels&);
     void pointPadsAt (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels&);
     void renderTrack (int track, const TrackSettings&, int numSamples);
     void renderPad (size_t pad, juce::AudioBuffer<float>& target, int numSamples);
-    bool chokes (size_t pad, int group, int note) const noexcept;
+    void renderUntil (size_t pad, juce::AudioBuffer<float>& target, int& rendered, int offset);
     void updateFilterDesigns();
     void provideMemoryOf (const TrackFlags&) const noexcept;
 
@@ -86,7 +94,9 @@ private:
     std::array<juce::AudioBuffer<float>, numPads> padView;
     std::array<juce::AudioBuffer<float>*, numPads> padTarget {};
     juce::AudioBuffer<float> unheardBuffer, unheardView;
-    juce::MidiBuffer padMidi, pieceMidi;
+    PadEvents events;
+    PadEvents::Snapshot pads {};
+    int pieceStart = 0;
     std::array<juce::IIRFilter, 2 * numTracks> filterL, filterR;
     std::array<TrackReverb, numTracks> reverb;
     std::array<bool, numTracks> trackIdle {};

@@ -59,12 +59,10 @@ PadLayer PadLayer::withLength (int numChannels, int numFrames, double sampleRate
 }
 
 //==============================================================================
-PadSound::PadSound (std::vector<SharedLayer> padLayers, const std::atomic<int>& padNote, const std::atomic<int>& padPitch,
-                    const std::atomic<float>& padPan)
+PadSound::PadSound (std::vector<SharedLayer> padLayers, const std::atomic<int>& padNote, const std::atomic<int>& padPitch)
     : layers (std::move (padLayers)),
       note (padNote),
-      pitch (padPitch),
-      pan (padPan)
+      pitch (padPitch)
 {
 }
 
@@ -82,9 +80,8 @@ std::vector<PadSound::SharedLayer> share (std::vector<PadLayer> layers)
 }
 } // namespace
 
-PadSound::PadSound (std::vector<PadLayer> padLayers, const std::atomic<int>& padNote, const std::atomic<int>& padPitch,
-                    const std::atomic<float>& padPan)
-    : PadSound (share (std::move (padLayers)), padNote, padPitch, padPan)
+PadSound::PadSound (std::vector<PadLayer> padLayers, const std::atomic<int>& padNote, const std::atomic<int>& padPitch)
+    : PadSound (share (std::move (padLayers)), padNote, padPitch)
 {
 }
 

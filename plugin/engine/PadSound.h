@@ -43,10 +43,11 @@ void mapPagesNow (juce::AudioBuffer<float>&);
 void mapPagesNow (const void* data, size_t numBytes);
 
 //==============================================================================
-/** Everything a pad plays: its layers, and the pad's note, pitch and pan, read as numbers.
+/** Everything a pad plays: its layers, and the pad's note and pitch, read as numbers.
 
     A pad has one sound at a time. Its note and pitch are the pad's own atomics, so changing
-    either builds nothing: the next note reads them. Built on the message thread, never changed
+    either builds nothing: the next note reads them. Its volume and pan are its synthesiser's
+    (PadMix). Built on the message thread, never changed
     afterwards, and released there too (see PadSynthesiser::replaceSound).
 
     Layers never change once made, so sounds share them: the next sound of the same pad, and
@@ -58,12 +59,10 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<PadSound>;
     using SharedLayer = std::shared_ptr<const PadLayer>;
 
-    PadSound (std::vector<SharedLayer> layers, const std::atomic<int>& note, const std::atomic<int>& pitch,
-              const std::atomic<float>& pan);
+    PadSound (std::vector<SharedLayer> layers, const std::atomic<int>& note, const std::atomic<int>& pitch);
 
     /** A sound holding layers of its own. */
-    PadSound (std::vector<PadLayer> layers, const std::atomic<int>& note, const std::atomic<int>& pitch,
-              const std::atomic<float>& pan);
+    PadSound (std::vector<PadLayer> layers, const std::atomic<int>& note, const std::atomic<int>& pitch);
 
     bool appliesToNote (int midiNoteNumber) override;
     bool appliesToChannel (int) override   { return true; }
@@ -74,14 +73,10 @@ public:
     /** The pitch in semitones a note starting now plays at. */
     int currentPitch() const noexcept   { return pitch.load (std::memory_order_relaxed); }
 
-    /** The pad's balance, -1 (left) to 1 (right). */
-    float currentPan() const noexcept   { return pan.load (std::memory_order_relaxed); }
-
     const std::vector<SharedLayer>& getLayers() const noexcept   { return layers; }
 
 private:
     const std::vector<SharedLayer> layers;
     const std::atomic<int>& note;
     const std::atomic<int>& pitch;
-    const std::atomic<float>& pan;
 };

@@ -4,7 +4,7 @@
 PadSynthesiser::PadSynthesiser()
 {
     for (int i = 0; i < numVoices; ++i)
-        addVoice (new PadVoice());
+        addVoice (new PadVoice (mix));
 
     sounds.ensureStorageAllocated (1);
 }
@@ -20,6 +20,36 @@ void PadSynthesiser::replaceSound (PadSound::Ptr sound, juce::ReferenceCountedAr
         sounds.add (sound.get());
     else
         sounds.set (0, sound.get());
+}
+
+void PadSynthesiser::trigger (int midiChannel, int note, int velocity)
+{
+    const juce::ScopedLock rendering (lock);
+    auto* sound = getPadSound();
+
+    if (sound == nullptr)
+        return;
+
+    // As a note-on does: a voice still ringing on the note (the sustain pedal can keep one)
+    // makes way with its release.
+    for (auto* voice : voices)
+        if (voice->getCurrentlyPlayingNote() == note && voice->isPlayingChannel (midiChannel))
+            stopVoice (voice, 1.0f, true);
+
+    startVoice (findFreeVoice (sound, midiChannel, note, isNoteStealingEnabled()),
+                sound, midiChannel, note, (float) velocity * (1.0f / 127.0f));   // as MIDI reads a velocity
+}
+
+void PadSynthesiser::handle (const juce::MidiMessage& message)
+{
+    const juce::ScopedLock rendering (lock);
+    handleMidiEvent (message);
+}
+
+void PadSynthesiser::render (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    const juce::ScopedLock rendering (lock);
+    renderVoices (output, startSample, numSamples);
 }
 
 void PadSynthesiser::choke()

@@ -2,7 +2,19 @@
 
 #include "PadSound.h"
 
+/** The level and balance a pad's voices play at, followed as they change: the volume (0 to 1)
+    and the pan (-1, left, to 1, right). Set on the audio thread before each render. */
+struct PadMix
+{
+    float volume = 1.0f;
+    float pan = 0.0f;
+};
+
 /** A pad's synthesiser: two PadVoices and the pad's one sound, which is exchanged whole.
+
+    The engine starts its voices by trigger() and passes on the MIDI messages they follow
+    (note-offs, pedals) by handle(), each at its sample, rendering in between; a synthesiser
+    rendered with renderNextBlock() follows its MIDI note-ons as JUCE's does.
 
     Voice stealing takes the oldest voice without allocating; JUCE's own choice builds a list on
     the heap on the audio thread.
@@ -19,11 +31,25 @@ public:
         thread once no voice plays it. Message thread. */
     void replaceSound (PadSound::Ptr sound, juce::ReferenceCountedArray<PadSound>& retired);
 
+    /** Starts a voice as a note-on of note would, at velocity (1 to 127): voices still ringing on
+        that note and channel are released first. Audio thread, between renders. */
+    void trigger (int midiChannel, int note, int velocity);
+
+    /** Passes a MIDI message to the voices: note-offs, pedals, all notes off. Audio thread,
+        between renders. */
+    void handle (const juce::MidiMessage&);
+
+    /** Renders the voices into numSamples of output from startSample. Audio thread. */
+    void render (juce::AudioBuffer<float>& output, int startSample, int numSamples);
+
     /** Fades out every voice within a few milliseconds. Audio thread, between renders. */
     void choke();
 
     /** The pad's sound, or nullptr before one is installed. */
     PadSound* getPadSound() const;
+
+    /** The level and balance the voices follow from their next render on. Audio thread. */
+    PadMix mix;
 
 protected:
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound*, int midiChannel, int midiNoteNumber) const override;

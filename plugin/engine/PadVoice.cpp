@@ -14,6 +14,8 @@ constexpr int maxReach = (int) (SincKernel::halfWidth * maxSpeed);
 static_assert (maxReach + 1 <= PadLayer::margin);
 }
 
+PadVoice::PadVoice (const PadMix& padMix) : mix (padMix) {}
+
 bool PadVoice::canPlaySound (juce::SynthesiserSound* candidate)
 {
     return dynamic_cast<PadSound*> (candidate) != nullptr;
@@ -32,7 +34,7 @@ void PadVoice::startNote (int, float velocity, juce::SynthesiserSound* started, 
 
     sustaining = released = false;
     sound = padSound;
-    balance = Balance::at (padSound->currentPan());
+    balance = Balance::at (mix);
     speed = std::min (maxSpeed, std::exp2 (padSound->currentPitch() / 12.0) * layer->sampleRate / getSampleRate());
     position = 0.0;
     gain = velocity * layer->gain;
@@ -76,13 +78,14 @@ void PadVoice::choke()
     released = true;
 }
 
-PadVoice::Balance PadVoice::Balance::at (float pan) noexcept
+PadVoice::Balance PadVoice::Balance::at (const PadMix& mix) noexcept
 {
     // The far side falls along a quarter cosine: flat through the middle, where the ear is most
     // sensitive to level, -3 dB at half-way and silent at the end; the near side stays at unity.
-    const auto amount = std::min (1.0f, std::abs (pan));
+    const auto amount = std::min (1.0f, std::abs (mix.pan));
     const auto far = amount < 1.0f ? std::cos (amount * juce::MathConstants<float>::halfPi) : 0.0f;
-    return { pan > 0.0f ? far : 1.0f, pan < 0.0f ? far : 1.0f };
+    const auto volume = juce::jlimit (0.0f, 1.0f, mix.volume);
+    return { volume * (mix.pan > 0.0f ? far : 1.0f), volume * (mix.pan < 0.0f ? far : 1.0f) };
 }
 
 void PadVoice::glideBalanceTo (Balance target, int numSamples) noexcept
@@ -116,8 +119,8 @@ void PadVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSampl
     auto* left = output.getWritePointer (0, startSample);
     auto* right = output.getNumChannels() > 1 ? output.getWritePointer (1, startSample) : nullptr;
 
-    // A pan change glides over the block, so that automation does not step.
-    const auto target = Balance::at (sound->currentPan());
+    // A change of volume or pan glides over the block, so that automation does not step.
+    const auto target = Balance::at (mix);
     glideBalanceTo (target, numSamples);
 
     const auto rendered = speed == 1.0 ? renderAtOwnSpeed (left, right, numSamples)

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "PadSound.h"
+#include "PadSynthesiser.h"
 
 /** Plays a PadSound: the layer its velocity picks, at 2^(pitch / 12) of the layer's speed at
-    the host's rate, balanced by the pad's pan, with a linear 10 ms attack and a 100 ms release
-    after note-off.
+    the host's rate, at velocity times the pad's volume and balanced by the pad's pan, with a
+    linear 10 ms attack and a 100 ms release after note-off. Volume and pan are followed while
+    the voice rings, each change glided over a block.
 
     At the layer's own speed it copies frames; at any other it reads them through the
     band-limited kernel. Audio thread only; nothing here allocates.
@@ -12,6 +13,9 @@
 class PadVoice : public juce::SynthesiserVoice
 {
 public:
+    /** A voice of the pad whose level and balance are mix. */
+    explicit PadVoice (const PadMix& mix);
+
     bool canPlaySound (juce::SynthesiserSound*) override;
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int pitchWheel) override;
     void stopNote (float velocity, bool allowTailOff) override;
@@ -24,12 +28,12 @@ public:
     void choke();
 
 private:
-    /** The gains of the two channels for a pad's pan. */
+    /** The gains of the two channels for a pad's volume and pan. */
     struct Balance
     {
         float left = 1.0f, right = 1.0f;
 
-        static Balance at (float pan) noexcept;
+        static Balance at (const PadMix&) noexcept;
     };
 
     void finish();
@@ -38,6 +42,7 @@ private:
     int renderAtOwnSpeed (float* left, float* right, int numSamples);
     int renderInterpolated (float* left, float* right, int numSamples);
 
+    const PadMix& mix;
     const PadSound* sound = nullptr;
     const PadLayer* layer = nullptr;
     double position = 0.0, speed = 1.0;
