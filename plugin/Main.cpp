@@ -6,11 +6,6 @@
 
 #include <algorithm>
 
-namespace
-{
-constexpr int noteMenuDefaultItem = 1, kitMenuHeaderItem = 1, machineMenuHeaderItem = 29;
-}
-
 //==============================================================================
 const std::array<int, MultiOutSynth::numPads> MultiOutSynth::defaultPadNote { 36, 38, 40, 41, 43, 45, 47, 48 };
 
@@ -30,8 +25,6 @@ MultiOutSynth::MultiOutSynth (Edition editionToMake)
     reverbMemoryProvider.watch (treeState);
 
     formatManager.registerBasicFormats();
-
-    fillMenus();
 
     for (size_t k = 0; k < numPads; ++k)
     {
@@ -92,37 +85,6 @@ juce::AudioProcessor::BusesProperties MultiOutSynth::outputBuses (Edition editio
         buses = buses.withOutput (padName, stereo, padsOn);
 
     return buses;
-}
-
-juce::MidiKeyboardComponent& MultiOutSynth::keyboardComponent()
-{
-    if (keyboard == nullptr)
-    {
-        keyboard = std::make_unique<juce::MidiKeyboardComponent> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
-        keyboard->setAvailableRange (24, 83);
-        keyboard->setKeyPressBaseOctave (3);
-        keyboard->setSize (560, 70);
-    }
-
-    return *keyboard;
-}
-
-void MultiOutSynth::fillMenus()
-{
-    noteMenu.addColouredItem (noteMenuDefaultItem, "Default", juce::Colours::orange);
-
-    for (size_t i = 0; i < noteNames.size(); ++i)
-        noteMenu.addItem ((int) i + 2, noteNames[i]);
-
-    kitMenu.addColouredItem (kitMenuHeaderItem, "Drum Kits:", juce::Colours::orange);
-
-    for (size_t i = 0; i < KitMenus::kitNames.size(); ++i)
-        kitMenu.addItem ((int) i + 2, KitMenus::kitNames[i]);
-
-    machineMenu.addColouredItem (machineMenuHeaderItem, "Machines:", juce::Colours::orange);
-
-    for (size_t i = 0; i < KitMenus::machineNames.size(); ++i)
-        machineMenu.addItem ((int) i + 2, KitMenus::machineNames[i]);
 }
 
 juce::String MultiOutSynth::noteName (int note)
@@ -230,9 +192,7 @@ void MultiOutSynth::kits()
     for (size_t k = 0; k < numPads; ++k)
         padName[k] = kit->padNames[k];
 
-    kitNameLabel.setText (kit->name, juce::sendNotification);
-    machineLabel.setText (kit->machine, juce::sendNotification);
-    kitIndexLabel.setText (kit->index, juce::sendNotification);
+    setKitTexts (kit->name, kit->machine, kit->index);
 
     loadedKit = kit;
 
@@ -264,9 +224,49 @@ int MultiOutSynth::validChokeGroup (int group)
 void MultiOutSynth::loadKitArray()
 {
     rebuildPadSounds();
+    publishTexts();
+}
 
-    for (size_t k = 0; k < numPads; ++k)
-        padNameButton[k].setButtonText (padName[k]);
+MultiOutSynth::PanelTexts MultiOutSynth::panelTexts() const
+{
+    const juce::ScopedLock reading (textLock);
+    return texts;
+}
+
+void MultiOutSynth::setKitTexts (const juce::String& name, const juce::String& machine, const juce::String& index)
+{
+    {
+        const juce::ScopedLock writing (textLock);
+        texts.kitName = name;
+        texts.machine = machine;
+        texts.kitIndex = index;
+    }
+
+    publishTexts();
+}
+
+void MultiOutSynth::showMessageText (const juce::String& text)
+{
+    {
+        const juce::ScopedLock writing (textLock);
+        texts.message = text;
+    }
+
+    publishTexts();
+}
+
+void MultiOutSynth::publishTexts()
+{
+    {
+        const juce::ScopedLock writing (textLock);
+        texts.padNames = padName;
+        texts.noteNames = padNoteName;
+    }
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        textsChanged.sendSynchronousChangeMessage();
+    else
+        textsChanged.sendChangeMessage();
 }
 
 void MultiOutSynth::rebuildPadSounds()
@@ -339,7 +339,7 @@ void MultiOutSynth::changenote()
     padNote[k] = menuNote;
     padNoteSetting[k] = menuNote;
     padNoteName[k] = noteNames[(size_t) (menuNote - lowestPadNote)];
-    padNoteButton[k].setButtonText (padNoteName[k]);
+    publishTexts();
 }
 
 //==============================================================================
@@ -406,7 +406,7 @@ void MultiOutSynth::getStateInformation (juce::MemoryBlock& destData)
         xml->setAttribute (padAttribute ("tec", k), padNoteName[k]);
     }
 
-    xml->setAttribute ("disKit", kitNameLabel.getText());
+    xml->setAttribute ("disKit", panelTexts().kitName);
     xml->setAttribute ("reskit", kitNumber);
 
     // Only the choke groups the user changed from the kit's are saved: a project that uses none
@@ -446,7 +446,7 @@ void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
         }
 
         kitNumber = StateBlock::readInteger (xml->getStringAttribute ("reskit"));
-        kitNameLabel.setText (xml->getStringAttribute ("disKit"), juce::dontSendNotification);
+        setKitTexts (xml->getStringAttribute ("disKit"), panelTexts().machine, panelTexts().kitIndex);
 
         treeState.replaceState (restored);
         readPadSources (*xml);

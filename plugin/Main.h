@@ -18,8 +18,9 @@ struct FactoryKit;
     One class makes both editions: Zumbelo, with one stereo output, and Zumbelo Multi, with a
     "Main" output and one per pad, where a pad whose output the host enables plays alone.
 
-    It also owns the kit labels, pad buttons, menus and on-screen keyboard that the editor shows,
-    so that their contents survive while the window is closed.
+    It holds no window component: what the window shows of the kit and the pads is plain text
+    (panelTexts()), and the window hears of every change through textsChanged, so that a state
+    restored on any thread touches nothing on screen.
 */
 class MultiOutSynth : public juce::AudioProcessor
 {
@@ -138,8 +139,8 @@ public:
     /** Waits until the loads asked for so far are in place (tests, restores, prepares). */
     bool waitForPadSounds (int timeoutMilliseconds = 60000);
 
-    /** The last thing the display was told, about loading or saving sounds. */
-    juce::String displayMessage() const   { return messageLabel.getText(); }
+    /** The last thing the display was told, about loading or saving sounds. Any thread. */
+    juce::String displayMessage() const   { return panelTexts().message; }
 
     /** Shows on the display what the pad loader reported, and the pads' names. Runs by itself
         from the message loop after each load; tests without one call it. */
@@ -170,10 +171,26 @@ public:
     int confirmedKitNumber = factoryKit;
 
     //==============================================================================
-    // Window objects that outlive the editor.
-    juce::Label kitNameLabel, machineLabel, kitIndexLabel, messageLabel;
-    std::array<juce::TextButton, numPads> padNameButton, padNumberButton, padNoteButton;
-    juce::PopupMenu noteMenu, kitMenu, machineMenu;
+    /** What the window's display shows: the kit's name, its machine and its place in the kit
+        menu, the last word about loading or saving sounds, and each pad's name and note. */
+    struct PanelTexts
+    {
+        juce::String kitName, machine, kitIndex, message;
+        std::array<juce::String, numPads> padNames, noteNames;
+    };
+
+    /** A copy of what the window shows now. Any thread. */
+    PanelTexts panelTexts() const;
+
+    /** Sets what the KITS page shows of the kit: its name (saved with the project), machine and
+        index. Message thread, or the thread that restores a state. */
+    void setKitTexts (const juce::String& name, const juce::String& machine, const juce::String& index);
+    void setKitName (const juce::String& name)   { const auto shown = panelTexts(); setKitTexts (name, shown.machine, shown.kitIndex); }
+
+    /** Tells its listeners that panelTexts() changed: at once when the change is made on the
+        message thread, from the message loop when it is made on any other (a host restoring a
+        state on a thread of its own). */
+    juce::ChangeBroadcaster textsChanged;
 
     /** The first kit of each machine, in the machine menu's order. */
     static constexpr std::array<int, 4> machineFirstKit { 2, 16, 24, 30 };
@@ -183,19 +200,16 @@ public:
     juce::AudioProcessorValueTreeState treeState;
     PluginParameters parameters;
 
+    /** The keys the on-screen keyboard and the pad buttons hold down; their notes join the host's. */
     juce::MidiKeyboardState keyboardState;
-
-    /** The on-screen keyboard, made the first time it is asked for (message thread). Making one
-        reaches JUCE's desktop, which on Linux asks the system for its theme in a child process:
-        a plug-in that is loaded but never shown should not pay for that. */
-    juce::MidiKeyboardComponent& keyboardComponent();
 
     DrumEngine engine { parameters, padNote, appliedPitch };
 
 private:
     static BusesProperties outputBuses (Edition);
 
-    void fillMenus();
+    void showMessageText (const juce::String&);
+    void publishTexts();
 
     // Pad sources (PadSources.cpp).
     void requestPadSound (size_t pad, bool keepPadOnFailure);
@@ -215,7 +229,8 @@ private:
     // Written wherever the host changes the layout, read by processBlock.
     std::atomic<juce::uint32> enabledOutputs { 1 };
 
-    std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
+    PanelTexts texts;   // guarded by textLock; the pads' names and notes are copied in by publishTexts
+    juce::CriticalSection textLock;
     juce::MidiBuffer inputMidi;   // the host's notes and the keyboard's, sized in prepareToPlay
     juce::AudioFormatManager formatManager;
 

@@ -102,7 +102,7 @@ void MultiOutSynth::loadPadSample (int padIndex, const juce::File& file)
         padMissing[k] = false;
         sourceRate[k] = 0.0;
         padName[k] = padSource[k].name;
-        padNameButton[k].setButtonText (padName[k]);
+        publishTexts();
         return;
     }
 
@@ -136,7 +136,7 @@ void MultiOutSynth::resetPadToKit (int padIndex)
     }
 
     padName[k] = loadedKit->padNames[k];
-    padNameButton[k].setButtonText (padName[k]);
+    publishTexts();
     updateReader (padIndex);
 }
 
@@ -169,7 +169,7 @@ void MultiOutSynth::choosePadInstrument (int padIndex, const juce::String& instr
     padMissing[k] = false;
     sourceRate[k] = 0.0;
     padName[k] = chosen.name;
-    padNameButton[k].setButtonText (padName[k]);
+    publishTexts();
     engine.chokeGroup[k] = kit.chokeGroupOf (*instrument);
     ++padGeneration[k];
     requestPadSound (k, false);
@@ -227,7 +227,6 @@ void MultiOutSynth::loadLibraryKit (const KitLibrary::Entry& entry)
             // A user kit brings its pads' notes, pitches and volumes.
             padNoteSetting[k] = pad.note >= lowestPadNote ? pad.note : defaultPadNote[k];
             padNoteName[k] = noteNames[(size_t) (padNoteSetting[k] - lowestPadNote)];
-            padNoteButton[k].setButtonText (padNoteName[k]);
 
             for (const auto& [index, value] : { std::pair { PluginParameters::Param::pitch ((int) k), (float) pad.pitch },
                                                 std::pair { PluginParameters::Param::vol ((int) k), pad.volume } })
@@ -343,7 +342,7 @@ void MultiOutSynth::installPadSound (size_t k, std::vector<PadLayer> layers)
 void MultiOutSynth::showMessage (const juce::String& text)
 {
     pendingMessage.clear();
-    messageLabel.setText (text, juce::dontSendNotification);
+    showMessageText (text);
 }
 
 //==============================================================================
@@ -395,19 +394,16 @@ void MultiOutSynth::showLoadedSounds()
     const juce::ScopedLock rebuilding (rebuildLock);
     releaseRetiredSounds();
 
-    if (pendingMessage.isNotEmpty() || messageLabel.getText().startsWith ("Loading"))
-        messageLabel.setText (pendingMessage, juce::dontSendNotification);
+    if (pendingMessage.isNotEmpty() || displayMessage().startsWith ("Loading"))
+        showMessageText (pendingMessage);
 
     pendingMessage.clear();
 
     for (size_t k = 0; k < numPads; ++k)
-    {
-        if (padSource[k].isKit())
-            continue;
+        if (! padSource[k].isKit())
+            padName[k] = padMissing[k] ? missingName (padSource[k].name) : padSource[k].name;
 
-        padName[k] = padMissing[k] ? missingName (padSource[k].name) : padSource[k].name;
-        padNameButton[k].setButtonText (padName[k]);
-    }
+    publishTexts();
 }
 
 void MultiOutSynth::showLibraryKitLabels()
@@ -429,9 +425,7 @@ void MultiOutSynth::showLibraryKitLabels()
     if (libraryKind == PadSource::Kind::kit || libraryKitName.isEmpty())
         return;
 
-    kitNameLabel.setText (libraryKitName, juce::sendNotification);
-    machineLabel.setText (libraryKind == PadSource::Kind::hydrogen ? "Hydrogen" : "User", juce::sendNotification);
-    kitIndexLabel.setText ({}, juce::sendNotification);
+    setKitTexts (libraryKitName, libraryKind == PadSource::Kind::hydrogen ? "Hydrogen" : "User", {});
 }
 
 //==============================================================================

@@ -101,7 +101,7 @@ TEST (PadSample, PlaysTheFileAtThePadsPitchUntilResetToTheKit)
     s.settle();
 
     EXPECT_EQ (s.synth.padName[snarePad], "Low Boom");
-    EXPECT_EQ (s.synth.padNameButton[snarePad].getButtonText(), "Low Boom");
+    EXPECT_EQ (s.synth.panelTexts().padNames[snarePad], "Low Boom");
     EXPECT_EQ (s.strongestOf (snarePad, { 440.0, 622.25 }), 440.0);
 
     setParameter (s.synth, "pitch2", 6.0f);   // six semitones up
@@ -225,8 +225,8 @@ TEST (HydrogenKits, MapByKindPlayLayersByVelocityAndChokeByMuteGroup)
     for (size_t k = 0; k < 8; ++k)
         EXPECT_EQ (s.synth.padName[k], expected[(int) k]) << "pad " << k + 1;
 
-    EXPECT_EQ (s.synth.kitNameLabel.getText(), "Fixture Kit");
-    EXPECT_EQ (s.synth.machineLabel.getText(), "Hydrogen");
+    EXPECT_EQ (s.synth.panelTexts().kitName, "Fixture Kit");
+    EXPECT_EQ (s.synth.panelTexts().machine, "Hydrogen");
 
     EXPECT_EQ (s.strongestOf (snarePad, { 300.0, 700.0 }, 40), 300.0);
     EXPECT_EQ (s.strongestOf (snarePad, { 300.0, 700.0 }, 110), 700.0);
@@ -409,7 +409,7 @@ TEST (UserKits, SaveAndLoadBringBackNamesNotesPitchesVolumesGroupsAndSounds)
     EXPECT_EQ (other.synth.parameters.pit[2].load(), -2);
     EXPECT_FLOAT_EQ (other.synth.parameters.vol[3].load(), 0.5f);
     EXPECT_EQ (other.synth.engine.chokeGroup[7].load(), 3);
-    EXPECT_EQ (other.synth.machineLabel.getText(), "User");
+    EXPECT_EQ (other.synth.panelTexts().machine, "User");
 
     // The snare was the kit's, written from what the pad played: it sounds the same.
     EXPECT_NEAR (rms (other.hit (1), 0), rms (s.hit (1), 0), 1.0e-4f);
@@ -443,7 +443,7 @@ TEST (PadSourceState, EveryKindOfSourceReopensWithItsSoundAndSavesTheSameBytes)
         EXPECT_NEAR (rms (other.hit (k), 0), rms (s.hit (k), 0), 1.0e-4f) << "pad " << k + 1;
     }
 
-    EXPECT_EQ (other.synth.kitNameLabel.getText(), "Fixture Kit");
+    EXPECT_EQ (other.synth.panelTexts().kitName, "Fixture Kit");
     EXPECT_TRUE (other.save() == saved);
 
     // A user kit's pads too.
@@ -477,7 +477,7 @@ TEST (PadSourceState, AMissingOrChangedFileLeavesASilentPadThatKeepsItsReference
         other.restore (saved);
 
         EXPECT_EQ (other.synth.padName[0], "?Kick") << change;
-        EXPECT_TRUE (other.synth.padNameButton[0].getButtonText() == "?Kick") << change;
+        EXPECT_TRUE (other.synth.panelTexts().padNames[0] == "?Kick") << change;
         EXPECT_FALSE (sounds (other.hit (0))) << change;
         EXPECT_TRUE (sounds (other.hit (1))) << change;   // nothing else is lost
         EXPECT_TRUE (other.synth.displayMessage().startsWith ("Kick.wav")) << other.synth.displayMessage();

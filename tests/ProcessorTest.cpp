@@ -1,4 +1,5 @@
 #include "Main.h"
+#include "editor/PluginEditor.h"
 #include "kits/FactoryKits.h"
 
 #include <gtest/gtest.h>
@@ -109,13 +110,13 @@ TEST (Processor, PadsAfterConstruction)
         EXPECT_EQ (synth.padNoteSetting[k], notes[k]);
         EXPECT_EQ (synth.padNoteName[k], noteTexts[k]);
         EXPECT_EQ (synth.padName[k], names[k]);
-        EXPECT_EQ (synth.padNameButton[k].getButtonText(), names[k]);
+        EXPECT_EQ (synth.panelTexts().padNames[k], names[k]);
         EXPECT_EQ (synth.appliedPitch[k].load(), 0);
     }
 
-    EXPECT_EQ (synth.kitNameLabel.getText(), "TR8 Kit1");
-    EXPECT_EQ (synth.machineLabel.getText(), "TR8");
-    EXPECT_EQ (synth.kitIndexLabel.getText(), "Kit-1");
+    EXPECT_EQ (synth.panelTexts().kitName, "TR8 Kit1");
+    EXPECT_EQ (synth.panelTexts().machine, "TR8");
+    EXPECT_EQ (synth.panelTexts().kitIndex, "Kit-1");
     EXPECT_EQ (synth.kitNumber, 2);
     EXPECT_EQ (synth.confirmedKitNumber, 2);
 }
@@ -135,8 +136,6 @@ TEST (Processor, NoteNamesStepTheOctaveAtA)
 
 TEST (Processor, MenusHoldTheirItems)
 {
-    MultiOutSynth synth;
-
     const auto items = [] (const juce::PopupMenu& menu)
     {
         std::vector<std::pair<int, juce::String>> result;
@@ -147,27 +146,28 @@ TEST (Processor, MenusHoldTheirItems)
         return result;
     };
 
-    const auto notes = items (synth.noteMenu);
+    const auto notes = items (NewProject2AudioProcessorEditor::makeNoteMenu());
     ASSERT_EQ (notes.size(), 49u);
     EXPECT_EQ (notes.front(), std::make_pair (1, juce::String ("Default")));
     EXPECT_EQ (notes[1], std::make_pair (2, juce::String ("C1")));
     EXPECT_EQ (notes[10], std::make_pair (11, juce::String ("A2")));
     EXPECT_EQ (notes.back(), std::make_pair (49, juce::String ("B5")));
 
-    const auto kitItems = items (synth.kitMenu);
+    const auto kitItems = items (NewProject2AudioProcessorEditor::makeFactoryKitMenu());
     ASSERT_EQ (kitItems.size(), 35u);
     EXPECT_EQ (kitItems[0], std::make_pair (1, juce::String ("Drum Kits:")));
     EXPECT_EQ (kitItems[1], std::make_pair (2, juce::String ("TR Kit1")));
     EXPECT_EQ (kitItems[15], std::make_pair (16, juce::String ("AL KitBasic")));
     EXPECT_EQ (kitItems[34], std::make_pair (35, juce::String ("FX Drums")));
 
-    const auto machines = items (synth.machineMenu);
+    const auto machines = items (NewProject2AudioProcessorEditor::makeMachineMenu());
     ASSERT_EQ (machines.size(), 5u);
     EXPECT_EQ (machines[0], std::make_pair (29, juce::String ("Machines:")));
     EXPECT_EQ (machines[2], std::make_pair (3, juce::String ("Alesis H16-B")));
     EXPECT_EQ (MultiOutSynth::machineFirstKit[1], 16);
 
-    juce::PopupMenu::MenuItemIterator header (synth.kitMenu);
+    const auto kitMenu = NewProject2AudioProcessorEditor::makeFactoryKitMenu();
+    juce::PopupMenu::MenuItemIterator header (kitMenu);
     ASSERT_TRUE (header.next());
     EXPECT_EQ (header.getItem().colour, juce::Colours::orange);
 }
@@ -196,7 +196,7 @@ TEST (Processor, ChangenoteRetargetsOnePad)
     EXPECT_EQ (synth.padNote[2].load(), 45);
     EXPECT_EQ (synth.padNoteSetting[2], 45);
     EXPECT_EQ (synth.padNoteName[2], "A2");
-    EXPECT_EQ (synth.padNoteButton[2].getButtonText(), "A2");
+    EXPECT_EQ (synth.panelTexts().noteNames[2], "A2");
     EXPECT_EQ (notesAnswered (synth.engine.synth[2]), (std::vector<std::pair<int, int>> { { 45, 1 } }));
     EXPECT_EQ (notesAnswered (synth.engine.synth[5]), (std::vector<std::pair<int, int>> { { 45, 1 } })) << "pad 6 keeps note 45 too";
     EXPECT_EQ (synth.padNote[1].load(), 38);
@@ -238,9 +238,9 @@ TEST (Processor, AKitNumberOutsideTheMenuChangesNothing)
         synth.kitNumber = kit;
         synth.kits();
 
-        EXPECT_EQ (synth.kitNameLabel.getText(), "TR8 Kit1") << "kit " << kit;
-        EXPECT_EQ (synth.machineLabel.getText(), "TR8");
-        EXPECT_EQ (synth.kitIndexLabel.getText(), "Kit-1");
+        EXPECT_EQ (synth.panelTexts().kitName, "TR8 Kit1") << "kit " << kit;
+        EXPECT_EQ (synth.panelTexts().machine, "TR8");
+        EXPECT_EQ (synth.panelTexts().kitIndex, "Kit-1");
         EXPECT_EQ (synth.padNote[0].load(), 50);
 
         for (size_t k = 0; k < 8; ++k)
@@ -267,13 +267,13 @@ TEST (Processor, EveryKitOfTheMenuLoadsItsLabelsPadNamesAndEightSounds)
         synth.kitNumber = number;
         synth.kits();
 
-        EXPECT_EQ (synth.kitNameLabel.getText(), kit->name);
-        EXPECT_EQ (synth.machineLabel.getText(), kit->machine);
-        EXPECT_EQ (synth.kitIndexLabel.getText(), kit->index);
+        EXPECT_EQ (synth.panelTexts().kitName, kit->name);
+        EXPECT_EQ (synth.panelTexts().machine, kit->machine);
+        EXPECT_EQ (synth.panelTexts().kitIndex, kit->index);
 
         for (size_t k = 0; k < 8; ++k)
         {
-            EXPECT_EQ (synth.padNameButton[k].getButtonText(), kit->padNames[k]);
+            EXPECT_EQ (synth.panelTexts().padNames[k], kit->padNames[k]);
             const auto* layer = static_cast<PadSound*> (synth.engine.synth[k].getSound (0).get())->layerFor (100);
             ASSERT_NE (layer, nullptr) << "pad " << k + 1;
             EXPECT_EQ (layer->sampleRate, 48000.0);

@@ -133,7 +133,7 @@ std::string describeState (MultiOutSynth& processor)
         text << "pad " << (int) k + 1 << ": name '" << processor.padName[k] << "' note "
              << processor.padNoteSetting[k] << " note name '" << processor.padNoteName[k] << "'\n";
 
-    text << "kit label '" << processor.kitNameLabel.getText() << "' kit " << processor.kitNumber << "\n";
+    text << "kit label '" << processor.panelTexts().kitName << "' kit " << processor.kitNumber << "\n";
 
     for (int i = 0; i < numParameters; ++i)
         text << PluginParameters::idOf (i) << " " << juce::String (parameterValue (processor, i), 4) << "\n";
@@ -286,7 +286,7 @@ TEST (State, RestoreBringsBackWhatWasSavedAndThePadsAnswerToTheRestoredNotes)
         processor.padName[k] = "changed";
     }
 
-    processor.kitNameLabel.setText ("Another kit", juce::dontSendNotification);
+    processor.setKitName ("Another kit");
     ASSERT_NE (describeState (processor), before);
 
     restore (processor, block);
@@ -350,7 +350,7 @@ void readSavedDocument (MultiOutSynth& expected)
         expected.padNoteName[k] = "S" + juce::String (k);
     }
 
-    expected.kitNameLabel.setText ("Saved kit", juce::dontSendNotification);
+    expected.setKitName ("Saved kit");
     expected.kitNumber = 36;
     setParameter (expected, "vol2", 0.6f);
 }
@@ -360,7 +360,7 @@ void reloadKit (MultiOutSynth& expected)
     for (size_t k = 0; k < numPads; ++k)
         expected.padName[k] = kitPadNames[k];
 
-    expected.kitNameLabel.setText ("TR8 Kit1", juce::dontSendNotification);
+    expected.setKitName ("TR8 Kit1");
 }
 
 juce::XmlElement edited (std::function<void (juce::XmlElement&)> edit)
@@ -420,7 +420,7 @@ void readNothing (MultiOutSynth& expected)
         expected.padNoteName[k] = {};
     }
 
-    expected.kitNameLabel.setText ({}, juce::dontSendNotification);
+    expected.setKitName ({});
     expected.kitNumber = 0;
 }
 
@@ -474,7 +474,7 @@ std::vector<MalformedCase> malformedCases()
           [] (MultiOutSynth& e) { readSavedDocument (e); e.padNoteSetting[3] = 0; } },
         { "missing inst2, tec2 and disKit",
           blockOf (edited ([] (auto& d) { d.removeAttribute ("inst2"); d.removeAttribute ("tec2"); d.removeAttribute ("disKit"); })), false,
-          [] (MultiOutSynth& e) { readSavedDocument (e); e.padName[2] = {}; e.padNoteName[2] = {}; e.kitNameLabel.setText ({}, juce::dontSendNotification); } },
+          [] (MultiOutSynth& e) { readSavedDocument (e); e.padName[2] = {}; e.padNoteName[2] = {}; e.setKitName ({}); } },
         { "numbers read as atoi reads them",
           blockOf (edited ([] (auto& d)
           {
@@ -540,7 +540,7 @@ std::vector<MalformedCase> malformedCases()
 void prepareBaseline (MultiOutSynth& processor)
 {
     setParameter (processor, "vol2", 0.3f);
-    processor.machineLabel.setText ("before", juce::dontSendNotification);
+    processor.setKitTexts (processor.panelTexts().kitName, "before", processor.panelTexts().kitIndex);
 }
 
 TEST (State, MalformedBlocksLeaveTheStateTheyMust)
@@ -560,7 +560,7 @@ TEST (State, MalformedBlocksLeaveTheStateTheyMust)
 
         EXPECT_EQ (describeState (processor), describeState (expected));
 
-        const bool reloaded = processor.machineLabel.getText() == "TR8";
+        const bool reloaded = processor.panelTexts().machine == "TR8";
         EXPECT_EQ (reloaded, row.reloadsKit);
 
         for (size_t k = 0; k < numPads; ++k)

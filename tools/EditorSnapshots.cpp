@@ -47,7 +47,7 @@ const Shot shots[] {
     { "keymap",     [] (Editor& e, MultiOutSynth&) { click (e.keymapOffLed); } },
     { "pads",       [] (Editor& e, MultiOutSynth&) { click (e.padsOffLed); } },
     { "drfx",       [] (Editor& e, MultiOutSynth&) { click (e.drfxOffLed); } },
-    { "keyboard",   [] (Editor& e, MultiOutSynth& p) { click (e.keyboardOffLed); p.padNumberButton[0].onClick();
+    { "keyboard",   [] (Editor& e, MultiOutSynth& p) { click (e.keyboardOffLed); e.padNumberButton[0].onClick();
                                                    p.keyboardState.noteOn (1, 43, 1.0f); } },
 };
 

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 #include "Main.h"
+#include "kits/FactoryKits.h"
 #include "Pictures.h"
 #include "UserSettings.h"
 
@@ -195,7 +196,7 @@ void makePadButton (juce::TextButton& button, const juce::String& text, bool tri
 //==============================================================================
 // The inventory: what each label and key is, where it sits and how it looks.
 
-static std::vector<LabelRow> labelTable (Editor& e, MultiOutSynth& p)
+static std::vector<LabelRow> labelTable (Editor& e)
 {
     const auto centred = juce::Justification::centred;
 
@@ -220,11 +221,11 @@ static std::vector<LabelRow> labelTable (Editor& e, MultiOutSynth& p)
         { &e.lowpassLabel,        "lowpass",  Face::plain, 10, white,    { 495, 82, 70, 20 } },
         { &e.amountLabel,         "amount",   Face::plain, 10, black,    { 506, 50, 70, 20 } },
         { &e.tracksLabel,         "Tracks",   Face::plain, 10, black,    { 284, 40, 70, 20 } },
-        // The processor's kit labels and message line; the processor writes their texts.
-        { &p.messageLabel,        nullptr,    Face::plain,  9, white,    { 172, 33, 380, 13 } },
-        { &p.kitIndexLabel,       nullptr,    Face::bea,   10, white,    { 223, 46, 100, 20 } },
-        { &p.machineLabel,        nullptr,    Face::bea,   10, white,    { 223, 75, 100, 20 } },
-        { &p.kitNameLabel,        nullptr,    Face::wacky, 32, black,    { 290, 46, 250, 60 } },
+        // The kit labels and the message line: their texts are the processor's (showPanelTexts).
+        { &e.messageLabel,        nullptr,    Face::plain,  9, white,    { 172, 33, 380, 13 } },
+        { &e.kitIndexLabel,       nullptr,    Face::bea,   10, white,    { 223, 46, 100, 20 } },
+        { &e.machineLabel,        nullptr,    Face::bea,   10, white,    { 223, 75, 100, 20 } },
+        { &e.kitNameLabel,        nullptr,    Face::wacky, 32, black,    { 290, 46, 250, 60 } },
     };
 }
 
@@ -269,7 +270,8 @@ void PanelContent::paint (juce::Graphics& g)
 NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth& p)
     : AudioProcessorEditor (p),
       parameters (&p.parameters),
-      drumMachine (p)
+      drumMachine (p),
+      keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
 {
     addAndMakeVisible (content);
     addAndMakeVisible (scaleCorner);
@@ -283,7 +285,10 @@ NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth&
     applyScale (scalePercent);
 
     attachControls();
-    content.addAndMakeVisible (drumMachine.keyboardComponent());
+    keyboard.setAvailableRange (24, 83);
+    keyboard.setKeyPressBaseOctave (3);
+    keyboard.setSize (560, 70);
+    content.addAndMakeVisible (keyboard);
     setUpLevelSlider();
     setUpImageKeys();
     setUpLabels();
@@ -299,12 +304,17 @@ NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth&
     installClickActions();
     layOutPanel();
 
+    // The processor's texts, now and whenever they change.
+    showPanelTexts();
+    drumMachine.textsChanged.addChangeListener (this);
+
     // The kit menu lists what the machine holds; the folders are read in the background.
     drumMachine.kitLibrary.scan();
 }
 
 NewProject2AudioProcessorEditor::~NewProject2AudioProcessorEditor()
 {
+    drumMachine.textsChanged.removeChangeListener (this);
     cancelPendingUpdate();
     content.removeMouseListener (this);
     setLookAndFeel (nullptr);
@@ -319,15 +329,72 @@ NewProject2AudioProcessorEditor::~NewProject2AudioProcessorEditor()
     {
         pitchSlider[k].removeListener (this);
         volumeSlider[k].removeListener (this);
-        drumMachine.padNumberButton[k].removeListener (this);
-        drumMachine.padNameButton[k].removeListener (this);
-        drumMachine.padNoteButton[k].removeListener (this);
+        padNumberButton[k].removeListener (this);
+        padNameButton[k].removeListener (this);
+        padNoteButton[k].removeListener (this);
     }
 
     for (auto& button : fxButton)
         button.removeListener (this);
+}
 
-    // The content's destructor then lets go of the processor's labels, buttons and keyboard.
+void NewProject2AudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    showPanelTexts();
+}
+
+void NewProject2AudioProcessorEditor::showPanelTexts()
+{
+    const auto texts = drumMachine.panelTexts();
+    kitNameLabel.setText (texts.kitName, juce::dontSendNotification);
+    machineLabel.setText (texts.machine, juce::dontSendNotification);
+    kitIndexLabel.setText (texts.kitIndex, juce::dontSendNotification);
+    messageLabel.setText (texts.message, juce::dontSendNotification);
+
+    for (size_t k = 0; k < numPads; ++k)
+    {
+        padNameButton[k].setButtonText (texts.padNames[k]);
+        padNoteButton[k].setButtonText (texts.noteNames[k]);
+    }
+}
+
+// The menus' headings: kit items start at 2, after the heading, as the kit numbers do.
+namespace
+{
+constexpr int noteMenuDefaultItem = 1, kitMenuHeaderItem = 1, machineMenuHeaderItem = 29;
+}
+
+juce::PopupMenu NewProject2AudioProcessorEditor::makeNoteMenu()
+{
+    juce::PopupMenu menu;
+    menu.addColouredItem (noteMenuDefaultItem, "Default", juce::Colours::orange);
+
+    for (int note = MultiOutSynth::lowestPadNote; note <= MultiOutSynth::highestPadNote; ++note)
+        menu.addItem (note - MultiOutSynth::lowestPadNote + 2, MultiOutSynth::noteName (note));
+
+    return menu;
+}
+
+juce::PopupMenu NewProject2AudioProcessorEditor::makeFactoryKitMenu()
+{
+    juce::PopupMenu menu;
+    menu.addColouredItem (kitMenuHeaderItem, "Drum Kits:", juce::Colours::orange);
+
+    for (size_t i = 0; i < KitMenus::kitNames.size(); ++i)
+        menu.addItem ((int) i + 2, KitMenus::kitNames[i]);
+
+    return menu;
+}
+
+juce::PopupMenu NewProject2AudioProcessorEditor::makeMachineMenu()
+{
+    juce::PopupMenu menu;
+    menu.addColouredItem (machineMenuHeaderItem, "Machines:", juce::Colours::orange);
+
+    for (size_t i = 0; i < KitMenus::machineNames.size(); ++i)
+        menu.addItem ((int) i + 2, KitMenus::machineNames[i]);
+
+    return menu;
 }
 
 //==============================================================================
@@ -386,7 +453,7 @@ void NewProject2AudioProcessorEditor::setUpImageKeys()
 
 void NewProject2AudioProcessorEditor::setUpLabels()
 {
-    for (const auto& row : labelTable (*this, drumMachine))
+    for (const auto& row : labelTable (*this))
     {
         if (row.text == nullptr)
             continue;
@@ -401,7 +468,7 @@ void NewProject2AudioProcessorEditor::setUpLabels()
 
 void NewProject2AudioProcessorEditor::setUpProcessorLabels()
 {
-    for (const auto& row : labelTable (*this, drumMachine))
+    for (const auto& row : labelTable (*this))
     {
         if (row.text != nullptr)
             continue;
@@ -416,12 +483,12 @@ void NewProject2AudioProcessorEditor::setUpPadTriggers()
 {
     auto& p = drumMachine;
 
-    for (auto* row : { &p.padNumberButton, &p.padNameButton })
+    for (auto* row : { &padNumberButton, &padNameButton })
     {
         for (size_t k = 0; k < numPads; ++k)
         {
             auto& button = (*row)[k];
-            makePadButton (button, row == &p.padNumberButton ? juce::String ((int) k + 1) : p.padName[k], true);
+            makePadButton (button, row == &padNumberButton ? juce::String ((int) k + 1) : juce::String(), true);
 
             // Only a note-on: the pad's sample plays to its end, and its key stays drawn down.
             button.onClick = [&p, k] { p.keyboardState.noteOn (1, p.padNote[k].load(), padVelocity); };
@@ -549,14 +616,9 @@ void NewProject2AudioProcessorEditor::setUpNoteButtons()
 {
     for (size_t k = 0; k < numPads; ++k)
     {
-        auto& button = drumMachine.padNoteButton[k];
-        makePadButton (button, drumMachine.padNoteName[k], false);
-        // The button outlives this editor: a click after it closed finds no editor and does nothing.
-        button.onClick = [safe = juce::Component::SafePointer<Editor> (this), k]
-        {
-            if (safe != nullptr)
-                safe->openNoteMenu ((int) k + 1);
-        };
+        auto& button = padNoteButton[k];
+        makePadButton (button, {}, false);
+        button.onClick = [this, k] { openNoteMenu ((int) k + 1); };
         content.addAndMakeVisible (button);
         button.addListener (this);
     }
@@ -572,7 +634,7 @@ void NewProject2AudioProcessorEditor::hideAtOpen()
     for (auto& button : fxButton)
         button.setVisible (false);
 
-    for (auto* row : { &drumMachine.padNumberButton, &drumMachine.padNameButton, &drumMachine.padNoteButton })
+    for (auto* row : { &padNumberButton, &padNameButton, &padNoteButton })
         for (auto& button : *row)
             button.setVisible (false);
 }
@@ -673,7 +735,7 @@ void NewProject2AudioProcessorEditor::scaleMenuChosen (int result)
 void NewProject2AudioProcessorEditor::layOutPanel()
 {
     // Fixed places at 100 %: the keyboard strip grows the window, not the panel.
-    for (const auto& row : labelTable (*this, drumMachine))
+    for (const auto& row : labelTable (*this))
         row.label->setBounds (row.bounds);
 
     for (const auto& row : keyTable (*this))
@@ -683,7 +745,7 @@ void NewProject2AudioProcessorEditor::layOutPanel()
     highpassSlider.setBounds (430, 35, 60, 60);
     lowpassSlider.setBounds (485, 35, 60, 60);
     reverbSlider.setBounds (450, 37, 65, 65);
-    drumMachine.keyboardComponent().setBounds (220, panelHeight, 560, 70);
+    keyboard.setBounds (220, panelHeight, 560, 70);
 
     for (int n = 0; n < numPads; ++n)
     {
@@ -694,9 +756,9 @@ void NewProject2AudioProcessorEditor::layOutPanel()
         panSlider[k].setBounds (panKnobX (n), 36, 44, 44);
         panValueLabel[k].setBounds (panKnobX (n) - 3, 78, 50, 16);
         mixerNumberLabel[k].setBounds (mixerNumberX (n), 80, 70, 20);
-        drumMachine.padNumberButton[k].setBounds (padButtonX (n), 47, 45, 45);
-        drumMachine.padNameButton[k].setBounds (padButtonX (n), 70, 45, 20);
-        drumMachine.padNoteButton[k].setBounds (noteButtonX (n), 46, 30, 20);
+        padNumberButton[k].setBounds (padButtonX (n), 47, 45, 45);
+        padNameButton[k].setBounds (padButtonX (n), 70, 45, 20);
+        padNoteButton[k].setBounds (noteButtonX (n), 46, 30, 20);
     }
 
     for (int i = 0; i < numTracks; ++i)
@@ -708,15 +770,14 @@ void NewProject2AudioProcessorEditor::layOutPanel()
 
 std::vector<juce::Component*> NewProject2AudioProcessorEditor::componentsOf (Page page)
 {
-    auto& p = drumMachine;
     std::vector<juce::Component*> list;
     const auto add = [&list] (auto& family) { for (auto& c : family) list.push_back (&c); };
 
     switch (page)
     {
-        case Page::kits:    list = { &p.kitNameLabel, &p.machineLabel, &p.kitIndexLabel, &drumCaptionLabel, &machineCaptionLabel }; break;
-        case Page::keyMap:  add (p.padNameButton); add (p.padNoteButton); break;
-        case Page::pads:    add (p.padNumberButton); break;
+        case Page::kits:    list = { &kitNameLabel, &machineLabel, &kitIndexLabel, &drumCaptionLabel, &machineCaptionLabel }; break;
+        case Page::keyMap:  add (padNameButton); add (padNoteButton); break;
+        case Page::pads:    add (padNumberButton); break;
         case Page::pitch:   add (pitchSlider); add (pitchNumberLabel); break;
         case Page::filter:  add (fxButton); list.insert (list.end(), { &highpassSlider, &lowpassSlider, &tracksLabel, &highpassLabel, &lowpassLabel }); break;
         case Page::reverb:  add (fxButton); list.insert (list.end(), { &tracksLabel, &reverbSlider }); break;
@@ -757,8 +818,8 @@ void NewProject2AudioProcessorEditor::clearDisplay()
 void NewProject2AudioProcessorEditor::grabKeyboardFocusForKeys()
 {
     // Only a window on the screen can take the focus; off screen there is nothing to do.
-    if (drumMachine.keyboardComponent().isShowing())
-        drumMachine.keyboardComponent().grabKeyboardFocus();
+    if (keyboard.isShowing())
+        keyboard.grabKeyboardFocus();
 }
 
 void NewProject2AudioProcessorEditor::markSection (juce::Label& label)
@@ -829,7 +890,7 @@ void NewProject2AudioProcessorEditor::openKitMenu()
 
 juce::PopupMenu NewProject2AudioProcessorEditor::makeKitMenu()
 {
-    auto menu = drumMachine.kitMenu;
+    auto menu = kitMenu;   // the factory kits; the library's are added below
     listedKits = drumMachine.kitLibrary.entries();
     auto kind = PadSource::Kind::kit;
 
@@ -854,7 +915,7 @@ juce::PopupMenu NewProject2AudioProcessorEditor::makeKitMenu()
 void NewProject2AudioProcessorEditor::askForKitName()
 {
     auto* window = new juce::AlertWindow ("Save kit", "The kit's name:", juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor ("name", drumMachine.kitNameLabel.getText());
+    window->addTextEditor ("name", kitNameLabel.getText());
     window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
@@ -893,7 +954,7 @@ void NewProject2AudioProcessorEditor::kitMenuChosen (int result)
 
 void NewProject2AudioProcessorEditor::openMachineMenu()
 {
-    showMenu (drumMachine.machineMenu, [] (Editor& e, int result) { e.machineMenuChosen (result); });
+    showMenu (machineMenu, [] (Editor& e, int result) { e.machineMenuChosen (result); });
 }
 
 void NewProject2AudioProcessorEditor::machineMenuChosen (int result)
@@ -928,7 +989,7 @@ void NewProject2AudioProcessorEditor::openNoteMenu (int padNumber)
         choke.addItem (firstChokeItem + group, group == DrumEngine::noChokeGroup ? "None" : "Group " + juce::String (group),
                        true, group == current);
 
-    auto menu = drumMachine.noteMenu;
+    auto menu = noteMenu;
     menu.addSeparator();
     menu.addSubMenu ("Choke", choke);
 
@@ -1017,7 +1078,7 @@ int NewProject2AudioProcessorEditor::padAt (juce::Point<int> windowPoint) const
 {
     const auto point = content.getLocalPoint (this, windowPoint);
 
-    for (auto* row : { &drumMachine.padNameButton, &drumMachine.padNumberButton, &drumMachine.padNoteButton })
+    for (auto* row : { &padNameButton, &padNumberButton, &padNoteButton })
         for (size_t k = 0; k < numPads; ++k)
             if ((*row)[k].isVisible() && (*row)[k].getBounds().contains (point))
                 return (int) k;

@@ -7,6 +7,7 @@
 #include "kits/KitLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -86,9 +87,9 @@ public:
     on top of that.
 
     The display's pages and the positions of the four two-state switches are nothing but the
-    visibility of components; the kit lives in the drumMachine. The processor owns the kit labels,
-    the 24 pad buttons, the menus and the keyboard, so that they outlive the window: every editor
-    adopts them and binds their callbacks afresh, and its content lets go of them when it dies.
+    visibility of components; the kit lives in the drumMachine. The window's labels and pad
+    buttons show the processor's texts (MultiOutSynth::panelTexts), read again whenever the
+    processor says they changed.
 
     Everything here runs on the message thread.
 */
@@ -96,6 +97,7 @@ class NewProject2AudioProcessorEditor : public juce::AudioProcessorEditor,
                                         public juce::FileDragAndDropTarget,
                                         private juce::Button::Listener,
                                         private juce::Slider::Listener,
+                                        private juce::ChangeListener,
                                         private juce::AsyncUpdater
 {
 public:
@@ -154,6 +156,12 @@ public:
         them, under their headings, and "Save kit...". */
     juce::PopupMenu makeKitMenu();
 
+    /** The note menu ("Default", then C1 to B5), the factory kits under their heading, and the
+        machines under theirs. */
+    static juce::PopupMenu makeNoteMenu();
+    static juce::PopupMenu makeFactoryKitMenu();
+    static juce::PopupMenu makeMachineMenu();
+
     //==============================================================================
     // The components, in the order they are constructed.
     OtherLookAndFeel otherLookAndFeel;
@@ -184,6 +192,14 @@ public:
     std::array<juce::Label, 8> panValueLabel;
     std::array<juce::TextButton, 4> fxButton;
 
+    // The KITS page's labels and the message line, and the pads' buttons of the KEYMAP and PADS
+    // views: their texts are the processor's.
+    juce::Label kitNameLabel, machineLabel, kitIndexLabel, messageLabel;
+    std::array<juce::TextButton, 8> padNameButton, padNumberButton, padNoteButton;
+
+    /** The keyboard strip: it plays into the processor's keyboard state. */
+    juce::MidiKeyboardComponent keyboard;
+
     juce::ImageButton kitDownButton, kitUpButton, kitsPageButton, mixerPageButton, displayPageButton,
                       filterPageButton, reverbPageButton, pitchPageButton, keyboardOffLed, keyboardOnLed,
                       highpassButton, lowpassButton, keymapOffLed, keymapOnLed, reverbButton,
@@ -194,6 +210,12 @@ private:
 
     void sliderValueChanged (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    /** Shows the processor's texts: the kit labels, the message line and the pad buttons. */
+    void showPanelTexts();
+
+    juce::PopupMenu noteMenu = makeNoteMenu(), kitMenu = makeFactoryKitMenu(), machineMenu = makeMachineMenu();
 
     // Scaling.
     juce::Point<int> getBaseSize() const;   // the window at 100 %: the panel, and the keyboard strip when open

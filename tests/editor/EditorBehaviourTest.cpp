@@ -93,16 +93,16 @@ const Scenario scenarios[] {
 };
 
 //==============================================================================
-std::vector<juce::Component*> pageComponents (Editor& e, MultiOutSynth& p, Page page)
+std::vector<juce::Component*> pageComponents (Editor& e, Page page)
 {
     std::vector<juce::Component*> list;
     const auto add = [&list] (auto& family) { for (auto& c : family) list.push_back (&c); };
 
     switch (page)
     {
-        case Page::kits:   list = { &p.kitNameLabel, &p.machineLabel, &p.kitIndexLabel, &e.drumCaptionLabel, &e.machineCaptionLabel }; break;
-        case Page::keyMap: add (p.padNameButton); add (p.padNoteButton); break;
-        case Page::pads:   add (p.padNumberButton); break;
+        case Page::kits:   list = { &e.kitNameLabel, &e.machineLabel, &e.kitIndexLabel, &e.drumCaptionLabel, &e.machineCaptionLabel }; break;
+        case Page::keyMap: add (e.padNameButton); add (e.padNoteButton); break;
+        case Page::pads:   add (e.padNumberButton); break;
         case Page::pitch:  add (e.pitchSlider); add (e.pitchNumberLabel); break;
         case Page::filter: add (e.fxButton); list.insert (list.end(), { &e.highpassSlider, &e.lowpassSlider, &e.tracksLabel, &e.highpassLabel, &e.lowpassLabel }); break;
         case Page::reverb: add (e.fxButton); list.insert (list.end(), { &e.tracksLabel, &e.reverbSlider }); break;
@@ -160,9 +160,9 @@ void expectOutcome (OpenEditor& open, const Scenario& s)
     // The display shows exactly the page's components.
     std::set<juce::Component*> display { &e.amountLabel }, shown;
     for (auto page : { Page::kits, Page::keyMap, Page::pads, Page::pitch, Page::filter, Page::reverb, Page::mixer, Page::pan })
-        for (auto* c : pageComponents (e, p, page))
+        for (auto* c : pageComponents (e, page))
             display.insert (c);
-    for (auto* c : pageComponents (e, p, s.page))
+    for (auto* c : pageComponents (e, s.page))
         shown.insert (c);
     for (auto* c : display)
         EXPECT_EQ (c->isVisible(), shown.count (c) == 1) << "display component at " << c->getBounds().toString();

@@ -38,7 +38,7 @@ juce::String textOf (juce::Component& c)
     return {};
 }
 
-std::vector<Item> inventory (Editor& e, MultiOutSynth& p)
+std::vector<Item> inventory (Editor& e)
 {
     constexpr bool shown = true, hidden = false;
 
@@ -81,9 +81,9 @@ std::vector<Item> inventory (Editor& e, MultiOutSynth& p)
         { "displayLabel",        &e.displayLabel,        { 496, 96, 50, 20 },  shown,  "DISPLAY",  8, black },
         { "drumCaptionLabel",    &e.drumCaptionLabel,    { 183, 46, 50, 20 },  shown,  "Drum:",    10, black },
         { "machineCaptionLabel", &e.machineCaptionLabel, { 154, 75, 100, 20 }, shown,  "Mach:",    10, black },
-        { "kitIndexLabel",       &p.kitIndexLabel,       { 223, 46, 100, 20 }, shown,  "Kit-1",    10, white },
-        { "machineLabel",        &p.machineLabel,        { 223, 75, 100, 20 }, shown,  "TR8",      10, white },
-        { "kitNameLabel",        &p.kitNameLabel,        { 290, 46, 250, 60 }, shown,  "TR8 Kit1", 32, black },
+        { "kitIndexLabel",       &e.kitIndexLabel,       { 223, 46, 100, 20 }, shown,  "Kit-1",    10, white },
+        { "machineLabel",        &e.machineLabel,        { 223, 75, 100, 20 }, shown,  "TR8",      10, white },
+        { "kitNameLabel",        &e.kitNameLabel,        { 290, 46, 250, 60 }, shown,  "TR8 Kit1", 32, black },
         { "highpassSlider",      &e.highpassSlider,      { 430, 35, 60, 60 },  hidden },
         { "lowpassSlider",       &e.lowpassSlider,       { 485, 35, 60, 60 },  hidden },
         { "reverbSlider",        &e.reverbSlider,        { 450, 37, 65, 65 },  hidden },
@@ -91,7 +91,7 @@ std::vector<Item> inventory (Editor& e, MultiOutSynth& p)
         { "lowpassLabel",        &e.lowpassLabel,        { 495, 82, 70, 20 },  hidden, "lowpass",  10, white },
         { "tracksLabel",         &e.tracksLabel,         { 284, 40, 70, 20 },  hidden, "Tracks",   10, black },
         { "amountLabel",         &e.amountLabel,         { 506, 50, 70, 20 },  hidden, "amount",   10, black },
-        { "keyboardComponent",   &p.keyboardComponent(),   { 220, 159, 560, 70 }, shown },
+        { "keyboardComponent",   &e.keyboard,   { 220, 159, 560, 70 }, shown },
     };
 
     const int pitchNumberX[] { 180, 225, 270, 315, 362, 410, 454, 502 };
@@ -110,9 +110,9 @@ std::vector<Item> inventory (Editor& e, MultiOutSynth& p)
         items.push_back ({ tag ("mixerNumberLabel"), &e.mixerNumberLabel[k], { 238 + 30 * n, 80, 70, 20 },  hidden, number, 8, white });
         items.push_back ({ tag ("panSlider"),        &e.panSlider[k],        { 181 + 46 * n, 36, 44, 44 },  hidden });
         items.push_back ({ tag ("panValueLabel"),    &e.panValueLabel[k],    { 178 + 46 * n, 78, 50, 16 },  hidden, "C", 9, white });
-        items.push_back ({ tag ("padNumberButton"),  &p.padNumberButton[k],  { 173 + 46 * n, 47, 45, 45 },  hidden, number });
-        items.push_back ({ tag ("padNameButton"),    &p.padNameButton[k],    { 173 + 46 * n, 70, 45, 20 },  hidden, padNames[n] });
-        items.push_back ({ tag ("padNoteButton"),    &p.padNoteButton[k],    { 180 + 46 * n, 46, 30, 20 },  hidden, noteNames[n] });
+        items.push_back ({ tag ("padNumberButton"),  &e.padNumberButton[k],  { 173 + 46 * n, 47, 45, 45 },  hidden, number });
+        items.push_back ({ tag ("padNameButton"),    &e.padNameButton[k],    { 173 + 46 * n, 70, 45, 20 },  hidden, padNames[n] });
+        items.push_back ({ tag ("padNoteButton"),    &e.padNoteButton[k],    { 180 + 46 * n, 46, 30, 20 },  hidden, noteNames[n] });
     }
 
     for (int i = 0; i < 4; ++i)
@@ -122,9 +122,9 @@ std::vector<Item> inventory (Editor& e, MultiOutSynth& p)
     return items;
 }
 
-void expectAsInventory (Editor& editor, MultiOutSynth& synth)
+void expectAsInventory (Editor& editor)
 {
-    for (const auto& item : inventory (editor, synth))
+    for (const auto& item : inventory (editor))
     {
         SCOPED_TRACE (item.name);
         auto& c = *item.component;
@@ -155,11 +155,11 @@ TEST (EditorLayout, EveryComponentOpensInItsPlaceWithItsLookAndVisibility)
     EXPECT_EQ (e.getHeight(), 159);
     EXPECT_TRUE (e.isResizable()) << "between the scale steps";
 
-    expectAsInventory (e, open.synth);
+    expectAsInventory (e);
 
     // The two faces of the window: captions in the small face, the kit name in the large one.
     EXPECT_EQ (e.kitsLabel.getFont().getTypefaceName(), OtherLookAndFeel::getBeaFont().getTypefaceName());
-    EXPECT_EQ (open.synth.kitNameLabel.getFont().getTypefaceName(), OtherLookAndFeel::getWackyFont().getTypefaceName());
+    EXPECT_EQ (open.editor->kitNameLabel.getFont().getTypefaceName(), OtherLookAndFeel::getWackyFont().getTypefaceName());
     EXPECT_EQ (e.volumeLabel.getFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
     EXPECT_EQ (&e.levelSlider.getLookAndFeel(), &e.otherLookAndFeel);
 }
@@ -173,24 +173,20 @@ TEST (EditorLayout, LayoutDoesNotDependOnTheWindowSize)
     e.setSize (400, 100);
     e.setSize (997, 159);
 
-    expectAsInventory (e, open.synth);
+    expectAsInventory (e);
 }
 
-TEST (EditorLayout, EveryEditorConfiguresTheProcessorsComponentsAfresh)
+TEST (EditorLayout, EveryEditorOpensAsTheInventorySaysWhateverTheLastOneShowed)
 {
     OpenEditor open;
 
-    // What a previous window could have left behind.
+    // A window left on another page, with the keyboard strip open.
+    OpenEditor::click (open.editor->padsOffLed);
+    OpenEditor::click (open.editor->keyboardOffLed);
     open.editor.reset();
-    for (auto& b : open.synth.padNumberButton)
-    {
-        b.setVisible (true);
-        b.setBounds (1, 2, 3, 4);
-    }
-    open.synth.kitNameLabel.setVisible (false);
 
     open.editor.reset (dynamic_cast<Editor*> (open.synth.createEditor()));
-    expectAsInventory (*open.editor, open.synth);
+    expectAsInventory (*open.editor);
 }
 
 TEST (EditorLayout, TheBackgroundIsDrawnUnscaledFromItsTopRows)

@@ -1,5 +1,5 @@
-// Opening and closing the window, many times: the attachments come and go with each editor,
-// the processor's own components outlive it, and nothing of a dead editor stays bound to them.
+// Opening and closing the window, many times: the attachments and listeners come and go with each
+// editor, each shows what the processor holds, and nothing of a dead editor stays bound to it.
 // The sanitizer configuration runs this under AddressSanitizer and LeakSanitizer.
 
 #include "EditorTestHelpers.h"
@@ -8,18 +8,7 @@ namespace
 {
 using namespace editor_testing;
 
-std::vector<juce::Component*> processorComponents (MultiOutSynth& p)
-{
-    std::vector<juce::Component*> list { &p.kitNameLabel, &p.machineLabel, &p.kitIndexLabel, &p.keyboardComponent() };
-
-    for (auto* row : { &p.padNameButton, &p.padNumberButton, &p.padNoteButton })
-        for (auto& b : *row)
-            list.push_back (&b);
-
-    return list;
-}
-
-TEST (EditorLifecycle, OpeningAndClosingManyTimesLeavesTheProcessorIntactAndUnbound)
+TEST (EditorLifecycle, OpeningAndClosingManyTimesShowsTheProcessorsStateAndLeavesNothingBound)
 {
     MultiOutSynth synth;
     synth.prepareToPlay (44100.0, 512);
@@ -30,7 +19,7 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesLeavesTheProcessorIntactAndUnbo
     synth.menuNote = 70;
     synth.changenote();
     synth.keyboardState.noteOn (1, 60, 0.5f);
-    const auto kitName = synth.kitNameLabel.getText();
+    const auto kitName = synth.panelTexts().kitName;
 
     for (int round = 0; round < 25; ++round)
     {
@@ -40,32 +29,28 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesLeavesTheProcessorIntactAndUnbo
             ASSERT_NE (editor, nullptr);
             EXPECT_EQ (synth.parameters.numAttachments(), PluginParameters::numParameters);
 
-            for (auto* c : processorComponents (synth))
-                EXPECT_EQ (c->getParentComponent(), &editor->content);
+            // Every window shows what the processor holds, also what changed while none was open.
+            EXPECT_EQ (editor->padNoteButton[2].getButtonText(), "A#4");
+            EXPECT_EQ (editor->kitNameLabel.getText(), kitName);
+            EXPECT_EQ (editor->padNameButton[(size_t) (round % 8)].getButtonText(), synth.padName[(size_t) (round % 8)]);
 
             // Use the window a little, so that its callbacks have something to leave behind.
+            const auto before = notes.events.size();
             OpenEditor::click (editor->highpassButton);
             OpenEditor::click (editor->highpassButton);
             editor->volumeSlider[(size_t) (round % 8)].setValue (0.5, juce::sendNotificationAsync);
-            OpenEditor::click (synth.padNumberButton[(size_t) (round % 8)]);
+            OpenEditor::click (editor->padNumberButton[(size_t) (round % 8)]);
+            EXPECT_EQ (notes.events.size(), before + 1) << "a pad key plays its pad";
         }
 
         EXPECT_EQ (synth.parameters.numAttachments(), 0);
 
-        for (auto* c : processorComponents (synth))
-            EXPECT_EQ (c->getParentComponent(), nullptr);
-
         // A dead editor's listener or callback would be called here (and trip the sanitizer).
-        const auto before = notes.events.size();
-        for (auto* row : { &synth.padNumberButton, &synth.padNameButton, &synth.padNoteButton })
-            for (auto& b : *row)
-                OpenEditor::click (b);
+        synth.changenote();
+        synth.chooseFactoryKit (synth.kitNumber);
         runMessages();
 
-        // The pad triggers need only the processor and still play; the note buttons do nothing.
-        EXPECT_EQ (notes.events.size(), before + 16);
-        EXPECT_EQ (synth.padNoteButton[2].getButtonText(), "A#4");
-        EXPECT_EQ (synth.kitNameLabel.getText(), kitName);
+        EXPECT_EQ (synth.panelTexts().noteNames[2], "A#4");
         EXPECT_TRUE (synth.keyboardState.isNoteOn (1, 60)) << "a key left pressed stays pressed";
     }
 }

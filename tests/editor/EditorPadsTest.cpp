@@ -44,7 +44,7 @@ TEST (PadTriggers, AClickOnAPadPlaysThatPadOnTheNextBlock)
         OpenEditor open;
         NoteRecorder notes (open.synth.keyboardState);
 
-        OpenEditor::click (open.synth.padNumberButton[(size_t) k]);
+        OpenEditor::click (open.editor->padNumberButton[(size_t) k]);
 
         ASSERT_EQ (notes.events.size(), 1u) << "a note-on and no note-off";
         EXPECT_TRUE (notes.events[0].on);
@@ -66,15 +66,15 @@ TEST (PadTriggers, TheNameButtonsTriggerToo)
     NoteRecorder notes (open.synth.keyboardState);
 
     for (size_t k = 0; k < 8; ++k)
-        OpenEditor::click (open.synth.padNameButton[k]);
+        OpenEditor::click (open.editor->padNameButton[k]);
 
     ASSERT_EQ (notes.events.size(), 8u);
     for (size_t k = 0; k < 8; ++k)
         EXPECT_EQ (notes.events[k].note, MultiOutSynth::defaultPadNote[k]);
 
-    EXPECT_TRUE (open.synth.padNameButton[0].getTriggeredOnMouseDown());
-    EXPECT_TRUE (open.synth.padNumberButton[7].getTriggeredOnMouseDown());
-    EXPECT_FALSE (open.synth.padNoteButton[0].getTriggeredOnMouseDown());
+    EXPECT_TRUE (open.editor->padNameButton[0].getTriggeredOnMouseDown());
+    EXPECT_TRUE (open.editor->padNumberButton[7].getTriggeredOnMouseDown());
+    EXPECT_FALSE (open.editor->padNoteButton[0].getTriggeredOnMouseDown());
 }
 
 TEST (PadTriggers, TwoPadsOnOneNoteBothSound)
@@ -83,7 +83,7 @@ TEST (PadTriggers, TwoPadsOnOneNoteBothSound)
     open.editor->noteMenuChosen (2, 2);   // pad 2 onto "C1", pad 1's note
     ASSERT_EQ (open.synth.padNote[1].load(), 36);
 
-    OpenEditor::click (open.synth.padNumberButton[0]);
+    OpenEditor::click (open.editor->padNumberButton[0]);
     const auto played = renderFromNow (open.synth);
 
     // The result is a mix of the two pads' own sounds: fit played = a * pad1 + b * pad2.
@@ -144,7 +144,7 @@ TEST (NoteMenu, ChoicesRetargetThePadAndItsButton)
         open.editor->noteMenuChosen (c.pad, c.item);
 
         EXPECT_EQ (open.synth.padNote[k].load(), c.expectedNote);
-        EXPECT_EQ (open.synth.padNoteButton[k].getButtonText(), c.expectedText);
+        EXPECT_EQ (open.editor->padNoteButton[k].getButtonText(), c.expectedText);
         EXPECT_EQ (open.synth.selectedPad, c.pad);
 
         // The pad answers to its new note.
@@ -182,7 +182,7 @@ TEST (NoteMenu, ADismissedMenuChangesNothing)
     for (size_t k = 0; k < 8; ++k)
     {
         EXPECT_EQ (open.synth.padNote[k].load(), MultiOutSynth::defaultPadNote[k]);
-        EXPECT_EQ (open.synth.padNoteButton[k].getButtonText(), open.synth.padNoteName[k]);
+        EXPECT_EQ (open.editor->padNoteButton[k].getButtonText(), open.synth.padNoteName[k]);
     }
 }
 
@@ -251,7 +251,7 @@ TEST (KitMenus, AChoiceShowsTheKitsPage)
 
     e.kitMenuChosen (20);
 
-    EXPECT_TRUE (open.synth.kitNameLabel.isVisible());
+    EXPECT_TRUE (open.editor->kitNameLabel.isVisible());
     EXPECT_TRUE (e.drumCaptionLabel.isVisible());
     EXPECT_FALSE (e.pitchSlider[0].isVisible());
     EXPECT_EQ (e.kitsLabel.findColour (juce::Label::textColourId), juce::Colours::white);
@@ -262,7 +262,7 @@ TEST (KitMenus, AChoiceShowsTheKitsPage)
 TEST (OnScreenKeyboard, HasItsRangeAndTheDefaultKeyMap)
 {
     OpenEditor open;
-    auto& keyboard = open.synth.keyboardComponent();
+    auto& keyboard = open.editor->keyboard;
 
     EXPECT_EQ (keyboard.getRangeStart(), 24);
     EXPECT_EQ (keyboard.getRangeEnd(), 83);

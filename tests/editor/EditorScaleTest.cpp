@@ -55,7 +55,7 @@ TEST (EditorScale, EveryStepScalesThePanelAndTheKeyboardStripAsOne)
 {
     OpenEditor open;
     auto& e = *open.editor;
-    auto& keyboard = open.synth.keyboardComponent();
+    auto& keyboard = open.editor->keyboard;
 
     for (const bool strip : { false, true })
     {

@@ -28,15 +28,15 @@ TEST (SoundDrops, FilesDroppedOnAPadButtonLoadOntoThatPadAndTheOnesAfterIt)
         auto& e = *open.editor;
         e.setScalePercent (scale);
         OpenEditor::click (e.keymapOffLed);   // the KEYMAP view: the pads' name buttons
-        ASSERT_TRUE (open.synth.padNameButton[2].isVisible());
+        ASSERT_TRUE (open.editor->padNameButton[2].isVisible());
 
-        const auto onPad3 = windowCentreOf (e, open.synth.padNameButton[2]);
+        const auto onPad3 = windowCentreOf (e, open.editor->padNameButton[2]);
         EXPECT_TRUE (e.isInterestedInFileDrag ({ a.getFullPathName() }));
         e.filesDropped ({ a.getFullPathName(), b.getFullPathName() }, onPad3.x, onPad3.y);
 
         ASSERT_TRUE (open.synth.waitForPadSounds (10000));
-        EXPECT_TRUE (runMessagesUntil ([&] { return open.synth.padNameButton[3].getButtonText() == "Beta"; })) << scale << " %";
-        EXPECT_EQ (open.synth.padNameButton[2].getButtonText(), "Alpha");
+        EXPECT_TRUE (runMessagesUntil ([&] { return open.editor->padNameButton[3].getButtonText() == "Beta"; })) << scale << " %";
+        EXPECT_EQ (open.editor->padNameButton[2].getButtonText(), "Alpha");
         EXPECT_EQ (open.synth.padName[1], "Snare");
 
         // Off the pads, a drop loads nothing.
@@ -54,13 +54,13 @@ TEST (SoundDrops, AFileThatFailsSaysSoOnTheDisplayAndTheDropFindsPadsInThePadsVi
     auto& e = *open.editor;
     OpenEditor::click (e.padsOffLed);   // the PADS view: the pads' number buttons
 
-    const auto onPad8 = windowCentreOf (e, open.synth.padNumberButton[7]);
+    const auto onPad8 = windowCentreOf (e, open.editor->padNumberButton[7]);
     e.filesDropped ({ text.getFullPathName() }, onPad8.x, onPad8.y);
     ASSERT_TRUE (open.synth.waitForPadSounds (10000));
 
-    EXPECT_TRUE (runMessagesUntil ([&] { return open.synth.messageLabel.getText().contains ("not an audio file"); }))
-        << open.synth.messageLabel.getText();
-    EXPECT_TRUE (open.synth.messageLabel.isVisible());
+    EXPECT_TRUE (runMessagesUntil ([&] { return open.editor->messageLabel.getText().contains ("not an audio file"); }))
+        << open.editor->messageLabel.getText();
+    EXPECT_TRUE (open.editor->messageLabel.isVisible());
     EXPECT_TRUE (open.synth.padSourceOf (7).isKit());
 }
 
@@ -75,7 +75,7 @@ TEST (SoundMenus, ResetAndInstrumentItemsOfThePadMenuAndUserKitsInTheKitMenu)
 
     // The kit menu lists the kits the scan found, under their heading; the item loads the kit.
     e.kitMenuChosen (Editor::firstLibraryKitItem);   // before the menu ever opened: nothing listed yet
-    EXPECT_NE (open.synth.kitNameLabel.getText(), "Tiny Kit");
+    EXPECT_NE (open.editor->kitNameLabel.getText(), "Tiny Kit");
     ASSERT_TRUE (runMessagesUntil ([&] { return ! open.synth.kitLibrary.entries().empty(); }));
 
     juce::StringArray items;
@@ -94,21 +94,21 @@ TEST (SoundMenus, ResetAndInstrumentItemsOfThePadMenuAndUserKitsInTheKitMenu)
     e.kitMenuChosen (tinyKit);
     ASSERT_TRUE (open.synth.waitForPadSounds (10000));
     runMessages();
-    EXPECT_EQ (open.synth.kitNameLabel.getText(), "Tiny Kit");
-    EXPECT_EQ (open.synth.padNameButton[0].getButtonText(), "Kick");
+    EXPECT_EQ (open.editor->kitNameLabel.getText(), "Tiny Kit");
+    EXPECT_EQ (open.editor->padNameButton[0].getButtonText(), "Kick");
 
     // Pad 3 took the clave; the pad menu gives it the snare instead, then its kit's sound back.
     EXPECT_EQ (open.synth.padName[2], "Clave");
     e.noteMenuChosen (3, Editor::firstInstrumentItem + 1);
     ASSERT_TRUE (open.synth.waitForPadSounds (10000));
-    EXPECT_TRUE (runMessagesUntil ([&] { return open.synth.padNameButton[2].getButtonText() == "Snare"; }));
+    EXPECT_TRUE (runMessagesUntil ([&] { return open.editor->padNameButton[2].getButtonText() == "Snare"; }));
 
     e.noteMenuChosen (3, Editor::resetSoundItem);
-    EXPECT_EQ (open.synth.padNameButton[2].getButtonText(), "Tom1");
+    EXPECT_EQ (open.editor->padNameButton[2].getButtonText(), "Tom1");
     EXPECT_TRUE (open.synth.padSourceOf (2).isKit());
 
     // A factory kit from the menu replaces every pad's own sound.
     e.kitMenuChosen (3);
     EXPECT_TRUE (open.synth.padSourceOf (0).isKit());
-    EXPECT_EQ (open.synth.padNameButton[0].getButtonText(), "Kick1");
+    EXPECT_EQ (open.editor->padNameButton[0].getButtonText(), "Kick1");
 }

@@ -378,6 +378,72 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
     EXPECT_GT (audio.blocks.load(), 10);
 }
 
+namespace juce
+{
+// JUCE's own message pump on Linux: dispatches one message, or returns false when none waits.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+void dispatchMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+} // namespace
+
+TEST (Realtime, MessageThreadOpensWindowsWhileAnotherThreadRestoresStates)
+{
+    // A host may restore a project on a thread of its own while the window is open: the window
+    // hears of it through the message loop and reads the processor's texts there, so that no
+    // component is touched off this thread.
+    MultiOutSynth synth;
+    synth.prepareToPlay (44100.0, 256);
+
+    std::array<juce::MemoryBlock, 2> states;
+    std::array<juce::String, 2> kitNames;
+    synth.getStateInformation (states[0]);
+    kitNames[0] = synth.panelTexts().kitName;
+    synth.chooseFactoryKit (17);
+    synth.selectedPad = 2;
+    synth.menuNote = 60;
+    synth.changenote();
+    synth.getStateInformation (states[1]);
+    kitNames[1] = synth.panelTexts().kitName;
+    ASSERT_NE (kitNames[0], kitNames[1]);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> restores { 0 };
+    std::thread restorer ([&]
+    {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            const auto& state = states[(size_t) (i % 2)];
+            synth.setStateInformation (state.getData(), (int) state.getSize());
+            restores.fetch_add (1);
+        }
+    });
+
+    for (int round = 0; round < 12; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (synth.createEditor());
+        dispatchMessages();
+        editor.reset();
+    }
+
+    while (restores.load() < 4)
+        std::this_thread::yield();
+
+    stop = true;
+    restorer.join();
+    dispatchMessages();
+
+    const auto shown = synth.panelTexts().kitName;
+    EXPECT_TRUE (shown == kitNames[0] || shown == kitNames[1]) << shown;
+}
+
 TEST (Realtime, OutputsEnabledWhileBlocksRender)
 {
     // Hosts are asked to change the outputs between blocks, but some do it while blocks render.
