@@ -375,26 +375,27 @@ juce::PopupMenu NewProject2AudioProcessorEditor::makeNoteMenu()
     return menu;
 }
 
-juce::PopupMenu NewProject2AudioProcessorEditor::makeFactoryKitMenu()
+/** A menu of a coloured heading, then the names from item 2 on. */
+template <typename Names>
+static juce::PopupMenu headedMenu (int headingItem, const char* heading, const Names& names)
 {
     juce::PopupMenu menu;
-    menu.addColouredItem (kitMenuHeaderItem, "Drum Kits:", juce::Colours::orange);
+    menu.addColouredItem (headingItem, heading, juce::Colours::orange);
 
-    for (size_t i = 0; i < KitMenus::kitNames.size(); ++i)
-        menu.addItem ((int) i + 2, KitMenus::kitNames[i]);
+    for (size_t i = 0; i < names.size(); ++i)
+        menu.addItem ((int) i + 2, names[i]);
 
     return menu;
 }
 
+juce::PopupMenu NewProject2AudioProcessorEditor::makeFactoryKitMenu()
+{
+    return headedMenu (kitMenuHeaderItem, "Drum Kits:", KitMenus::kitNames);
+}
+
 juce::PopupMenu NewProject2AudioProcessorEditor::makeMachineMenu()
 {
-    juce::PopupMenu menu;
-    menu.addColouredItem (machineMenuHeaderItem, "Machines:", juce::Colours::orange);
-
-    for (size_t i = 0; i < KitMenus::machineNames.size(); ++i)
-        menu.addItem ((int) i + 2, KitMenus::machineNames[i]);
-
-    return menu;
+    return headedMenu (machineMenuHeaderItem, "Machines:", KitMenus::machineNames);
 }
 
 //==============================================================================
