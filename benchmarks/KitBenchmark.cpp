@@ -2,7 +2,7 @@
 // its eight recordings, every other kit synthesises its eight recipes), and preparing at a new
 // rate (making them again).
 
-#include "Main.h"
+#include "ZumbeloProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,11 +11,11 @@ namespace
 void kitChange (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.prepareToPlay (48000.0, 128);
 
     const auto kit = (int) state.range (0);
-    const auto otherKit = kit == MultiOutSynth::factoryKit ? MultiOutSynth::factoryKit + 1 : MultiOutSynth::factoryKit;
+    const auto otherKit = kit == ZumbeloProcessor::factoryKit ? ZumbeloProcessor::factoryKit + 1 : ZumbeloProcessor::factoryKit;
 
     for (auto _ : state)
     {
@@ -43,7 +43,7 @@ void kitChange (benchmark::State& state)
 void sameKitAgain (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.prepareToPlay (48000.0, 128);
 
     for (auto _ : state)
@@ -55,7 +55,7 @@ void sameKitAgain (benchmark::State& state)
 void prepareAtNewRate (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     bool high = false;
 
     for (auto _ : state)
@@ -73,14 +73,14 @@ void constructAndPrepare (benchmark::State& state)
 
     for (auto _ : state)
     {
-        MultiOutSynth synth;
+        ZumbeloProcessor synth;
         synth.prepareToPlay (48000.0, 128);
         benchmark::DoNotOptimize (&synth);
     }
 }
 }
 
-BENCHMARK (kitChange)->DenseRange (MultiOutSynth::firstKit, MultiOutSynth::lastKit)->Unit (benchmark::kMillisecond);
+BENCHMARK (kitChange)->DenseRange (ZumbeloProcessor::firstKit, ZumbeloProcessor::lastKit)->Unit (benchmark::kMillisecond);
 BENCHMARK (sameKitAgain)->Unit (benchmark::kMillisecond);
 BENCHMARK (prepareAtNewRate)->Unit (benchmark::kMillisecond);
 BENCHMARK (constructAndPrepare)->Unit (benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 // effects, with every effect on, and silence with every effect on; beside them the floor, the
 // same four reverbs and sixteen filters alone on the same buffers.
 
-#include "Main.h"
+#include "ZumbeloProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,7 @@ std::vector<juce::MidiBuffer> denseGroove()
     const int sixteenth = (int) (sampleRate * 60.0 / 120.0 / 4.0);
 
     // Sixteenth steps of each pad, as text: x plays.
-    const std::array<const char*, MultiOutSynth::numPads> steps {
+    const std::array<const char*, ZumbeloProcessor::numPads> steps {
         "x.x.x.x.x.x.x.xx",   // Kick1
         "....x.......x...",   // Snare
         "..........x.x.x.",   // Tom1
@@ -37,13 +37,13 @@ std::vector<juce::MidiBuffer> denseGroove()
             {
                 const int time = step * sixteenth;
                 blocks[(size_t) (time / blockSize)].addEvent (
-                    juce::MidiMessage::noteOn (10, MultiOutSynth::defaultPadNote[pad], (juce::uint8) 110), time % blockSize);
+                    juce::MidiMessage::noteOn (10, ZumbeloProcessor::defaultPadNote[pad], (juce::uint8) 110), time % blockSize);
             }
 
     return blocks;
 }
 
-void setAll (MultiOutSynth& synth, std::initializer_list<const char*> ids, float realValue)
+void setAll (ZumbeloProcessor& synth, std::initializer_list<const char*> ids, float realValue)
 {
     for (const auto* id : ids)
     {
@@ -52,7 +52,7 @@ void setAll (MultiOutSynth& synth, std::initializer_list<const char*> ids, float
     }
 }
 
-void enableEveryEffect (MultiOutSynth& synth)
+void enableEveryEffect (ZumbeloProcessor& synth)
 {
     setAll (synth, { "ef3", "ef4", "ef5", "ef6", "hpf", "lpf", "rev" }, 1.0f);
     setAll (synth, { "high" }, 120.0f);
@@ -68,7 +68,7 @@ void reportRealtime (benchmark::State& state)
 void runGroove (benchmark::State& state, bool effects, bool silent)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
 
     if (effects)
         enableEveryEffect (synth);

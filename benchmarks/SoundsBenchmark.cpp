@@ -2,7 +2,7 @@
 // moment it is chosen until its pad plays it (read, checked, decoded, converted, installed), and
 // a Hydrogen kit of eight instruments with four velocity layers each.
 
-#include "Main.h"
+#include "ZumbeloProcessor.h"
 #include "SoundFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +24,7 @@ void sampleOnAPad (benchmark::State& state)
     const auto& format = formats[(size_t) state.range (0)];
     const auto file = sound_files::writeTone (home.folder.getChildFile (juce::String ("tone") + format.extension), 440.0,
                                               format.seconds, 44100.0, 2);
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.prepareToPlay (48000.0, 128);
 
     for (auto _ : state)
@@ -54,12 +54,12 @@ void hydrogenKit (benchmark::State& state)
                                    { 120.0 + i * 50, 0.5f, 0.75f }, { 130.0 + i * 50, 0.75f, 1.0f } }, 1.0 });
 
     const auto folder = sound_files::writeHydrogenKit (home.folder.getChildFile ("kit"), "Bench Kit", instruments);
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.prepareToPlay (48000.0, 128);
 
     for (auto _ : state)
     {
-        synth.chooseFactoryKit (MultiOutSynth::factoryKit);
+        synth.chooseFactoryKit (ZumbeloProcessor::factoryKit);
         synth.loadLibraryKit ({ PadSource::Kind::hydrogen, "Bench Kit", folder });
         synth.waitForPadSounds();
     }

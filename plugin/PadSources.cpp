@@ -4,7 +4,7 @@
 // sound under rebuildLock, with the same pointer swap a kit change uses; the message thread then
 // shows the result and frees what was replaced.
 
-#include "Main.h"
+#include "ZumbeloProcessor.h"
 #include "kits/FactoryKits.h"
 #include "kits/HydrogenKit.h"
 #include "kits/UserKits.h"
@@ -66,7 +66,7 @@ juce::Array<juce::File> audioFilesIn (const juce::StringArray& paths, const juce
 } // namespace
 
 //==============================================================================
-void MultiOutSynth::chooseFactoryKit (int number)
+void ZumbeloProcessor::chooseFactoryKit (int number)
 {
     if (FactoryKit::find (number) == nullptr)
         return;
@@ -84,7 +84,7 @@ void MultiOutSynth::chooseFactoryKit (int number)
     kits();
 }
 
-void MultiOutSynth::loadPadSample (int padIndex, const juce::File& file)
+void ZumbeloProcessor::loadPadSample (int padIndex, const juce::File& file)
 {
     if (! juce::isPositiveAndBelow (padIndex, numPads))
         return;
@@ -109,7 +109,7 @@ void MultiOutSynth::loadPadSample (int padIndex, const juce::File& file)
     loader.request ({ padIndex, padGeneration[k], PadSource::ofFile (file), soundsRate, true });
 }
 
-void MultiOutSynth::loadPadSamples (int padIndex, const juce::StringArray& paths)
+void ZumbeloProcessor::loadPadSamples (int padIndex, const juce::StringArray& paths)
 {
     if (! juce::isPositiveAndBelow (padIndex, numPads))
         return;
@@ -123,7 +123,7 @@ void MultiOutSynth::loadPadSamples (int padIndex, const juce::StringArray& paths
         loadPadSample (padIndex + i, files[i]);
 }
 
-void MultiOutSynth::resetPadToKit (int padIndex)
+void ZumbeloProcessor::resetPadToKit (int padIndex)
 {
     if (! juce::isPositiveAndBelow (padIndex, numPads) || loadedKit == nullptr)
         return;
@@ -140,7 +140,7 @@ void MultiOutSynth::resetPadToKit (int padIndex)
     updateReader (padIndex);
 }
 
-void MultiOutSynth::choosePadInstrument (int padIndex, const juce::String& instrumentName)
+void ZumbeloProcessor::choosePadInstrument (int padIndex, const juce::String& instrumentName)
 {
     if (! juce::isPositiveAndBelow (padIndex, numPads))
         return;
@@ -175,7 +175,7 @@ void MultiOutSynth::choosePadInstrument (int padIndex, const juce::String& instr
     requestPadSound (k, false);
 }
 
-juce::StringArray MultiOutSynth::padInstruments (int padIndex) const
+juce::StringArray ZumbeloProcessor::padInstruments (int padIndex) const
 {
     juce::StringArray names;
     const auto source = padSourceOf (padIndex);
@@ -187,7 +187,7 @@ juce::StringArray MultiOutSynth::padInstruments (int padIndex) const
     return names;
 }
 
-void MultiOutSynth::loadLibraryKit (const KitLibrary::Entry& entry)
+void ZumbeloProcessor::loadLibraryKit (const KitLibrary::Entry& entry)
 {
     std::array<PadSource, numPads> sources;
     std::array<int, numPads> groups {};
@@ -261,7 +261,7 @@ void MultiOutSynth::loadLibraryKit (const KitLibrary::Entry& entry)
         engine.chokeGroup[k] = groups[k];
 }
 
-juce::Result MultiOutSynth::saveUserKit (const juce::String& name)
+juce::Result ZumbeloProcessor::saveUserKit (const juce::String& name)
 {
     std::array<UserKits::PadToSave, numPads> pads;
 
@@ -290,13 +290,13 @@ juce::Result MultiOutSynth::saveUserKit (const juce::String& name)
     return result;
 }
 
-PadSource MultiOutSynth::padSourceOf (int padIndex) const
+PadSource ZumbeloProcessor::padSourceOf (int padIndex) const
 {
     const juce::ScopedLock rebuilding (rebuildLock);
     return juce::isPositiveAndBelow (padIndex, numPads) ? padSource[(size_t) padIndex] : PadSource();
 }
 
-bool MultiOutSynth::waitForPadSounds (int timeoutMilliseconds)
+bool ZumbeloProcessor::waitForPadSounds (int timeoutMilliseconds)
 {
     return loader.waitUntilIdle (timeoutMilliseconds);
 }
@@ -304,7 +304,7 @@ bool MultiOutSynth::waitForPadSounds (int timeoutMilliseconds)
 //==============================================================================
 // Under rebuildLock.
 
-void MultiOutSynth::clearPadSource (size_t k)
+void ZumbeloProcessor::clearPadSource (size_t k)
 {
     if (! padSource[k].isKit())
         builtFrom[k] = {};   // what the pad holds is no kit's sound
@@ -315,7 +315,7 @@ void MultiOutSynth::clearPadSource (size_t k)
     ++padGeneration[k];
 }
 
-bool MultiOutSynth::updateSourcePad (size_t k)
+bool ZumbeloProcessor::updateSourcePad (size_t k)
 {
     if (padSource[k].isKit())
         return false;
@@ -326,27 +326,27 @@ bool MultiOutSynth::updateSourcePad (size_t k)
     return true;
 }
 
-void MultiOutSynth::requestPadSound (size_t k, bool keepPadOnFailure)
+void ZumbeloProcessor::requestPadSound (size_t k, bool keepPadOnFailure)
 {
     if (soundsRate > 0.0)
         loader.request ({ (int) k, padGeneration[k], padSource[k], soundsRate, keepPadOnFailure });
 }
 
-void MultiOutSynth::installPadSound (size_t k, std::vector<PadLayer> layers)
+void ZumbeloProcessor::installPadSound (size_t k, std::vector<PadLayer> layers)
 {
     builtFrom[k] = {};
     engine.synth[k].replaceSound (new PadSound (std::move (layers), padNote[k], appliedPitch[k]),
                                   retiredSounds);
 }
 
-void MultiOutSynth::showMessage (const juce::String& text)
+void ZumbeloProcessor::showMessage (const juce::String& text)
 {
     pendingMessage.clear();
     showMessageText (text);
 }
 
 //==============================================================================
-void MultiOutSynth::padSoundLoaded (PadLoader::Result&& result)
+void ZumbeloProcessor::padSoundLoaded (PadLoader::Result&& result)
 {
     // The loader's thread.
     const auto& request = result.request;
@@ -389,7 +389,7 @@ void MultiOutSynth::padSoundLoaded (PadLoader::Result&& result)
     loadedSoundsUpdater.triggerAsyncUpdate();
 }
 
-void MultiOutSynth::showLoadedSounds()
+void ZumbeloProcessor::showLoadedSounds()
 {
     const juce::ScopedLock rebuilding (rebuildLock);
     releaseRetiredSounds();
@@ -406,7 +406,7 @@ void MultiOutSynth::showLoadedSounds()
     publishTexts();
 }
 
-void MultiOutSynth::showLibraryKitLabels()
+void ZumbeloProcessor::showLibraryKitLabels()
 {
     const juce::ScopedLock rebuilding (rebuildLock);
     auto libraryKind = PadSource::Kind::kit;
@@ -434,7 +434,7 @@ void MultiOutSynth::showLibraryKitLabels()
 // instrument), and "size<k>" and "sum<k>" once its files were read; "inst<k>" holds its name.
 // A project whose pads all play their kit writes none of them.
 
-void MultiOutSynth::writePadSources (juce::XmlElement& xml) const
+void ZumbeloProcessor::writePadSources (juce::XmlElement& xml) const
 {
     const juce::ScopedLock rebuilding (rebuildLock);
 
@@ -467,7 +467,7 @@ void MultiOutSynth::writePadSources (juce::XmlElement& xml) const
     }
 }
 
-void MultiOutSynth::readPadSources (const juce::XmlElement& xml)
+void ZumbeloProcessor::readPadSources (const juce::XmlElement& xml)
 {
     const juce::ScopedLock rebuilding (rebuildLock);
     bool fromLibrary = false;
@@ -507,7 +507,7 @@ void MultiOutSynth::readPadSources (const juce::XmlElement& xml)
     libraryKitName = fromLibrary ? xml.getStringAttribute ("disKit") : juce::String();
 }
 
-void MultiOutSynth::loadRequestedKit (const juce::XmlElement& xml)
+void ZumbeloProcessor::loadRequestedKit (const juce::XmlElement& xml)
 {
     // "loadKit" names a user or Hydrogen kit by its menu name, as the render tool asks for one;
     // the kit's groups come first, and the choke groups the state names after them.

@@ -2,7 +2,7 @@
 
 // Small measurement helpers: audio is checked by what it is (level, pitch, spectrum, timing).
 
-#include "Main.h"
+#include "ZumbeloProcessor.h"
 
 #include <cmath>
 #include <vector>
@@ -18,7 +18,7 @@ struct Note
 };
 
 /** Renders numSamples through the processor in host blocks of blockSize, with the notes given. */
-inline juce::AudioBuffer<float> render (MultiOutSynth& synth, const std::vector<Note>& notes, int numSamples,
+inline juce::AudioBuffer<float> render (ZumbeloProcessor& synth, const std::vector<Note>& notes, int numSamples,
                                         double sampleRate = 44100.0, int blockSize = 512, int numChannels = 2,
                                         bool prepare = true)
 {
@@ -143,7 +143,7 @@ inline double correlationAtSpeed (const juce::AudioBuffer<float>& reference, con
     return rr > 0.0 && pp > 0.0 ? rp / std::sqrt (rr * pp) : 0.0;
 }
 
-inline void setParameter (MultiOutSynth& synth, const juce::String& id, float realValue)
+inline void setParameter (ZumbeloProcessor& synth, const juce::String& id, float realValue)
 {
     auto* p = synth.treeState.getParameter (id);
     p->setValueNotifyingHost (p->convertTo0to1 (realValue));

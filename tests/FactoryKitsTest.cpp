@@ -1,10 +1,10 @@
 // The factory kits: every kit of the menu has labels, pad names and eight sounds that are what
 // their names say, measured; the synthesised sounds are the same on every run.
 
-#include "editor/PluginEditor.h"
+#include "editor/ZumbeloEditor.h"
 #include "kits/FactoryKits.h"
 #include "kits/SharedLayers.h"
-#include "Main.h"
+#include "ZumbeloProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -191,8 +191,8 @@ TEST (FactoryKits, EveryKitOfTheMenuHasLabelsAndPadNamesThatFitTheButtons)
 
         // The display's labels: the kit name at 32 points in 250 pixels, the machine and index
         // at 10 points in 100.
-        EXPECT_LE (OtherLookAndFeel::getWackyFont().withHeight (32.0f).getStringWidthFloat (kit->name), 250.0f) << kit->name;
-        EXPECT_LE (OtherLookAndFeel::getBeaFont().withHeight (10.0f).getStringWidthFloat (kit->machine), 100.0f) << kit->machine;
+        EXPECT_LE (PanelLookAndFeel::getWackyFont().withHeight (32.0f).getStringWidthFloat (kit->name), 250.0f) << kit->name;
+        EXPECT_LE (PanelLookAndFeel::getBeaFont().withHeight (10.0f).getStringWidthFloat (kit->machine), 100.0f) << kit->machine;
 
         for (auto* padName : kit->padNames)
         {
@@ -339,7 +339,7 @@ TEST (FactoryKits, NoTwoKitsShareAllEightSounds)
 
 namespace
 {
-const float* framesOfPad (MultiOutSynth& synth, size_t pad)
+const float* framesOfPad (ZumbeloProcessor& synth, size_t pad)
 {
     return synth.engine.synth[pad].getPadSound()->getLayers().front()->frames (0);
 }
@@ -349,8 +349,8 @@ TEST (FactoryKits, InstancesPlayingOneKitAtOneRateHoldItOnce)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     {
-        auto first = std::make_unique<MultiOutSynth>();
-        MultiOutSynth second, atOtherRate;
+        auto first = std::make_unique<ZumbeloProcessor>();
+        ZumbeloProcessor second, atOtherRate;
         first->prepareToPlay (48000.0, 128);
         second.prepareToPlay (48000.0, 128);
         atOtherRate.prepareToPlay (96000.0, 128);
@@ -372,7 +372,7 @@ TEST (FactoryKits, InstancesPlayingOneKitAtOneRateHoldItOnce)
         // second's kit and rate finds them.
         first.reset();
         const auto* snare = framesOfPad (second, 1);
-        MultiOutSynth third;
+        ZumbeloProcessor third;
         third.kitNumber = 3;
         third.kits();
         third.prepareToPlay (48000.0, 128);

@@ -1,6 +1,6 @@
 // The look: the embedded pictures and fonts, the bitmap master knob, and the artwork generator.
 
-#include "editor/PluginEditor.h"
+#include "editor/ZumbeloEditor.h"
 
 #include <BinaryData.h>
 #include <Images.h>
@@ -160,8 +160,8 @@ struct FontRole
 };
 
 const FontRole fontRoles[] {
-    { "bea",   OtherLookAndFeel::getBeaFont,   "Comfortaa",      8.0f },
-    { "wacky", OtherLookAndFeel::getWackyFont, "DSEG14 Classic", 32.0f },
+    { "bea",   PanelLookAndFeel::getBeaFont,   "Comfortaa",      8.0f },
+    { "wacky", PanelLookAndFeel::getWackyFont, "DSEG14 Classic", 32.0f },
 };
 
 TEST (LookFonts, LoadTheEmbeddedFacesOnceAndKeepTheirHeight)
@@ -181,7 +181,7 @@ TEST (LookFonts, LoadTheEmbeddedFacesOnceAndKeepTheirHeight)
         EXPECT_GT (copy.getStringWidthFloat ("KITS"), 0.0f) << "the face has glyphs";
     }
 
-    EXPECT_NE (OtherLookAndFeel::getBeaFont().getTypefaceName(), OtherLookAndFeel::getWackyFont().getTypefaceName());
+    EXPECT_NE (PanelLookAndFeel::getBeaFont().getTypefaceName(), PanelLookAndFeel::getWackyFont().getTypefaceName());
 }
 
 //==============================================================================
@@ -190,7 +190,7 @@ TEST (LookFonts, LoadTheEmbeddedFacesOnceAndKeepTheirHeight)
 /** The knob as a screen of the given density shows it: density device pixels per window pixel. */
 juce::Image renderKnob (double value, int size = 64, int density = 1)
 {
-    OtherLookAndFeel look;
+    PanelLookAndFeel look;
     juce::Slider slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
     slider.setLookAndFeel (&look);
     slider.setRange (0.0, 1.5);

@@ -38,7 +38,7 @@ float largestStep (const juce::AudioBuffer<float>& b, int start, int end)
     return step;
 }
 
-juce::MemoryBlock saved (MultiOutSynth& synth)
+juce::MemoryBlock saved (ZumbeloProcessor& synth)
 {
     juce::MemoryBlock block;
     synth.getStateInformation (block);
@@ -67,12 +67,12 @@ TEST (Pan, BalancesThePadAcrossTheStereoField)
         { -1.0f, 0.0, -200.0 }, { -0.5f, 0.0, -3.01 }, { 0.0f, 0.0, 0.0 }, { 0.5f, -3.01, 0.0 }, { 1.0f, -200.0, 0.0 },
     };
 
-    MultiOutSynth centred;
+    ZumbeloProcessor centred;
     const auto reference = render (centred, { { crashNote, 100 } }, (int) rate / 2);
 
     for (const auto& c : cases)
     {
-        MultiOutSynth synth;
+        ZumbeloProcessor synth;
         setParameter (synth, "pan8", c.pan);
         const auto out = render (synth, { { crashNote, 100 } }, (int) rate / 2);
 
@@ -84,10 +84,10 @@ TEST (Pan, BalancesThePadAcrossTheStereoField)
 
 TEST (Pan, CentreSoundsExactlyAsAPadWithoutPan)
 {
-    MultiOutSynth plain;
+    ZumbeloProcessor plain;
     const auto reference = render (plain, { { 38, 100 }, { crashNote, 90, 700 } }, (int) rate / 2);
 
-    MultiOutSynth moved;   // taken away and brought back, so that the glide ends where it began
+    ZumbeloProcessor moved;   // taken away and brought back, so that the glide ends where it began
     setParameter (moved, "pan2", 0.7f);
     render (moved, { { 38, 100 } }, 2048);
     setParameter (moved, "pan2", 0.0f);
@@ -101,7 +101,7 @@ TEST (Pan, CentreSoundsExactlyAsAPadWithoutPan)
 
 TEST (Pan, TextsBothWays)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     auto& pan = *synth.treeState.getParameter ("pan1");
 
     const struct { float value; const char* text; } shown[] {
@@ -125,7 +125,7 @@ TEST (Choke, AClosedHatCutsTheRingingOpenHatWithinFiveMilliseconds)
 
     const auto play = [&] (std::vector<Note> notes, bool grouped)
     {
-        MultiOutSynth synth;
+        ZumbeloProcessor synth;
 
         if (grouped)
             synth.engine.chokeGroup[openHat] = synth.engine.chokeGroup[closedHat] = 1;
@@ -154,20 +154,20 @@ TEST (Choke, AClosedHatCutsTheRingingOpenHatWithinFiveMilliseconds)
 
 TEST (Choke, GroupsAreSavedOnlyWhereTheyDifferFromTheKitAndReadBackSafely)
 {
-    MultiOutSynth fresh;
+    ZumbeloProcessor fresh;
     EXPECT_TRUE (chokeAttributes (saved (fresh)).isEmpty()) << "a project without choke groups carries none";
 
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.engine.chokeGroup[openHat] = 1;
     synth.engine.chokeGroup[closedHat] = 1;
     synth.engine.chokeGroup[crash] = 4;
     const auto block = saved (synth);
     EXPECT_EQ (chokeAttributes (block), juce::StringArray ({ "choke5=1", "choke6=1", "choke7=4" }));
 
-    MultiOutSynth restored;
+    ZumbeloProcessor restored;
     restored.setStateInformation (block.getData(), (int) block.getSize());
 
-    for (size_t k = 0; k < MultiOutSynth::numPads; ++k)
+    for (size_t k = 0; k < ZumbeloProcessor::numPads; ++k)
         EXPECT_EQ (restored.engine.chokeGroup[k].load(), synth.engine.chokeGroup[k].load()) << "pad " << k + 1;
 
     // Groups out of range, or not numbers, are none.
@@ -185,13 +185,13 @@ TEST (Choke, GroupsAreSavedOnlyWhereTheyDifferFromTheKitAndReadBackSafely)
 
 TEST (Choke, KitsBringTheirOwnGroupsAndOnlyChangesFromThemAreSaved)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.kitNumber = 3;   // a kit made from recipes: its two hats cut each other
     synth.kits();
 
     const std::array<int, 8> kitGroups { 0, 0, 0, 0, 0, 1, 1, 0 };
 
-    for (size_t k = 0; k < MultiOutSynth::numPads; ++k)
+    for (size_t k = 0; k < ZumbeloProcessor::numPads; ++k)
         EXPECT_EQ (synth.engine.chokeGroup[k].load(), kitGroups[k]) << "pad " << k + 1;
 
     EXPECT_TRUE (chokeAttributes (saved (synth)).isEmpty()) << "the kit's own groups are not written";
@@ -200,7 +200,7 @@ TEST (Choke, KitsBringTheirOwnGroupsAndOnlyChangesFromThemAreSaved)
     const auto block = saved (synth);
     EXPECT_EQ (chokeAttributes (block), juce::StringArray ({ "choke5=0" }));
 
-    MultiOutSynth restored;
+    ZumbeloProcessor restored;
     restored.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (restored.engine.chokeGroup[openHat].load(), 0);
     EXPECT_EQ (restored.engine.chokeGroup[closedHat].load(), 1);

@@ -11,10 +11,10 @@ using namespace testing_audio;
 
 namespace
 {
-using Edition = MultiOutSynth::Edition;
+using Edition = ZumbeloProcessor::Edition;
 using Layout = juce::AudioProcessor::BusesLayout;
 
-constexpr int numOutputs = MultiOutSynth::numPads + 1;
+constexpr int numOutputs = ZumbeloProcessor::numPads + 1;
 constexpr int length = 22050;
 
 /** Main and the pads' outputs; on is the set of output indices (0 for Main) that are stereo. */
@@ -30,7 +30,7 @@ Layout outputsOn (std::initializer_list<int> on)
 
 /** Pans on both sides and two effect tracks in use, so that what a pad's output carries is
     the pad after all it goes through. */
-void mixLikeAProducer (MultiOutSynth& synth)
+void mixLikeAProducer (ZumbeloProcessor& synth)
 {
     setParameter (synth, "pan1", -0.6f);
     setParameter (synth, "pan3", 0.8f);
@@ -47,7 +47,7 @@ std::vector<Note> everyPad (std::initializer_list<int> pads = { 0, 1, 2, 3, 4, 5
     std::vector<Note> notes;
 
     for (const auto k : pads)
-        notes.push_back ({ MultiOutSynth::defaultPadNote[(size_t) k], 100, 300 * k });
+        notes.push_back ({ ZumbeloProcessor::defaultPadNote[(size_t) k], 100, 300 * k });
 
     return notes;
 }
@@ -55,7 +55,7 @@ std::vector<Note> everyPad (std::initializer_list<int> pads = { 0, 1, 2, 3, 4, 5
 /** Zumbelo's stereo output for the notes, with the same mix. */
 juce::AudioBuffer<float> stereoMix (const std::vector<Note>& notes)
 {
-    MultiOutSynth stereo;
+    ZumbeloProcessor stereo;
     mixLikeAProducer (stereo);
     return render (stereo, notes, length);
 }
@@ -85,7 +85,7 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
 
 TEST (MultiOutput, NineStereoOutputsNamedAfterThePadsWithOnlyMainOnAtFirst)
 {
-    MultiOutSynth multi (Edition::multiOutput);
+    ZumbeloProcessor multi (Edition::multiOutput);
     const juce::StringArray names { "Main", "Kick1", "Snare", "Tom1", "Tom2", "Clap", "OH", "CH", "Crash" };
 
     EXPECT_EQ (multi.getBusCount (true), 0);
@@ -129,7 +129,7 @@ TEST (MultiOutput, EnabledPadOutputsCarryTheirPadAloneAndMainTheRest)
     // What a pad sounds like alone in Zumbelo, with its pan, its effect track and the master level.
     std::vector<juce::AudioBuffer<float>> alone;
 
-    for (int k = 0; k < MultiOutSynth::numPads; ++k)
+    for (int k = 0; k < ZumbeloProcessor::numPads; ++k)
         alone.push_back (stereoMix (everyPad ({ k })));
 
     const auto allPads = stereoMix (everyPad());
@@ -144,7 +144,7 @@ TEST (MultiOutput, EnabledPadOutputsCarryTheirPadAloneAndMainTheRest)
     for (const auto& layout : layouts)
     {
         SCOPED_TRACE (layout.name);
-        MultiOutSynth multi (Edition::multiOutput);
+        ZumbeloProcessor multi (Edition::multiOutput);
         ASSERT_TRUE (multi.setBusesLayout (outputsOn (layout.on)));
         mixLikeAProducer (multi);
 
@@ -155,7 +155,7 @@ TEST (MultiOutput, EnabledPadOutputsCarryTheirPadAloneAndMainTheRest)
         mainExpected.clear();
         sum.clear();
 
-        for (int k = 0; k < MultiOutSynth::numPads; ++k)
+        for (int k = 0; k < ZumbeloProcessor::numPads; ++k)
             if (! isOn (k + 1))
                 for (int ch = 0; ch < 2; ++ch)
                     mainExpected.addFrom (ch, 0, alone[(size_t) k], ch, 0, length);
@@ -192,7 +192,7 @@ TEST (MultiOutput, ABufferThatDisagreesWithTheOutputsGetsEveryPadInItsFirstPair)
 {
     // A host that changes the layout while blocks render may hand over one block of the old
     // size: nothing is written outside it and nothing is lost.
-    MultiOutSynth multi (Edition::multiOutput);
+    ZumbeloProcessor multi (Edition::multiOutput);
     ASSERT_TRUE (multi.setBusesLayout (outputsOn ({ 0, 1, 2 })));
     mixLikeAProducer (multi);
 

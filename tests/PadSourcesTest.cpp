@@ -63,7 +63,7 @@ struct Synth
         synth.showLoadedSounds();
     }
 
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
 };
 
 bool sounds (const juce::AudioBuffer<float>& b)   { return peak (b, 0) > 0.01f; }

@@ -1,29 +1,29 @@
-#include "Main.h"
+#include "ZumbeloProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::RangedAudioParameter& parameter (MultiOutSynth& synth, const juce::String& id)
+juce::RangedAudioParameter& parameter (ZumbeloProcessor& synth, const juce::String& id)
 {
     auto* p = synth.treeState.getParameter (id);
     EXPECT_NE (p, nullptr) << id;
     return *p;
 }
 
-juce::String textFor (MultiOutSynth& synth, const juce::String& id, float realValue)
+juce::String textFor (ZumbeloProcessor& synth, const juce::String& id, float realValue)
 {
     auto& p = parameter (synth, id);
     return p.getText (p.convertTo0to1 (realValue), 1024);
 }
 
-float valueFor (MultiOutSynth& synth, const juce::String& id, const juce::String& text)
+float valueFor (ZumbeloProcessor& synth, const juce::String& id, const juce::String& text)
 {
     auto& p = parameter (synth, id);
     return p.convertFrom0to1 (p.getValueForText (text));
 }
 
-void setReal (MultiOutSynth& synth, const juce::String& id, float realValue)
+void setReal (ZumbeloProcessor& synth, const juce::String& id, float realValue)
 {
     auto& p = parameter (synth, id);
     p.setValueNotifyingHost (p.convertTo0to1 (realValue));
@@ -80,7 +80,7 @@ const Expected expectedParameters[] {
 
 TEST (Parameters, HostSeesTheTableInOrder)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     const auto& params = synth.getParameters();
     ASSERT_EQ (params.size(), (int) std::size (expectedParameters));
 
@@ -110,7 +110,7 @@ TEST (Parameters, HostSeesTheTableInOrder)
 
 TEST (Parameters, StepsOfTheRanges)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
 
     const std::pair<const char*, float> steps[] {
         { "level", 0.0f }, { "pitch3", 1.0f }, { "high", 0.0f }, { "notch", 0.0f }, { "reverb", 0.0f },
@@ -123,7 +123,7 @@ TEST (Parameters, StepsOfTheRanges)
 
 TEST (Parameters, ValueToText)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
 
     const struct { const char* id; float value; const char* text; } cases[] {
         { "level",  0.75f,    "0.75" },
@@ -151,7 +151,7 @@ TEST (Parameters, ValueToText)
 
 TEST (Parameters, TextToValue)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
 
     const struct { const char* id; const char* text; float value; } cases[] {
         { "hpf",    "on",     1.0f },
@@ -177,7 +177,7 @@ TEST (Parameters, TextToValue)
 
 TEST (Parameters, MirrorsFollowTheTree)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     auto& p = synth.parameters;
 
     setReal (synth, "pitch2", -3.0f);
@@ -213,7 +213,7 @@ TEST (Parameters, MirrorsFollowTheTree)
 
 TEST (Parameters, MirrorsStartAtTheDefaults)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     const auto& p = synth.parameters;
 
     for (size_t k = 0; k < PluginParameters::numPads; ++k)
@@ -252,7 +252,7 @@ TEST (Parameters, ListenersConvertTheirValues)
 
 TEST (Parameters, DetachControlsIsSafeWithoutAndAfterAttachments)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     auto& p = synth.parameters;
 
     p.detachControls();

@@ -1,5 +1,5 @@
-#include "Main.h"
-#include "editor/PluginEditor.h"
+#include "ZumbeloProcessor.h"
+#include "editor/ZumbeloEditor.h"
 #include "kits/FactoryKits.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ std::vector<std::pair<int, int>> notesAnswered (juce::Synthesiser& synth)
 
 TEST (Processor, IdentityAndFlags)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
 
     EXPECT_EQ (synth.getName(), "Multi Out Synth PlugIn");
     EXPECT_FALSE (synth.producesMidi());
@@ -61,7 +61,7 @@ TEST (Processor, IdentityAndFlags)
 
 TEST (Processor, BusLayoutNegotiation)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
 
     Layout withInput = stereoOutputs (1);
     withInput.inputBuses.add (juce::AudioChannelSet::stereo());
@@ -97,7 +97,7 @@ TEST (Processor, BusLayoutNegotiation)
 
 TEST (Processor, PadsAfterConstruction)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
 
     const std::array<int, 8> notes { 36, 38, 40, 41, 43, 45, 47, 48 };
     const std::array<const char*, 8> noteTexts { "C1", "D1", "E1", "F1", "G1", "A2", "B2", "C2" };
@@ -123,7 +123,7 @@ TEST (Processor, PadsAfterConstruction)
 
 TEST (Processor, NoteNamesStepTheOctaveAtA)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     const juce::StringArray expected = juce::StringArray::fromTokens (
         "C1 C#1 D1 D#1 E1 F1 F#1 G1 G#1 A2 A#2 B2 C2 C#2 D2 D#2 E2 F2 F#2 G2 G#2 A3 A#3 B3 "
         "C3 C#3 D3 D#3 E3 F3 F#3 G3 G#3 A4 A#4 B4 C4 C#4 D4 D#4 E4 F4 F#4 G4 G#4 A5 A#5 B5", false);
@@ -146,27 +146,27 @@ TEST (Processor, MenusHoldTheirItems)
         return result;
     };
 
-    const auto notes = items (NewProject2AudioProcessorEditor::makeNoteMenu());
+    const auto notes = items (ZumbeloEditor::makeNoteMenu());
     ASSERT_EQ (notes.size(), 49u);
     EXPECT_EQ (notes.front(), std::make_pair (1, juce::String ("Default")));
     EXPECT_EQ (notes[1], std::make_pair (2, juce::String ("C1")));
     EXPECT_EQ (notes[10], std::make_pair (11, juce::String ("A2")));
     EXPECT_EQ (notes.back(), std::make_pair (49, juce::String ("B5")));
 
-    const auto kitItems = items (NewProject2AudioProcessorEditor::makeFactoryKitMenu());
+    const auto kitItems = items (ZumbeloEditor::makeFactoryKitMenu());
     ASSERT_EQ (kitItems.size(), 35u);
     EXPECT_EQ (kitItems[0], std::make_pair (1, juce::String ("Drum Kits:")));
     EXPECT_EQ (kitItems[1], std::make_pair (2, juce::String ("TR Kit1")));
     EXPECT_EQ (kitItems[15], std::make_pair (16, juce::String ("AL KitBasic")));
     EXPECT_EQ (kitItems[34], std::make_pair (35, juce::String ("FX Drums")));
 
-    const auto machines = items (NewProject2AudioProcessorEditor::makeMachineMenu());
+    const auto machines = items (ZumbeloEditor::makeMachineMenu());
     ASSERT_EQ (machines.size(), 5u);
     EXPECT_EQ (machines[0], std::make_pair (29, juce::String ("Machines:")));
     EXPECT_EQ (machines[2], std::make_pair (3, juce::String ("Alesis H16-B")));
-    EXPECT_EQ (MultiOutSynth::machineFirstKit[1], 16);
+    EXPECT_EQ (ZumbeloProcessor::machineFirstKit[1], 16);
 
-    const auto kitMenu = NewProject2AudioProcessorEditor::makeFactoryKitMenu();
+    const auto kitMenu = ZumbeloEditor::makeFactoryKitMenu();
     juce::PopupMenu::MenuItemIterator header (kitMenu);
     ASSERT_TRUE (header.next());
     EXPECT_EQ (header.getItem().colour, juce::Colours::orange);
@@ -174,20 +174,20 @@ TEST (Processor, MenusHoldTheirItems)
 
 TEST (Processor, EachPadAnswersToItsOwnNoteOnly)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
 
     for (size_t k = 0; k < 8; ++k)
     {
         const auto answered = notesAnswered (synth.engine.synth[k]);
         ASSERT_EQ (answered.size(), 1u) << "pad " << k + 1;
-        EXPECT_EQ (answered[0].first, MultiOutSynth::defaultPadNote[k]) << "pad " << k + 1;
+        EXPECT_EQ (answered[0].first, ZumbeloProcessor::defaultPadNote[k]) << "pad " << k + 1;
         EXPECT_EQ (answered[0].second, 1) << "exactly one sound plays pad " << k + 1;
     }
 }
 
 TEST (Processor, ChangenoteRetargetsOnePad)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
 
     synth.selectedPad = 3;
     synth.menuNote = 45;
@@ -208,22 +208,22 @@ TEST (Processor, ChangenoteIgnoresWhatNoMenuCanAsk)
 
     for (const auto& c : cases)
     {
-        MultiOutSynth synth;
+        ZumbeloProcessor synth;
         synth.selectedPad = c.pad;
         synth.menuNote = c.note;
         synth.changenote();
 
         for (size_t k = 0; k < 8; ++k)
         {
-            EXPECT_EQ (synth.padNoteSetting[k], MultiOutSynth::defaultPadNote[k]) << "pad " << c.pad << ", note " << c.note;
-            EXPECT_EQ (synth.padNoteName[k], synth.noteNames[(size_t) MultiOutSynth::defaultPadNote[k] - 36]);
+            EXPECT_EQ (synth.padNoteSetting[k], ZumbeloProcessor::defaultPadNote[k]) << "pad " << c.pad << ", note " << c.note;
+            EXPECT_EQ (synth.padNoteName[k], synth.noteNames[(size_t) ZumbeloProcessor::defaultPadNote[k] - 36]);
         }
     }
 }
 
 TEST (Processor, AKitNumberOutsideTheMenuChangesNothing)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.selectedPad = 1;
     synth.menuNote = 50;
     synth.changenote();
@@ -255,10 +255,10 @@ TEST (Processor, AKitNumberOutsideTheMenuChangesNothing)
 
 TEST (Processor, EveryKitOfTheMenuLoadsItsLabelsPadNamesAndEightSounds)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.prepareToPlay (48000.0, 512);
 
-    for (int number = MultiOutSynth::firstKit; number <= MultiOutSynth::lastKit; ++number)
+    for (int number = ZumbeloProcessor::firstKit; number <= ZumbeloProcessor::lastKit; ++number)
     {
         SCOPED_TRACE ("kit " + std::to_string (number));
         const auto* kit = FactoryKit::find (number);

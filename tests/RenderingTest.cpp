@@ -33,7 +33,7 @@ bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
 
 TEST (Rendering, DefaultsPlayKick1AtVelocity80AndMasterLevel)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     const auto played = render (synth, { { 36, 100 } }, oneSecond);
 
     setParameter (synth, "vol1", 1.0f);
@@ -48,10 +48,10 @@ TEST (Rendering, DefaultsPlayKick1AtVelocity80AndMasterLevel)
 
 TEST (Rendering, VolumesThatMeanTheSameGiveTheSameVelocity)
 {
-    MultiOutSynth byDefault;
+    ZumbeloProcessor byDefault;
     const auto reference = render (byDefault, { { 36, 100 } }, oneSecond / 4);
 
-    MultiOutSynth byHost;
+    ZumbeloProcessor byHost;
     auto* vol1 = byHost.treeState.getParameter ("vol1");
     vol1->setValueNotifyingHost (0.0f);
     vol1->setValueNotifyingHost (0.8f);   // the 0.01 step makes this 0.79999995
@@ -72,7 +72,7 @@ TEST (Rendering, OnlyPadNotesSound)
 
     for (const auto& c : cases)
     {
-        MultiOutSynth synth;
+        ZumbeloProcessor synth;
         const auto out = render (synth, { { c.note, 100 } }, oneSecond / 4);
         EXPECT_EQ (peak (out, 0) > 0.0f, c.sounds) << c.name;
         EXPECT_EQ (peak (out, 1) > 0.0f, c.sounds) << c.name;
@@ -83,7 +83,7 @@ TEST (Rendering, AnyMidiChannelPlaysThePads)
 {
     for (const auto channel : { 1, 10, 16 })
     {
-        MultiOutSynth synth;
+        ZumbeloProcessor synth;
         const auto out = render (synth, { { 38, 100, 0, channel } }, oneSecond / 4);
         EXPECT_GT (peak (out, 0), 0.05f) << "channel " << channel;
     }
@@ -91,7 +91,7 @@ TEST (Rendering, AnyMidiChannelPlaysThePads)
 
 TEST (Rendering, AVolumeOfZeroSilencesThePad)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     setParameter (synth, "vol2", 0.0f);
     const auto out = render (synth, { { 38, 127 } }, oneSecond / 4);
     EXPECT_EQ (peak (out, 0), 0.0f);
@@ -100,14 +100,14 @@ TEST (Rendering, AVolumeOfZeroSilencesThePad)
 TEST (Rendering, TwoPadsOnOneNoteEachPlayAtTheirOwnVolume)
 {
     // Pads 1 and 3 both on note 36, at volumes 0.8 and 0.3: each sounds as it does on its own note.
-    MultiOutSynth shared;
+    ZumbeloProcessor shared;
     shared.selectedPad = 3;
     shared.menuNote = 36;
     shared.changenote();
     setParameter (shared, "vol3", 0.3f);
     const auto both = render (shared, { { 36, 100 } }, oneSecond / 2);
 
-    MultiOutSynth alone;
+    ZumbeloProcessor alone;
     setParameter (alone, "vol3", 0.3f);
     const auto kick = render (alone, { { 36, 100 } }, oneSecond / 2);
     const auto tom = render (alone, { { 40, 100 } }, oneSecond / 2);
@@ -122,11 +122,11 @@ TEST (Rendering, TwoPadsOnOneNoteEachPlayAtTheirOwnVolume)
 TEST (Rendering, AQuietNoteUnderALowFaderStillSounds)
 {
     // Velocity 1 at volume 0.01 is a level of 1/127 x 0.01: quiet, but a note, never a note-off.
-    MultiOutSynth quiet;
+    ZumbeloProcessor quiet;
     setParameter (quiet, "vol2", 0.01f);
     const auto out = render (quiet, { { 38, 1 } }, oneSecond / 4);
 
-    MultiOutSynth loud;
+    ZumbeloProcessor loud;
     setParameter (loud, "vol2", 1.0f);
     const auto full = render (loud, { { 38, 127 } }, oneSecond / 4);
 
@@ -142,11 +142,11 @@ TEST (Rendering, EveryPadStartsOnTheSampleOfItsNote)
 
     for (const auto& c : cases)
     {
-        MultiOutSynth withKick;
+        ZumbeloProcessor withKick;
         setParameter (withKick, "vol1", 0.0f);
         const auto played = render (withKick, { { 36, 100, c.kickAt }, { 38, 100, c.snareAt } }, oneSecond / 8, rate, c.blockSize);
 
-        MultiOutSynth alone;
+        ZumbeloProcessor alone;
         const auto snare = render (alone, { { 38, 100, c.snareAt } }, oneSecond / 8, rate, c.blockSize);
 
         EXPECT_TRUE (identical (played, snare)) << "kick at " << c.kickAt << ", snare at " << c.snareAt;
@@ -158,10 +158,10 @@ TEST (Rendering, AVolumeChangeFollowsARingingNoteWithoutAStep)
 {
     // The crash rings for seconds; its fader halved between two blocks halves what is still
     // to come, glided over the block after the change.
-    MultiOutSynth steady;
+    ZumbeloProcessor steady;
     const auto reference = render (steady, { { 48, 100 } }, oneSecond);
 
-    MultiOutSynth moved;
+    ZumbeloProcessor moved;
     moved.prepareToPlay (rate, 512);
     render (moved, { { 48, 100 } }, 512 * 40, rate, 512, 2, false);
     setParameter (moved, "vol8", 0.4f);
@@ -176,12 +176,12 @@ TEST (Rendering, PitchChangesPlayOnTheVeryNextNote)
 {
     const struct { int pitch; double speed; } cases[] { { 6, std::pow (2.0, 0.5) }, { -6, std::pow (2.0, -0.5) }, { 3, std::pow (2.0, 0.25) } };
 
-    MultiOutSynth reference;
+    ZumbeloProcessor reference;
     const auto original = render (reference, { { 40, 100 } }, oneSecond);
 
     for (const auto& c : cases)
     {
-        MultiOutSynth synth;
+        ZumbeloProcessor synth;
         synth.prepareToPlay (rate, 512);
         const auto* soundBefore = synth.engine.synth[2].getSound (0).get();
 
@@ -203,7 +203,7 @@ TEST (Rendering, PitchChangesPlayOnTheVeryNextNote)
 
 TEST (Rendering, APitchChangeWaitsForTheNextNote)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     setParameter (synth, "pitch1", 6.0f);
     EXPECT_EQ (synth.appliedPitch[0].load(), 0);
     EXPECT_EQ (synth.appliedPitch[1].load(), 0);
@@ -217,7 +217,7 @@ TEST (Rendering, APitchChangeWaitsForTheNextNote)
 
 TEST (Rendering, MasterLevelAndExtraOutputs)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.addBus (false);
 
     const auto fourChannels = render (synth, { { 36, 100 }, { 48, 100 } }, oneSecond / 2, rate, 512, 4);
@@ -234,7 +234,7 @@ TEST (Rendering, MasterLevelAndExtraOutputs)
 
 TEST (Rendering, TheMidiBufferIsEmptiedAndKeyboardNotesAreMerged)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.prepareToPlay (rate, 512);
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
@@ -251,7 +251,7 @@ TEST (Rendering, TheMidiBufferIsEmptiedAndKeyboardNotesAreMerged)
 
 TEST (Rendering, LongBlocksAndBlocksBeforePrepare)
 {
-    MultiOutSynth unprepared;
+    ZumbeloProcessor unprepared;
     juce::AudioBuffer<float> block (2, 512);
     block.applyGain (0.0f);
     block.setSample (0, 0, 1.0f);
@@ -263,13 +263,13 @@ TEST (Rendering, LongBlocksAndBlocksBeforePrepare)
 
     const std::vector<Note> groove { { 36, 100, 0 }, { 38, 90, 700 }, { 40, 80, 1500 }, { 43, 110, 2900 }, { 48, 70, 3500 }, { 45, 90, 5100 } };
 
-    MultiOutSynth small;
+    ZumbeloProcessor small;
     setParameter (small, "ef4", 1.0f);
     setParameter (small, "rev", 1.0f);
     setParameter (small, "hpf", 1.0f);
     const auto inSmallBlocks = render (small, groove, 8192, rate, 64);
 
-    MultiOutSynth large;
+    ZumbeloProcessor large;
     setParameter (large, "ef4", 1.0f);
     setParameter (large, "rev", 1.0f);
     setParameter (large, "hpf", 1.0f);
@@ -285,12 +285,12 @@ namespace
 {
 const std::array<const char*, 3> effectSwitches { "hpf", "lpf", "rev" };
 
-juce::AudioBuffer<float> renderPad (MultiOutSynth& synth, int pad, int numSamples, double sampleRate = rate)
+juce::AudioBuffer<float> renderPad (ZumbeloProcessor& synth, int pad, int numSamples, double sampleRate = rate)
 {
-    return render (synth, { { MultiOutSynth::defaultPadNote[(size_t) pad - 1], 100 } }, numSamples, sampleRate);
+    return render (synth, { { ZumbeloProcessor::defaultPadNote[(size_t) pad - 1], 100 } }, numSamples, sampleRate);
 }
 
-void configure (MultiOutSynth& synth, std::initializer_list<std::pair<const char*, float>> settings)
+void configure (ZumbeloProcessor& synth, std::initializer_list<std::pair<const char*, float>> settings)
 {
     for (const auto& [id, value] : settings)
         setParameter (synth, id, value);
@@ -309,7 +309,7 @@ TEST (Effects, EachActsOnlyOnItsOwnTrackWhenBothSwitchesAreOn)
 
     for (int pad = 1; pad <= 8; ++pad)
     {
-        MultiOutSynth synth;
+        ZumbeloProcessor synth;
         dry[(size_t) pad - 1] = renderPad (synth, pad, oneSecond / 2);
     }
 
@@ -321,7 +321,7 @@ TEST (Effects, EachActsOnlyOnItsOwnTrackWhenBothSwitchesAreOn)
         {
             for (int pad = 1; pad <= 8; ++pad)
             {
-                MultiOutSynth synth;
+                ZumbeloProcessor synth;
                 configure (synth, { { effect, 1.0f }, { PluginParameters::idOf (PluginParameters::Param::ef (track)).toRawUTF8(), 1.0f },
                                     { "high", 2000.0f }, { "notch", 300.0f } });
 
@@ -334,7 +334,7 @@ TEST (Effects, EachActsOnlyOnItsOwnTrackWhenBothSwitchesAreOn)
 
 TEST (Effects, ASwitchWithoutItsPartnerChangesNothing)
 {
-    MultiOutSynth reference;
+    ZumbeloProcessor reference;
     const auto dry = renderPad (reference, 2, oneSecond / 2);
 
     const struct { const char* name; std::vector<const char*> switches; } cases[] {
@@ -344,7 +344,7 @@ TEST (Effects, ASwitchWithoutItsPartnerChangesNothing)
 
     for (const auto& c : cases)
     {
-        MultiOutSynth synth;
+        ZumbeloProcessor synth;
 
         for (const auto* id : c.switches)
             setParameter (synth, id, 1.0f);
@@ -372,10 +372,10 @@ TEST (Effects, FiltersCutWhereTheirFrequencySaysAtTheHostRate)
         const int pad = c.track + 2;
         const int length = (int) c.sampleRate * 2;
 
-        MultiOutSynth plain;
+        ZumbeloProcessor plain;
         const auto dry = renderPad (plain, pad, length, c.sampleRate);
 
-        MultiOutSynth filtered;
+        ZumbeloProcessor filtered;
         configure (filtered, { { c.filter, 1.0f }, { PluginParameters::idOf (PluginParameters::Param::ef (c.track)).toRawUTF8(), 1.0f },
                                { "high", (float) c.cutOff }, { "notch", (float) c.cutOff } });
         const auto wet = renderPad (filtered, pad, length, c.sampleRate);
@@ -389,7 +389,7 @@ TEST (Effects, FiltersStayStableAtAnyRateAndFrequency)
 {
     for (const auto sampleRate : { 8000.0, 22050.0, 44100.0, 192000.0 })
     {
-        MultiOutSynth synth;
+        ZumbeloProcessor synth;
         configure (synth, { { "hpf", 1.0f }, { "lpf", 1.0f }, { "ef3", 1.0f }, { "high", 22000.0f }, { "notch", 10000.0f } });
         const auto out = renderPad (synth, 2, (int) sampleRate, sampleRate);
 
@@ -401,12 +401,12 @@ TEST (Effects, FiltersStayStableAtAnyRateAndFrequency)
 
 TEST (Effects, ReverbLeavesATailAfterTheVoiceEnds)
 {
-    MultiOutSynth plain;
+    ZumbeloProcessor plain;
     const auto dry = renderPad (plain, 3, oneSecond);
     const int voiceEnd = lastAudible (dry, 0, 0.0f);
     ASSERT_LT (voiceEnd, oneSecond / 2);
 
-    MultiOutSynth reverberant;
+    ZumbeloProcessor reverberant;
     configure (reverberant, { { "rev", 1.0f }, { "ef4", 1.0f }, { "reverb", 0.3f } });
     const auto wet = renderPad (reverberant, 3, oneSecond);
 

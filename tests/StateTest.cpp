@@ -25,18 +25,18 @@
 
 namespace
 {
-constexpr size_t numPads = MultiOutSynth::numPads;
+constexpr size_t numPads = ZumbeloProcessor::numPads;
 constexpr int numParameters = PluginParameters::numParameters;
 
 //==============================================================================
-juce::MemoryBlock save (MultiOutSynth& processor)
+juce::MemoryBlock save (ZumbeloProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     return block;
 }
 
-void restore (MultiOutSynth& processor, const juce::MemoryBlock& block)
+void restore (ZumbeloProcessor& processor, const juce::MemoryBlock& block)
 {
     processor.setStateInformation (block.getData(), (int) block.getSize());
 }
@@ -81,18 +81,18 @@ juce::MemoryBlock hexBlock (const char* hex)
     return block;
 }
 
-float parameterValue (MultiOutSynth& processor, int index)
+float parameterValue (ZumbeloProcessor& processor, int index)
 {
     return processor.treeState.getRawParameterValue (PluginParameters::idOf (index))->load();
 }
 
-void setParameter (MultiOutSynth& processor, const juce::String& id, float value)
+void setParameter (ZumbeloProcessor& processor, const juce::String& id, float value)
 {
     auto* parameter = processor.treeState.getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-void choosePadNote (MultiOutSynth& processor, size_t pad, int note)
+void choosePadNote (ZumbeloProcessor& processor, size_t pad, int note)
 {
     processor.selectedPad = (int) pad + 1;
     processor.menuNote = note;
@@ -100,7 +100,7 @@ void choosePadNote (MultiOutSynth& processor, size_t pad, int note)
 }
 
 /** The loudest sample over 100 ms after a note-on; every voice is stopped again afterwards. */
-float peakOfNote (MultiOutSynth& processor, int note)
+float peakOfNote (ZumbeloProcessor& processor, int note)
 {
     constexpr int blockSize = 441;
     processor.prepareToPlay (44100.0, blockSize);
@@ -125,7 +125,7 @@ float peakOfNote (MultiOutSynth& processor, int note)
 
 //==============================================================================
 /** Everything a restore can change, in a form that prints and compares. */
-std::string describeState (MultiOutSynth& processor)
+std::string describeState (ZumbeloProcessor& processor)
 {
     juce::String text;
 
@@ -147,7 +147,7 @@ const std::array<const char*, numPads> kitPadNames { "Kick1", "Snare", "Tom1", "
 /** A fresh instance saves exactly this. */
 TEST (State, FreshInstanceSavesTheFactoryBlock)
 {
-    MultiOutSynth processor;
+    ZumbeloProcessor processor;
     const auto block = save (processor);
     const auto* bytes = static_cast<const juce::uint8*> (block.getData());
     const auto size = block.getSize();
@@ -238,7 +238,7 @@ const ParameterChange& changeFor (const juce::String& id)
     return parameterChanges[0];
 }
 
-void setAllParameters (MultiOutSynth& processor, bool saved)
+void setAllParameters (ZumbeloProcessor& processor, bool saved)
 {
     for (int i = 0; i < numParameters; ++i)
     {
@@ -269,7 +269,7 @@ TEST (State, RestoreBringsBackWhatWasSavedAndThePadsAnswerToTheRestoredNotes)
     const std::array<int, numPads> savedNotes { 37, 39, 42, 44, 46, 49, 51, 53 };
     const std::array<int, numPads> changedNotes { 60, 61, 62, 63, 64, 65, 66, 67 };
 
-    MultiOutSynth processor;
+    ZumbeloProcessor processor;
     setAllParameters (processor, true);
 
     for (size_t k = 0; k < numPads; ++k)
@@ -295,7 +295,7 @@ TEST (State, RestoreBringsBackWhatWasSavedAndThePadsAnswerToTheRestoredNotes)
 
     for (size_t k = 0; k < numPads; ++k)
     {
-        EXPECT_EQ (processor.padNoteName[k], MultiOutSynth::noteName (savedNotes[k])) << "pad " << k + 1;
+        EXPECT_EQ (processor.padNoteName[k], ZumbeloProcessor::noteName (savedNotes[k])) << "pad " << k + 1;
         EXPECT_EQ (processor.padName[k], kitPadNames[k]) << "pad " << k + 1;
     }
 
@@ -324,7 +324,7 @@ TEST (State, RestoreBringsBackWhatWasSavedAndThePadsAnswerToTheRestoredNotes)
     and kit values that no kit load produces; no kit has number 36, so reading it reloads nothing. */
 juce::XmlElement savedDocument()
 {
-    MultiOutSynth source;
+    ZumbeloProcessor source;
     setParameter (source, "vol2", 0.6f);
     auto document = documentOf (save (source));
 
@@ -341,7 +341,7 @@ juce::XmlElement savedDocument()
 }
 
 /** What reading savedDocument() gives. */
-void readSavedDocument (MultiOutSynth& expected)
+void readSavedDocument (ZumbeloProcessor& expected)
 {
     for (size_t k = 0; k < numPads; ++k)
     {
@@ -355,7 +355,7 @@ void readSavedDocument (MultiOutSynth& expected)
     setParameter (expected, "vol2", 0.6f);
 }
 
-void reloadKit (MultiOutSynth& expected)
+void reloadKit (ZumbeloProcessor& expected)
 {
     for (size_t k = 0; k < numPads; ++k)
         expected.padName[k] = kitPadNames[k];
@@ -411,7 +411,7 @@ std::string documentFullOfTags()
     return text + "</Zumbelo>";
 }
 
-void readNothing (MultiOutSynth& expected)
+void readNothing (ZumbeloProcessor& expected)
 {
     for (size_t k = 0; k < numPads; ++k)
     {
@@ -429,7 +429,7 @@ struct MalformedCase
     const char* name;
     juce::MemoryBlock block;
     bool reloadsKit;
-    std::function<void (MultiOutSynth&)> expectedChange;   // applied to the state before; null: no change
+    std::function<void (ZumbeloProcessor&)> expectedChange;   // applied to the state before; null: no change
 };
 
 std::vector<MalformedCase> malformedCases()
@@ -437,7 +437,7 @@ std::vector<MalformedCase> malformedCases()
     const auto text = textOf (edited ([] (auto&) {}));
     const auto length = (juce::uint32) text.size();
     const auto endOfDeclaration = text.find ("?>") + 2;
-    const auto readAll = [] (MultiOutSynth& e) { readSavedDocument (e); };
+    const auto readAll = [] (ZumbeloProcessor& e) { readSavedDocument (e); };
 
     return {
         { "8 bytes", rawBlock (magic, 1, ""), false, nullptr },
@@ -467,14 +467,14 @@ std::vector<MalformedCase> malformedCases()
         { "root name in other case", blockOf (edited ([] (auto& d) { d.setTagName ("zUMBELO"); })), false, readAll },
         { "kit 2 reloads the kit with the restored notes",
           blockOf (edited ([] (auto& d) { d.setAttribute ("reskit", 2); })), true,
-          [] (MultiOutSynth& e) { readSavedDocument (e); e.kitNumber = 2; reloadKit (e); } },
+          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.kitNumber = 2; reloadKit (e); } },
         { "missing reskit", blockOf (edited ([] (auto& d) { d.removeAttribute ("reskit"); })), false,
-          [] (MultiOutSynth& e) { readSavedDocument (e); e.kitNumber = 0; } },
+          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.kitNumber = 0; } },
         { "missing note3", blockOf (edited ([] (auto& d) { d.removeAttribute ("note3"); })), false,
-          [] (MultiOutSynth& e) { readSavedDocument (e); e.padNoteSetting[3] = 0; } },
+          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.padNoteSetting[3] = 0; } },
         { "missing inst2, tec2 and disKit",
           blockOf (edited ([] (auto& d) { d.removeAttribute ("inst2"); d.removeAttribute ("tec2"); d.removeAttribute ("disKit"); })), false,
-          [] (MultiOutSynth& e) { readSavedDocument (e); e.padName[2] = {}; e.padNoteName[2] = {}; e.setKitName ({}); } },
+          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.padName[2] = {}; e.padNoteName[2] = {}; e.setKitName ({}); } },
         { "numbers read as atoi reads them",
           blockOf (edited ([] (auto& d)
           {
@@ -485,7 +485,7 @@ std::vector<MalformedCase> malformedCases()
 
               d.setAttribute ("reskit", "2147483648");
           })), false,
-          [] (MultiOutSynth& e)
+          [] (ZumbeloProcessor& e)
           {
               readSavedDocument (e);
               e.padNoteSetting = { 41, 0, 40, 7, -12, INT_MAX, INT_MIN, 5 };
@@ -501,7 +501,7 @@ std::vector<MalformedCase> malformedCases()
 
               d.setAttribute ("reskit", 2);
           })), true,
-          [] (MultiOutSynth& e)
+          [] (ZumbeloProcessor& e)
           {
               readSavedDocument (e);
               e.padNoteSetting = { INT_MIN, -1, 0, 127, 128, 1000, INT_MAX, 83 };
@@ -509,9 +509,9 @@ std::vector<MalformedCase> malformedCases()
               reloadKit (e);
           } },
         { "PARAM vol2 without value", blockOf (edited ([] (auto& d) { parameterChild (d, "vol2")->removeAttribute ("value"); })), false,
-          [] (MultiOutSynth& e) { readSavedDocument (e); setParameter (e, "vol2", 0.8f); } },
+          [] (ZumbeloProcessor& e) { readSavedDocument (e); setParameter (e, "vol2", 0.8f); } },
         { "no PARAM for vol2", blockOf (edited ([] (auto& d) { d.removeChildElement (parameterChild (d, "vol2"), true); })), false,
-          [] (MultiOutSynth& e) { readSavedDocument (e); setParameter (e, "vol2", 0.3f); } },
+          [] (ZumbeloProcessor& e) { readSavedDocument (e); setParameter (e, "vol2", 0.3f); } },
         { "PARAM values beyond their ranges",
           blockOf (edited ([] (auto& d)
           {
@@ -519,9 +519,9 @@ std::vector<MalformedCase> malformedCases()
               parameterChild (d, "pitch3")->setAttribute ("value", "-inf");
               parameterChild (d, "high")->setAttribute ("value", "1e300");
           })), false,
-          [] (MultiOutSynth& e) { readSavedDocument (e); setParameter (e, "vol2", 1.0f); setParameter (e, "pitch3", -6.0f); setParameter (e, "high", 22000.0f); } },
+          [] (ZumbeloProcessor& e) { readSavedDocument (e); setParameter (e, "vol2", 1.0f); setParameter (e, "pitch3", -6.0f); setParameter (e, "high", 22000.0f); } },
         { "PARAM value not a number", blockOf (edited ([] (auto& d) { parameterChild (d, "vol2")->setAttribute ("value", "nan"); })), false,
-          [] (MultiOutSynth& e) { readSavedDocument (e); setParameter (e, "vol2", 0.8f); } },
+          [] (ZumbeloProcessor& e) { readSavedDocument (e); setParameter (e, "vol2", 0.8f); } },
         { "a tag name of an overlong UTF-8 form (fuzz reproducer)",
           hexBlock ("564332213b0500203c7a554d42454c4f3e3cc1b220643d3c2f"), false, nullptr },
         { "a value whose exponent overflows JUCE's reader (fuzz reproducer)",
@@ -537,7 +537,7 @@ std::vector<MalformedCase> malformedCases()
 
 /** The state every malformed case is restored into: kit 2 loaded, vol2 at 0.3, and a machine
     label that only a kit load changes. */
-void prepareBaseline (MultiOutSynth& processor)
+void prepareBaseline (ZumbeloProcessor& processor)
 {
     setParameter (processor, "vol2", 0.3f);
     processor.setKitTexts (processor.panelTexts().kitName, "before", processor.panelTexts().kitIndex);
@@ -549,7 +549,7 @@ TEST (State, MalformedBlocksLeaveTheStateTheyMust)
     {
         SCOPED_TRACE (row.name);
 
-        MultiOutSynth processor, expected;
+        ZumbeloProcessor processor, expected;
         prepareBaseline (processor);
         prepareBaseline (expected);
 
@@ -564,7 +564,7 @@ TEST (State, MalformedBlocksLeaveTheStateTheyMust)
         EXPECT_EQ (reloaded, row.reloadsKit);
 
         for (size_t k = 0; k < numPads; ++k)
-            EXPECT_EQ (processor.padNote[k].load(), row.reloadsKit ? processor.padNoteSetting[k] : MultiOutSynth::defaultPadNote[k])
+            EXPECT_EQ (processor.padNote[k].load(), row.reloadsKit ? processor.padNoteSetting[k] : ZumbeloProcessor::defaultPadNote[k])
                 << "pad " << k + 1 << " answers to the wrong note";
 
         EXPECT_EQ (findStateInconsistency (processor), juce::String());
@@ -629,7 +629,7 @@ TEST (State, ParameterValuesReadAsDefinedNumbersOrNone)
             EXPECT_EQ (canonical.getDoubleValue(), *number) << "JUCE reads " << canonical << " otherwise";
         }
 
-        MultiOutSynth processor, expected;
+        ZumbeloProcessor processor, expected;
         restore (processor, blockOf (edited ([&] (auto& d) { parameterChild (d, "level")->setAttribute ("value", juce::String (row.text)); })));
 
         readSavedDocument (expected);
@@ -691,7 +691,7 @@ TEST (State, TextThatIsNotWellFormedUtf8IsRefusedAndChangesNothing)
 
     // A refused block leaves the state as it was, so the next save is the one before, which
     // reads back.
-    MultiOutSynth untouched;
+    ZumbeloProcessor untouched;
     prepareBaseline (untouched);
     const auto before = describeState (untouched);
     const auto savedBefore = save (untouched);
@@ -703,7 +703,7 @@ TEST (State, TextThatIsNotWellFormedUtf8IsRefusedAndChangesNothing)
         {
             SCOPED_TRACE (std::string (kind) + " " + place.name);
 
-            MultiOutSynth processor;
+            ZumbeloProcessor processor;
             prepareBaseline (processor);
             restore (processor, textBlock (insertedAt (text, place, bytes)));
 
@@ -716,7 +716,7 @@ TEST (State, TextThatIsNotWellFormedUtf8IsRefusedAndChangesNothing)
     {
         SCOPED_TRACE (juce::String::toHexString (bytes.data(), (int) bytes.size()).toStdString());
 
-        MultiOutSynth processor;
+        ZumbeloProcessor processor;
         restore (processor, textBlock (insertedAt (text, utf8Places[2], bytes)));
 
         EXPECT_EQ (processor.padName[0], "Saved0" + juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
@@ -739,7 +739,7 @@ void writeSeed (const std::string& name, const juce::MemoryBlock& block)
     after a change of the cases, and commit the files. */
 TEST (State, DISABLED_WriteFuzzSeeds)
 {
-    MultiOutSynth processor;
+    ZumbeloProcessor processor;
     writeSeed ("fresh", save (processor));
 
     setAllParameters (processor, true);
@@ -761,7 +761,7 @@ TEST (State, DISABLED_WriteFuzzSeeds)
         { "load-kit",        { { "loadKit", "No Such Kit" }, { "choke0", "2" } } },
     };
 
-    MultiOutSynth fresh;
+    ZumbeloProcessor fresh;
 
     for (const auto& seed : sources)
     {
@@ -795,7 +795,7 @@ TEST (State, EveryStoredFuzzInputLeavesAConsistentProcessor)
     std::sort (inputs.begin(), inputs.end());
     ASSERT_GE (inputs.size(), 20u) << "the corpus is missing from " << corpusDirectory;
 
-    MultiOutSynth processor;
+    ZumbeloProcessor processor;
 
     for (const auto& input : inputs)
     {

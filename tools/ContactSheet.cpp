@@ -3,7 +3,7 @@
 //
 //   zumbelo-contact-sheet <out.png>
 
-#include "editor/PluginEditor.h"
+#include "editor/ZumbeloEditor.h"
 
 #include <BinaryData.h>
 #include <Images.h>
@@ -41,9 +41,9 @@ struct FontSample
 };
 
 const FontSample fontSamples[] {
-    { "wacky 32", OtherLookAndFeel::getWackyFont, 32.0f, "TR8 Kit1  Kit-1 0123456789" },
-    { "bea 10",   OtherLookAndFeel::getBeaFont,   10.0f, "Drum: 2   Mach: TR8   Roland TR8  Alesis H16-B  Drumbrute" },
-    { "bea 8",    OtherLookAndFeel::getBeaFont,   8.0f,  "KITS   PITCH   FILTER   REVERB   MIXER   DISPLAY" },
+    { "wacky 32", PanelLookAndFeel::getWackyFont, 32.0f, "TR8 Kit1  Kit-1 0123456789" },
+    { "bea 10",   PanelLookAndFeel::getBeaFont,   10.0f, "Drum: 2   Mach: TR8   Roland TR8  Alesis H16-B  Drumbrute" },
+    { "bea 8",    PanelLookAndFeel::getBeaFont,   8.0f,  "KITS   PITCH   FILTER   REVERB   MIXER   DISPLAY" },
 };
 
 // The panel as the editor assembles it at open: the keys, toggles and knob at their places,
@@ -126,8 +126,8 @@ juce::Font captionFont (const Caption& caption)
 {
     switch (caption.face)
     {
-        case Face::bea:   return OtherLookAndFeel::getBeaFont().withHeight (caption.height);
-        case Face::wacky: return OtherLookAndFeel::getWackyFont().withHeight (caption.height);
+        case Face::bea:   return PanelLookAndFeel::getBeaFont().withHeight (caption.height);
+        case Face::wacky: return PanelLookAndFeel::getWackyFont().withHeight (caption.height);
         case Face::plain: break;
     }
 
@@ -145,7 +145,7 @@ void drawAssembledPanel (juce::Graphics& g, juce::Point<int> origin)
     for (const auto& key : placedKeys)
         g.drawImageAt (findPicture (key.picture), key.x, key.y);
 
-    OtherLookAndFeel look;
+    PanelLookAndFeel look;
     juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
     knob.setLookAndFeel (&look);
     knob.setRange (0.0, 1.5);

@@ -4,8 +4,8 @@
 //
 //   zumbelo-snapshots <output directory>
 
-#include "Main.h"
-#include "editor/PluginEditor.h"
+#include "ZumbeloProcessor.h"
+#include "editor/ZumbeloEditor.h"
 
 #include <cstdlib>
 #include <functional>
@@ -20,12 +20,12 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-using Editor = NewProject2AudioProcessorEditor;
+using Editor = ZumbeloEditor;
 
 struct Shot
 {
     const char* name;
-    std::function<void (Editor&, MultiOutSynth&)> clicks;
+    std::function<void (Editor&, ZumbeloProcessor&)> clicks;
 };
 
 void click (juce::Button& button)
@@ -34,20 +34,20 @@ void click (juce::Button& button)
 }
 
 const Shot shots[] {
-    { "kits",       [] (Editor&, MultiOutSynth&) {} },
-    { "pitch",      [] (Editor& e, MultiOutSynth&) { e.pitchSlider[2].setValue (-3.0); e.pitchSlider[5].setValue (4.0); click (e.pitchPageButton); } },
-    { "filter",     [] (Editor& e, MultiOutSynth&) { e.fxButton[1].setToggleState (true, juce::sendNotification);
+    { "kits",       [] (Editor&, ZumbeloProcessor&) {} },
+    { "pitch",      [] (Editor& e, ZumbeloProcessor&) { e.pitchSlider[2].setValue (-3.0); e.pitchSlider[5].setValue (4.0); click (e.pitchPageButton); } },
+    { "filter",     [] (Editor& e, ZumbeloProcessor&) { e.fxButton[1].setToggleState (true, juce::sendNotification);
                                                  e.highpassButton.setToggleState (true, juce::dontSendNotification);
                                                  click (e.filterPageButton); } },
-    { "reverb",     [] (Editor& e, MultiOutSynth&) { e.reverbButton.setToggleState (true, juce::dontSendNotification); click (e.reverbPageButton); } },
-    { "mixer",      [] (Editor& e, MultiOutSynth&) { e.volumeSlider[1].setValue (0.45); e.volumeSlider[6].setValue (1.0); click (e.mixerPageButton); } },
-    { "pan",        [] (Editor& e, MultiOutSynth&) { e.panSlider[0].setValue (-0.3); e.panSlider[5].setValue (-0.6);
+    { "reverb",     [] (Editor& e, ZumbeloProcessor&) { e.reverbButton.setToggleState (true, juce::dontSendNotification); click (e.reverbPageButton); } },
+    { "mixer",      [] (Editor& e, ZumbeloProcessor&) { e.volumeSlider[1].setValue (0.45); e.volumeSlider[6].setValue (1.0); click (e.mixerPageButton); } },
+    { "pan",        [] (Editor& e, ZumbeloProcessor&) { e.panSlider[0].setValue (-0.3); e.panSlider[5].setValue (-0.6);
                                                  e.panSlider[6].setValue (0.5); e.panSlider[7].setValue (1.0);
                                                  click (e.mixerPageButton); click (e.mixerPageButton); } },
-    { "keymap",     [] (Editor& e, MultiOutSynth&) { click (e.keymapOffLed); } },
-    { "pads",       [] (Editor& e, MultiOutSynth&) { click (e.padsOffLed); } },
-    { "drfx",       [] (Editor& e, MultiOutSynth&) { click (e.drfxOffLed); } },
-    { "keyboard",   [] (Editor& e, MultiOutSynth& p) { click (e.keyboardOffLed); e.padNumberButton[0].onClick();
+    { "keymap",     [] (Editor& e, ZumbeloProcessor&) { click (e.keymapOffLed); } },
+    { "pads",       [] (Editor& e, ZumbeloProcessor&) { click (e.padsOffLed); } },
+    { "drfx",       [] (Editor& e, ZumbeloProcessor&) { click (e.drfxOffLed); } },
+    { "keyboard",   [] (Editor& e, ZumbeloProcessor& p) { click (e.keyboardOffLed); e.padNumberButton[0].onClick();
                                                    p.keyboardState.noteOn (1, 43, 1.0f); } },
 };
 
@@ -70,7 +70,7 @@ const struct { int percent; const char* suffix; } scales[] { { 100, ".png" }, { 
 
 juce::Image render (const Shot& shot, int percent)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (synth.createEditor()));
     editor->setScalePercent (percent);
     shot.clicks (*editor, synth);

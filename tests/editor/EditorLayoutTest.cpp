@@ -158,10 +158,10 @@ TEST (EditorLayout, EveryComponentOpensInItsPlaceWithItsLookAndVisibility)
     expectAsInventory (e);
 
     // The two faces of the window: captions in the small face, the kit name in the large one.
-    EXPECT_EQ (e.kitsLabel.getFont().getTypefaceName(), OtherLookAndFeel::getBeaFont().getTypefaceName());
-    EXPECT_EQ (open.editor->kitNameLabel.getFont().getTypefaceName(), OtherLookAndFeel::getWackyFont().getTypefaceName());
+    EXPECT_EQ (e.kitsLabel.getFont().getTypefaceName(), PanelLookAndFeel::getBeaFont().getTypefaceName());
+    EXPECT_EQ (open.editor->kitNameLabel.getFont().getTypefaceName(), PanelLookAndFeel::getWackyFont().getTypefaceName());
     EXPECT_EQ (e.volumeLabel.getFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
-    EXPECT_EQ (&e.levelSlider.getLookAndFeel(), &e.otherLookAndFeel);
+    EXPECT_EQ (&e.levelSlider.getLookAndFeel(), &e.panelLookAndFeel);
 }
 
 TEST (EditorLayout, LayoutDoesNotDependOnTheWindowSize)
@@ -287,7 +287,7 @@ TEST (EditorLayout, EachControlIsBoundToItsParameterBothWays)
 
 TEST (EditorLayout, ControlsOpenAtTheStoredValues)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     auto set = [&synth] (int index, float value)
     {
         auto* p = synth.treeState.getParameter (PluginParameters::idOf (index));

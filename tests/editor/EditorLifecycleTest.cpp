@@ -10,7 +10,7 @@ using namespace editor_testing;
 
 TEST (EditorLifecycle, OpeningAndClosingManyTimesShowsTheProcessorsStateAndLeavesNothingBound)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.prepareToPlay (44100.0, 512);
     NoteRecorder notes (synth.keyboardState);
 
@@ -59,7 +59,7 @@ TEST (EditorLifecycle, DestroyingTheProcessorAfterItsEditorsIsClean)
 {
     for (int round = 0; round < 3; ++round)
     {
-        auto synth = std::make_unique<MultiOutSynth>();
+        auto synth = std::make_unique<ZumbeloProcessor>();
         std::unique_ptr<juce::AudioProcessorEditor> editor (synth->createEditor());
         editor->setSize (997, 230);
         editor.reset();

@@ -14,7 +14,7 @@ constexpr int length = 16384;
 constexpr int menuVelocity = 25;   // a pad click's velocity 0.2, as a MIDI byte
 
 /** Renders what a processor's pending keyboard events (and the notes given) play, from one block on. */
-juce::AudioBuffer<float> renderFromNow (MultiOutSynth& synth, const std::vector<Note>& notes = {})
+juce::AudioBuffer<float> renderFromNow (ZumbeloProcessor& synth, const std::vector<Note>& notes = {})
 {
     return testing_audio::render (synth, notes, length, 44100.0, blockSize, 2, false);
 }
@@ -22,9 +22,9 @@ juce::AudioBuffer<float> renderFromNow (MultiOutSynth& synth, const std::vector<
 /** What pad k sounds like on its own: a fresh processor, the pad's factory note, the click's velocity. */
 juce::AudioBuffer<float> padAlone (int k)
 {
-    MultiOutSynth reference;
+    ZumbeloProcessor reference;
     reference.prepareToPlay (44100.0, blockSize);
-    return renderFromNow (reference, { { MultiOutSynth::defaultPadNote[(size_t) k], menuVelocity } });
+    return renderFromNow (reference, { { ZumbeloProcessor::defaultPadNote[(size_t) k], menuVelocity } });
 }
 
 float difference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -49,14 +49,14 @@ TEST (PadTriggers, AClickOnAPadPlaysThatPadOnTheNextBlock)
         ASSERT_EQ (notes.events.size(), 1u) << "a note-on and no note-off";
         EXPECT_TRUE (notes.events[0].on);
         EXPECT_EQ (notes.events[0].channel, 1);
-        EXPECT_EQ (notes.events[0].note, MultiOutSynth::defaultPadNote[(size_t) k]);
+        EXPECT_EQ (notes.events[0].note, ZumbeloProcessor::defaultPadNote[(size_t) k]);
         EXPECT_FLOAT_EQ (notes.events[0].velocity, 0.2f);
 
         const auto played = renderFromNow (open.synth);
         const auto expected = padAlone (k);
         EXPECT_GT (testing_audio::peak (expected, 0), 0.01f);
         EXPECT_LT (difference (played, expected), 1.0e-4f) << "the click sounds as the pad's own note at velocity 25";
-        EXPECT_TRUE (open.synth.keyboardState.isNoteOn (1, MultiOutSynth::defaultPadNote[(size_t) k])) << "its key stays down";
+        EXPECT_TRUE (open.synth.keyboardState.isNoteOn (1, ZumbeloProcessor::defaultPadNote[(size_t) k])) << "its key stays down";
     }
 }
 
@@ -70,7 +70,7 @@ TEST (PadTriggers, TheNameButtonsTriggerToo)
 
     ASSERT_EQ (notes.events.size(), 8u);
     for (size_t k = 0; k < 8; ++k)
-        EXPECT_EQ (notes.events[k].note, MultiOutSynth::defaultPadNote[k]);
+        EXPECT_EQ (notes.events[k].note, ZumbeloProcessor::defaultPadNote[k]);
 
     EXPECT_TRUE (open.editor->padNameButton[0].getTriggeredOnMouseDown());
     EXPECT_TRUE (open.editor->padNumberButton[7].getTriggeredOnMouseDown());
@@ -170,7 +170,7 @@ TEST (NoteMenu, TheChokeSubmenuSetsThePadsGroupAndNothingElse)
     for (size_t k = 0; k < 8; ++k)
     {
         EXPECT_EQ (open.synth.engine.chokeGroup[k].load(), expected[k]) << "pad " << k + 1;
-        EXPECT_EQ (open.synth.padNote[k].load(), MultiOutSynth::defaultPadNote[k]) << "pad " << k + 1;
+        EXPECT_EQ (open.synth.padNote[k].load(), ZumbeloProcessor::defaultPadNote[k]) << "pad " << k + 1;
     }
 }
 
@@ -181,7 +181,7 @@ TEST (NoteMenu, ADismissedMenuChangesNothing)
 
     for (size_t k = 0; k < 8; ++k)
     {
-        EXPECT_EQ (open.synth.padNote[k].load(), MultiOutSynth::defaultPadNote[k]);
+        EXPECT_EQ (open.synth.padNote[k].load(), ZumbeloProcessor::defaultPadNote[k]);
         EXPECT_EQ (open.editor->padNoteButton[k].getButtonText(), open.synth.padNoteName[k]);
     }
 }

@@ -215,7 +215,7 @@ TEST (EditorScale, TheHostsScaleMultipliesTheChosenOne)
 /** The window as the screen would show it: at a display density, and with a host's scale. */
 juce::Image renderWindow (int percent, float density, float hostScale)
 {
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     std::unique_ptr<Editor> e (dynamic_cast<Editor*> (synth.createEditor()));
     e->setScalePercent (percent);
     e->setScaleFactor (hostScale);

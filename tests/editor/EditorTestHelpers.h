@@ -3,8 +3,8 @@
 // Shared pieces of the editor tests: a processor with its editor open, the message loop run by
 // hand, and a recorder of the notes that reach the keyboard state.
 
-#include "Main.h"
-#include "editor/PluginEditor.h"
+#include "ZumbeloProcessor.h"
+#include "editor/ZumbeloEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace editor_testing
 {
-using Editor = NewProject2AudioProcessorEditor;
+using Editor = ZumbeloEditor;
 using Param = PluginParameters::Param;
 
 /** Delivers every message waiting on the message thread: asynchronous slider notifications,
@@ -91,7 +91,7 @@ struct OpenEditor
         runMessages();
     }
 
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     std::unique_ptr<Editor> editor;
 };
 

@@ -1,4 +1,4 @@
-// libFuzzer target: hands arbitrary bytes to MultiOutSynth::setStateInformation, as a host does
+// libFuzzer target: hands arbitrary bytes to ZumbeloProcessor::setStateInformation, as a host does
 // with a project file, and checks that the processor is still consistent afterwards and that
 // what it then saves, restored into a fresh processor, saves as the same bytes.
 
@@ -17,9 +17,9 @@ namespace
 {
 // Both live until the process ends and are never destroyed: libFuzzer leaves through exit(),
 // where JUCE's own statics may already be gone.
-MultiOutSynth& processor()
+ZumbeloProcessor& processor()
 {
-    static auto* instance = new MultiOutSynth();
+    static auto* instance = new ZumbeloProcessor();
     return *instance;
 }
 
@@ -27,9 +27,9 @@ MultiOutSynth& processor()
     writes, so whatever this one held before makes no difference; building a fresh processor for
     each input would cost a kit load and cut the executions to a fifth. The corpus regression
     test restores into fresh ones. */
-MultiOutSynth& reader()
+ZumbeloProcessor& reader()
 {
-    static auto* instance = new MultiOutSynth();
+    static auto* instance = new ZumbeloProcessor();
     return *instance;
 }
 }

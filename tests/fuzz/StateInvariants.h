@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Main.h"
+#include "ZumbeloProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,7 @@ inline juce::String describeDifference (const juce::MemoryBlock& first, const ju
     again, every parameter and its mirror lie in the parameter's range, and the pad values can be
     read. Returns an empty string when all is well, otherwise what is wrong. Shared by the fuzz
     target and the corpus regression test. */
-inline juce::String findStateInconsistency (MultiOutSynth& processor, MultiOutSynth* reader = nullptr)
+inline juce::String findStateInconsistency (ZumbeloProcessor& processor, ZumbeloProcessor* reader = nullptr)
 {
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
@@ -53,7 +53,7 @@ inline juce::String findStateInconsistency (MultiOutSynth& processor, MultiOutSy
         return "the saved block does not hold a state document";
 
     {
-        std::unique_ptr<MultiOutSynth> fresh (reader == nullptr ? new MultiOutSynth() : nullptr);
+        std::unique_ptr<ZumbeloProcessor> fresh (reader == nullptr ? new ZumbeloProcessor() : nullptr);
         auto& second = reader == nullptr ? *fresh : *reader;
         second.setStateInformation (saved.getData(), (int) saved.getSize());
 
@@ -82,9 +82,9 @@ inline juce::String findStateInconsistency (MultiOutSynth& processor, MultiOutSy
 
     const auto& p = processor.parameters;
 
-    for (size_t k = 0; k < MultiOutSynth::numPads; ++k)
+    for (size_t k = 0; k < ZumbeloProcessor::numPads; ++k)
     {
-        if (p.pit[k] < MultiOutSynth::minPitch || p.pit[k] > MultiOutSynth::maxPitch
+        if (p.pit[k] < ZumbeloProcessor::minPitch || p.pit[k] > ZumbeloProcessor::maxPitch
             || ! (p.vol[k] >= 0.0f && p.vol[k] <= 1.0f))
             return "the mirror of pad " + juce::String (k + 1) + " is out of range";
 
@@ -97,7 +97,7 @@ inline juce::String findStateInconsistency (MultiOutSynth& processor, MultiOutSy
             return "pad " + juce::String (k + 1) + " saves a source it does not play";
 
         // Read the pad values as the editor does: the sanitizers watch every access.
-        juce::ignoreUnused (MultiOutSynth::noteName (processor.padNoteSetting[k]),
+        juce::ignoreUnused (ZumbeloProcessor::noteName (processor.padNoteSetting[k]),
                             processor.padNoteName[k].toStdString(), processor.padName[k].toStdString());
     }
 

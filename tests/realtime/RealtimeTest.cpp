@@ -73,9 +73,9 @@ juce::MidiBuffer denseBlock (int blockSize, int round)
 {
     juce::MidiBuffer midi;
 
-    for (size_t k = 0; k < MultiOutSynth::numPads; ++k)
+    for (size_t k = 0; k < ZumbeloProcessor::numPads; ++k)
     {
-        const auto note = MultiOutSynth::defaultPadNote[k];
+        const auto note = ZumbeloProcessor::defaultPadNote[k];
         const auto position = (int) ((k * 13 + (size_t) round * 7) % (size_t) blockSize);
         midi.addEvent (juce::MidiMessage::noteOn (1 + (int) k, note, (juce::uint8) (60 + k * 8)), position);
         midi.addEvent (juce::MidiMessage::noteOff (1 + (int) k, note), std::min (blockSize - 1, position + 5));
@@ -92,7 +92,7 @@ juce::MidiBuffer denseBlock (int blockSize, int round)
 class BlocksOnAnotherThread
 {
 public:
-    BlocksOnAnotherThread (MultiOutSynth& synth, int blockSize)
+    BlocksOnAnotherThread (ZumbeloProcessor& synth, int blockSize)
         : thread ([this, &synth, blockSize]
           {
               juce::AudioBuffer<float> buffer (2, blockSize);
@@ -135,7 +135,7 @@ namespace
 struct HeapCalls { int allocations, releases; };
 
 /** Renders one block, counting the allocations and frees made on this thread meanwhile. */
-HeapCalls heapCallsDuring (MultiOutSynth& synth, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+HeapCalls heapCallsDuring (ZumbeloProcessor& synth, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     allocations = 0;
     releases = 0;
@@ -152,7 +152,7 @@ HeapCalls heapCallsDuring (MultiOutSynth& synth, juce::AudioBuffer<float>& buffe
 TEST (Realtime, ProcessBlockNeverTouchesTheHeap)
 {
     constexpr int blockSize = 128;
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.prepareToPlay (48000.0, blockSize);
 
     juce::AudioBuffer<float> block (2, blockSize), longBlock (2, 5 * blockSize + 17);
@@ -185,8 +185,8 @@ TEST (Realtime, ProcessBlockNeverTouchesTheHeap)
 
 TEST (Realtime, TheMultiEditionNeverTouchesTheHeapAsOutputsComeAndGo)
 {
-    constexpr int blockSize = 128, numOutputs = MultiOutSynth::numPads + 1;
-    MultiOutSynth synth (MultiOutSynth::Edition::multiOutput);
+    constexpr int blockSize = 128, numOutputs = ZumbeloProcessor::numPads + 1;
+    ZumbeloProcessor synth (ZumbeloProcessor::Edition::multiOutput);
     synth.prepareToPlay (48000.0, blockSize);
     setParameter (synth, "rev", 1.0f);
     setParameter (synth, "ef4", 1.0f);
@@ -219,7 +219,7 @@ TEST (Realtime, ProcessBlockNeverTouchesTheHeapWhileAPadsSampleIsReplaced)
     sound_files::ScopedHome home;
     const std::array<juce::File, 2> files { sound_files::writeTone (home.folder.getChildFile ("a.wav"), 200.0, 0.5, 44100.0, 2),
                                             sound_files::writeTone (home.folder.getChildFile ("b.flac"), 300.0, 0.5, 48000.0) };
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.prepareToPlay (48000.0, blockSize);
     juce::AudioBuffer<float> block (2, blockSize);
     int replaced = 0;
@@ -267,7 +267,7 @@ TEST (Realtime, AReverbSwitchedOnOutsideTheAudioThreadPlaysWithoutWaitingForMemo
     // Every effect played once beforehand, so that the program's code and the kit's frames
     // are mapped before anything is counted.
     {
-        MultiOutSynth warm;
+        ZumbeloProcessor warm;
         warm.prepareToPlay (48000.0, blockSize);
 
         for (const auto& id : reverbSwitches)
@@ -282,7 +282,7 @@ TEST (Realtime, AReverbSwitchedOnOutsideTheAudioThreadPlaysWithoutWaitingForMemo
         }
     }
 
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.prepareToPlay (48000.0, blockSize);
     std::atomic<int> stage { 0 };   // 1: the audio thread has played; 2: the reverbs are on
     long faultsWithReverbs = -1;
@@ -328,7 +328,7 @@ TEST (Realtime, AReverbSwitchedOnOutsideTheAudioThreadPlaysWithoutWaitingForMemo
 TEST (Realtime, MessageThreadChangesWhileBlocksRender)
 {
     constexpr int blockSize = 256;
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.prepareToPlay (44100.0, blockSize);
     BlocksOnAnotherThread audio (synth, blockSize);
 
@@ -399,7 +399,7 @@ TEST (Realtime, MessageThreadOpensWindowsWhileAnotherThreadRestoresStates)
     // A host may restore a project on a thread of its own while the window is open: the window
     // hears of it through the message loop and reads the processor's texts there, so that no
     // component is touched off this thread.
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.prepareToPlay (44100.0, 256);
 
     std::array<juce::MemoryBlock, 2> states;
@@ -447,8 +447,8 @@ TEST (Realtime, MessageThreadOpensWindowsWhileAnotherThreadRestoresStates)
 TEST (Realtime, OutputsEnabledWhileBlocksRender)
 {
     // Hosts are asked to change the outputs between blocks, but some do it while blocks render.
-    constexpr int blockSize = 256, numOutputs = MultiOutSynth::numPads + 1;
-    MultiOutSynth synth (MultiOutSynth::Edition::multiOutput);
+    constexpr int blockSize = 256, numOutputs = ZumbeloProcessor::numPads + 1;
+    ZumbeloProcessor synth (ZumbeloProcessor::Edition::multiOutput);
     synth.prepareToPlay (44100.0, blockSize);
 
     std::atomic<bool> running { true };
@@ -498,7 +498,7 @@ TEST (Realtime, MessageThreadLoadsSamplesWhileBlocksRender)
     sound_files::ScopedHome home;
     const std::array<juce::File, 2> files { sound_files::writeTone (home.folder.getChildFile ("a.wav"), 200.0, 0.3),
                                             sound_files::writeTone (home.folder.getChildFile ("b.flac"), 300.0, 0.3, 48000.0, 2) };
-    MultiOutSynth synth;
+    ZumbeloProcessor synth;
     synth.prepareToPlay (44100.0, blockSize);
     BlocksOnAnotherThread audio (synth, blockSize);
 
@@ -506,11 +506,11 @@ TEST (Realtime, MessageThreadLoadsSamplesWhileBlocksRender)
     // blocks render, and a restore waits for it.
     for (int step = 0; step < 60; ++step)
     {
-        const auto pad = step % MultiOutSynth::numPads;
+        const auto pad = step % ZumbeloProcessor::numPads;
         synth.loadPadSample (pad, files[(size_t) step % files.size()]);
 
         if (step % 7 == 3)
-            synth.resetPadToKit ((pad + 3) % MultiOutSynth::numPads);
+            synth.resetPadToKit ((pad + 3) % ZumbeloProcessor::numPads);
 
         if (step % 10 == 9)
         {

@@ -1,5 +1,5 @@
-#include "Main.h"
-#include "editor/PluginEditor.h"
+#include "ZumbeloProcessor.h"
+#include "editor/ZumbeloEditor.h"
 #include "kits/FactoryKits.h"
 #include "kits/SharedLayers.h"
 #include "state/StateBlock.h"
@@ -7,9 +7,9 @@
 #include <algorithm>
 
 //==============================================================================
-const std::array<int, MultiOutSynth::numPads> MultiOutSynth::defaultPadNote { 36, 38, 40, 41, 43, 45, 47, 48 };
+const std::array<int, ZumbeloProcessor::numPads> ZumbeloProcessor::defaultPadNote { 36, 38, 40, 41, 43, 45, 47, 48 };
 
-MultiOutSynth::MultiOutSynth (Edition editionToMake)
+ZumbeloProcessor::ZumbeloProcessor (Edition editionToMake)
     : AudioProcessor (outputBuses (editionToMake)),
       edition (editionToMake),
       treeState (*this, &undoManager),
@@ -40,9 +40,9 @@ MultiOutSynth::MultiOutSynth (Edition editionToMake)
     processorLayoutsChanged();
 }
 
-MultiOutSynth::~MultiOutSynth() = default;
+ZumbeloProcessor::~ZumbeloProcessor() = default;
 
-void MultiOutSynth::ReverbMemoryProvider::watch (juce::AudioProcessorValueTreeState& state)
+void ZumbeloProcessor::ReverbMemoryProvider::watch (juce::AudioProcessorValueTreeState& state)
 {
     const auto listenTo = [this, &state] (int index)
     {
@@ -58,7 +58,7 @@ void MultiOutSynth::ReverbMemoryProvider::watch (juce::AudioProcessorValueTreeSt
         trackOn[t] = listenTo (Param::ef3 + (int) t);
 }
 
-void MultiOutSynth::ReverbMemoryProvider::parameterChanged (const juce::String&, float)
+void ZumbeloProcessor::ReverbMemoryProvider::parameterChanged (const juce::String&, float)
 {
     DrumEngine::TrackFlags playable {};
 
@@ -68,7 +68,7 @@ void MultiOutSynth::ReverbMemoryProvider::parameterChanged (const juce::String&,
     engine.provideReverbMemory (playable);
 }
 
-juce::AudioProcessor::BusesProperties MultiOutSynth::outputBuses (Edition edition)
+juce::AudioProcessor::BusesProperties ZumbeloProcessor::outputBuses (Edition edition)
 {
     const auto stereo = juce::AudioChannelSet::stereo();
 
@@ -87,7 +87,7 @@ juce::AudioProcessor::BusesProperties MultiOutSynth::outputBuses (Edition editio
     return buses;
 }
 
-juce::String MultiOutSynth::noteName (int note)
+juce::String ZumbeloProcessor::noteName (int note)
 {
     if (! juce::isPositiveAndBelow (note, 128))   // a restored state may hold any number
         return {};
@@ -99,40 +99,40 @@ juce::String MultiOutSynth::noteName (int note)
 }
 
 //==============================================================================
-const juce::String MultiOutSynth::getName() const              { return "Multi Out Synth PlugIn"; }
-void MultiOutSynth::releaseResources()                          {}
-double MultiOutSynth::getTailLengthSeconds() const              { return 0.0; }
-bool MultiOutSynth::acceptsMidi() const                         { return false; }
-bool MultiOutSynth::producesMidi() const                        { return false; }
-bool MultiOutSynth::isMidiEffect() const                        { return false; }
-bool MultiOutSynth::hasEditor() const                           { return true; }
-int MultiOutSynth::getNumPrograms()                             { return 1; }
-int MultiOutSynth::getCurrentProgram()                          { return 0; }
-void MultiOutSynth::setCurrentProgram (int)                     {}
-void MultiOutSynth::changeProgramName (int, const juce::String&) {}
-void MultiOutSynth::updateTrackProperties (const TrackProperties&) {}
+const juce::String ZumbeloProcessor::getName() const              { return "Multi Out Synth PlugIn"; }
+void ZumbeloProcessor::releaseResources()                          {}
+double ZumbeloProcessor::getTailLengthSeconds() const              { return 0.0; }
+bool ZumbeloProcessor::acceptsMidi() const                         { return false; }
+bool ZumbeloProcessor::producesMidi() const                        { return false; }
+bool ZumbeloProcessor::isMidiEffect() const                        { return false; }
+bool ZumbeloProcessor::hasEditor() const                           { return true; }
+int ZumbeloProcessor::getNumPrograms()                             { return 1; }
+int ZumbeloProcessor::getCurrentProgram()                          { return 0; }
+void ZumbeloProcessor::setCurrentProgram (int)                     {}
+void ZumbeloProcessor::changeProgramName (int, const juce::String&) {}
+void ZumbeloProcessor::updateTrackProperties (const TrackProperties&) {}
 
 // Hosts publish the one program as a program list, in which every entry needs a name.
-const juce::String MultiOutSynth::getProgramName (int index)    { return index == 0 ? "Default" : juce::String(); }
+const juce::String ZumbeloProcessor::getProgramName (int index)    { return index == 0 ? "Default" : juce::String(); }
 
-juce::AudioProcessorEditor* MultiOutSynth::createEditor()
+juce::AudioProcessorEditor* ZumbeloProcessor::createEditor()
 {
-    return new NewProject2AudioProcessorEditor (*this);
+    return new ZumbeloEditor (*this);
 }
 
 // Zumbelo lets a host add stereo outputs, which stay silent; Zumbelo Multi has its nine, each of
 // which the host may switch on or off.
-bool MultiOutSynth::canAddBus (bool isInput) const
+bool ZumbeloProcessor::canAddBus (bool isInput) const
 {
     return edition == Edition::stereo && ! isInput && getBusCount (false) < maxOutputBuses;
 }
 
-bool MultiOutSynth::canRemoveBus (bool isInput) const
+bool ZumbeloProcessor::canRemoveBus (bool isInput) const
 {
     return edition == Edition::stereo && ! isInput && getBusCount (false) >= 2;
 }
 
-bool MultiOutSynth::isBusesLayoutSupported (const BusesLayout& layout) const
+bool ZumbeloProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     const auto isStereo = [] (const juce::AudioChannelSet& set) { return set == juce::AudioChannelSet::stereo(); };
     const auto isStereoOrOff = [] (const juce::AudioChannelSet& set) { return set == juce::AudioChannelSet::stereo() || set.isDisabled(); };
@@ -148,7 +148,7 @@ bool MultiOutSynth::isBusesLayoutSupported (const BusesLayout& layout) const
         && std::all_of (outputs.begin(), outputs.end(), isStereo);
 }
 
-void MultiOutSynth::processorLayoutsChanged()
+void ZumbeloProcessor::processorLayoutsChanged()
 {
     juce::uint32 enabled = 0;
 
@@ -159,7 +159,7 @@ void MultiOutSynth::processorLayoutsChanged()
     enabledOutputs.store (enabled, std::memory_order_release);
 }
 
-DrumEngine::PadChannels MultiOutSynth::padChannels (int numChannels) const noexcept
+DrumEngine::PadChannels ZumbeloProcessor::padChannels (int numChannels) const noexcept
 {
     const auto enabled = enabledOutputs.load (std::memory_order_acquire);
 
@@ -182,7 +182,7 @@ DrumEngine::PadChannels MultiOutSynth::padChannels (int numChannels) const noexc
 }
 
 //==============================================================================
-void MultiOutSynth::kits()
+void ZumbeloProcessor::kits()
 {
     const auto* kit = FactoryKit::find (kitNumber);
 
@@ -205,35 +205,35 @@ void MultiOutSynth::kits()
     loadKitArray();
 }
 
-void MultiOutSynth::setChokeGroup (int padIndex, int group)
+void ZumbeloProcessor::setChokeGroup (int padIndex, int group)
 {
     if (juce::isPositiveAndBelow (padIndex, numPads))
         engine.chokeGroup[(size_t) padIndex] = validChokeGroup (group);
 }
 
-int MultiOutSynth::kitChokeGroup (size_t padIndex) const
+int ZumbeloProcessor::kitChokeGroup (size_t padIndex) const
 {
     return loadedKit != nullptr ? loadedKit->chokeGroup ((int) padIndex) : DrumEngine::noChokeGroup;
 }
 
-int MultiOutSynth::validChokeGroup (int group)
+int ZumbeloProcessor::validChokeGroup (int group)
 {
     return juce::isPositiveAndNotGreaterThan (group, DrumEngine::numChokeGroups) ? group : DrumEngine::noChokeGroup;
 }
 
-void MultiOutSynth::loadKitArray()
+void ZumbeloProcessor::loadKitArray()
 {
     rebuildPadSounds();
     publishTexts();
 }
 
-MultiOutSynth::PanelTexts MultiOutSynth::panelTexts() const
+ZumbeloProcessor::PanelTexts ZumbeloProcessor::panelTexts() const
 {
     const juce::ScopedLock reading (textLock);
     return texts;
 }
 
-void MultiOutSynth::setKitTexts (const juce::String& name, const juce::String& machine, const juce::String& index)
+void ZumbeloProcessor::setKitTexts (const juce::String& name, const juce::String& machine, const juce::String& index)
 {
     {
         const juce::ScopedLock writing (textLock);
@@ -245,7 +245,7 @@ void MultiOutSynth::setKitTexts (const juce::String& name, const juce::String& m
     publishTexts();
 }
 
-void MultiOutSynth::showMessageText (const juce::String& text)
+void ZumbeloProcessor::showMessageText (const juce::String& text)
 {
     {
         const juce::ScopedLock writing (textLock);
@@ -255,7 +255,7 @@ void MultiOutSynth::showMessageText (const juce::String& text)
     publishTexts();
 }
 
-void MultiOutSynth::publishTexts()
+void ZumbeloProcessor::publishTexts()
 {
     {
         const juce::ScopedLock writing (textLock);
@@ -269,7 +269,7 @@ void MultiOutSynth::publishTexts()
         textsChanged.sendChangeMessage();
 }
 
-void MultiOutSynth::rebuildPadSounds()
+void ZumbeloProcessor::rebuildPadSounds()
 {
     // The kit's new layers are made first, side by side, and held here while each pad takes its
     // own from the shared ones.
@@ -290,7 +290,7 @@ void MultiOutSynth::rebuildPadSounds()
         updateReader (k);
 }
 
-void MultiOutSynth::updateReader (int padIndex)
+void ZumbeloProcessor::updateReader (int padIndex)
 {
     // May be asked from the message thread and from whichever thread restores a state:
     // one pad's rebuilds never overlap.
@@ -322,14 +322,14 @@ void MultiOutSynth::updateReader (int padIndex)
     releaseRetiredSounds();   // those no voice is playing go at once
 }
 
-void MultiOutSynth::releaseRetiredSounds()
+void ZumbeloProcessor::releaseRetiredSounds()
 {
     for (int i = retiredSounds.size(); --i >= 0;)
         if (retiredSounds.getObjectPointerUnchecked (i)->getReferenceCount() == 1)
             retiredSounds.remove (i);
 }
 
-void MultiOutSynth::changenote()
+void ZumbeloProcessor::changenote()
 {
     if (! juce::isPositiveAndBelow (selectedPad - 1, numPads) || menuNote < lowestPadNote || menuNote > highestPadNote)
         return;
@@ -343,7 +343,7 @@ void MultiOutSynth::changenote()
 }
 
 //==============================================================================
-void MultiOutSynth::prepareToPlay (double sampleRate, int samplesPerBlock)
+void ZumbeloProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     engine.prepare (sampleRate, samplesPerBlock);
     inputMidi.ensureSize (DrumEngine::reservedMidiBytes);
@@ -364,7 +364,7 @@ void MultiOutSynth::prepareToPlay (double sampleRate, int samplesPerBlock)
     waitForPadSounds();
 }
 
-void MultiOutSynth::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void ZumbeloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -395,7 +395,7 @@ juce::String padAttribute (const char* prefix, size_t pad)
 }
 }
 
-void MultiOutSynth::getStateInformation (juce::MemoryBlock& destData)
+void ZumbeloProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto xml = treeState.copyState().createXml();
 
@@ -422,7 +422,7 @@ void MultiOutSynth::getStateInformation (juce::MemoryBlock& destData)
     copyXmlToBinary (*xml, destData);
 }
 
-void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
+void ZumbeloProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = StateBlock::readDocument (data, sizeInBytes);
 

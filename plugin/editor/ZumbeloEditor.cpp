@@ -1,5 +1,5 @@
-#include "PluginEditor.h"
-#include "Main.h"
+#include "ZumbeloEditor.h"
+#include "ZumbeloProcessor.h"
 #include "kits/FactoryKits.h"
 #include "Pictures.h"
 #include "UserSettings.h"
@@ -35,7 +35,7 @@ JUCE_IMPLEMENT_SINGLETON (EmbeddedFonts)
 } // namespace
 
 //==============================================================================
-void OtherLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, int,
+void PanelLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, int,
                                          float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
                                          juce::Slider&)
 {
@@ -54,7 +54,7 @@ void OtherLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, int,
     g.drawImageTransformed (knob, toWindow.rotated (angle, size * 0.5f, size * 0.5f), false);
 }
 
-void OtherLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, int imageX, int imageY, int imageW, int imageH,
+void PanelLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, int imageX, int imageY, int imageW, int imageH,
                                         const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton& button)
 {
     // The button keeps its 1x pictures (its size and hit area come from them); only the drawing
@@ -97,12 +97,12 @@ void PanKnobLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     g.fillEllipse (juce::Rectangle<float> (lineWidth * 2.0f, lineWidth * 2.0f).withCentre (thumb));
 }
 
-const juce::Font& OtherLookAndFeel::getBeaFont()
+const juce::Font& PanelLookAndFeel::getBeaFont()
 {
     return EmbeddedFonts::getInstance()->bea;
 }
 
-const juce::Font& OtherLookAndFeel::getWackyFont()
+const juce::Font& PanelLookAndFeel::getWackyFont()
 {
     return EmbeddedFonts::getInstance()->wacky;
 }
@@ -111,12 +111,12 @@ const juce::Font& OtherLookAndFeel::getWackyFont()
 
 namespace
 {
-using Editor = NewProject2AudioProcessorEditor;
+using Editor = ZumbeloEditor;
 using Param = PluginParameters::Param;
 using R = juce::Rectangle<int>;
 
-constexpr int numPads = MultiOutSynth::numPads;
-constexpr int numTracks = MultiOutSynth::numTracks;
+constexpr int numPads = ZumbeloProcessor::numPads;
+constexpr int numTracks = ZumbeloProcessor::numTracks;
 constexpr float padVelocity = 0.2f;
 constexpr double freshVolume = 0.8;
 
@@ -126,8 +126,8 @@ juce::Font fontOf (Face face, float height)
 {
     switch (face)
     {
-        case Face::bea:   return OtherLookAndFeel::getBeaFont().withHeight (height);
-        case Face::wacky: return OtherLookAndFeel::getWackyFont().withHeight (height);
+        case Face::bea:   return PanelLookAndFeel::getBeaFont().withHeight (height);
+        case Face::wacky: return PanelLookAndFeel::getWackyFont().withHeight (height);
         case Face::plain: break;
     }
 
@@ -262,12 +262,12 @@ void PanelContent::paint (juce::Graphics& g)
     // The picture is 1000 x 162 window pixels: its bottom rows and right columns fall outside the window.
     const auto picture = pictures::background.forDensity (Picture::densityOf (g));
     const auto density = picture.getWidth() / 1000;
-    g.drawImage (picture, 0, 0, 1000, NewProject2AudioProcessorEditor::panelHeight,
-                 0, 0, 1000 * density, NewProject2AudioProcessorEditor::panelHeight * density, false);
+    g.drawImage (picture, 0, 0, 1000, ZumbeloEditor::panelHeight,
+                 0, 0, 1000 * density, ZumbeloEditor::panelHeight * density, false);
 }
 
 //==============================================================================
-NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth& p)
+ZumbeloEditor::ZumbeloEditor (ZumbeloProcessor& p)
     : AudioProcessorEditor (p),
       parameters (&p.parameters),
       drumMachine (p),
@@ -312,7 +312,7 @@ NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth&
     drumMachine.kitLibrary.scan();
 }
 
-NewProject2AudioProcessorEditor::~NewProject2AudioProcessorEditor()
+ZumbeloEditor::~ZumbeloEditor()
 {
     drumMachine.textsChanged.removeChangeListener (this);
     cancelPendingUpdate();
@@ -338,12 +338,12 @@ NewProject2AudioProcessorEditor::~NewProject2AudioProcessorEditor()
         button.removeListener (this);
 }
 
-void NewProject2AudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+void ZumbeloEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     showPanelTexts();
 }
 
-void NewProject2AudioProcessorEditor::showPanelTexts()
+void ZumbeloEditor::showPanelTexts()
 {
     const auto texts = drumMachine.panelTexts();
     kitNameLabel.setText (texts.kitName, juce::dontSendNotification);
@@ -364,13 +364,13 @@ namespace
 constexpr int noteMenuDefaultItem = 1, kitMenuHeaderItem = 1, machineMenuHeaderItem = 29;
 }
 
-juce::PopupMenu NewProject2AudioProcessorEditor::makeNoteMenu()
+juce::PopupMenu ZumbeloEditor::makeNoteMenu()
 {
     juce::PopupMenu menu;
     menu.addColouredItem (noteMenuDefaultItem, "Default", juce::Colours::orange);
 
-    for (int note = MultiOutSynth::lowestPadNote; note <= MultiOutSynth::highestPadNote; ++note)
-        menu.addItem (note - MultiOutSynth::lowestPadNote + 2, MultiOutSynth::noteName (note));
+    for (int note = ZumbeloProcessor::lowestPadNote; note <= ZumbeloProcessor::highestPadNote; ++note)
+        menu.addItem (note - ZumbeloProcessor::lowestPadNote + 2, ZumbeloProcessor::noteName (note));
 
     return menu;
 }
@@ -388,18 +388,18 @@ static juce::PopupMenu headedMenu (int headingItem, const char* heading, const N
     return menu;
 }
 
-juce::PopupMenu NewProject2AudioProcessorEditor::makeFactoryKitMenu()
+juce::PopupMenu ZumbeloEditor::makeFactoryKitMenu()
 {
     return headedMenu (kitMenuHeaderItem, "Drum Kits:", KitMenus::kitNames);
 }
 
-juce::PopupMenu NewProject2AudioProcessorEditor::makeMachineMenu()
+juce::PopupMenu ZumbeloEditor::makeMachineMenu()
 {
     return headedMenu (machineMenuHeaderItem, "Machines:", KitMenus::machineNames);
 }
 
 //==============================================================================
-void NewProject2AudioProcessorEditor::attachControls()
+void ZumbeloEditor::attachControls()
 {
     parameters->detachControls();
 
@@ -426,9 +426,9 @@ void NewProject2AudioProcessorEditor::attachControls()
         parameters->attach (Param::pan (k), panSlider[(size_t) k]);
 }
 
-void NewProject2AudioProcessorEditor::setUpLevelSlider()
+void ZumbeloEditor::setUpLevelSlider()
 {
-    levelSlider.setLookAndFeel (&otherLookAndFeel);
+    levelSlider.setLookAndFeel (&panelLookAndFeel);
     levelSlider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     levelSlider.setMouseDragSensitivity (120);
     content.addAndMakeVisible (levelSlider);
@@ -438,7 +438,7 @@ void NewProject2AudioProcessorEditor::setUpLevelSlider()
     levelSlider.addListener (this);
 }
 
-void NewProject2AudioProcessorEditor::setUpImageKeys()
+void ZumbeloEditor::setUpImageKeys()
 {
     const auto clear = juce::Colours::transparentBlack;
 
@@ -446,13 +446,13 @@ void NewProject2AudioProcessorEditor::setUpImageKeys()
     {
         const auto normal = row.normal.load(), down = row.down.load();
         row.button->setImages (true, true, true, normal, 1.0f, clear, normal, 1.0f, clear, down, 1.0f, clear, 0.0f);
-        row.button->setLookAndFeel (&otherLookAndFeel);
+        row.button->setLookAndFeel (&panelLookAndFeel);
         row.button->setClickingTogglesState (row.togglesOnClick);
         content.addAndMakeVisible (row.button);
     }
 }
 
-void NewProject2AudioProcessorEditor::setUpLabels()
+void ZumbeloEditor::setUpLabels()
 {
     for (const auto& row : labelTable (*this))
     {
@@ -467,7 +467,7 @@ void NewProject2AudioProcessorEditor::setUpLabels()
     }
 }
 
-void NewProject2AudioProcessorEditor::setUpProcessorLabels()
+void ZumbeloEditor::setUpProcessorLabels()
 {
     for (const auto& row : labelTable (*this))
     {
@@ -480,7 +480,7 @@ void NewProject2AudioProcessorEditor::setUpProcessorLabels()
     }
 }
 
-void NewProject2AudioProcessorEditor::setUpPadTriggers()
+void ZumbeloEditor::setUpPadTriggers()
 {
     auto& p = drumMachine;
 
@@ -499,7 +499,7 @@ void NewProject2AudioProcessorEditor::setUpPadTriggers()
     }
 }
 
-void NewProject2AudioProcessorEditor::setUpKnobs()
+void ZumbeloEditor::setUpKnobs()
 {
     for (size_t k = 0; k < numPads; ++k)
     {
@@ -507,7 +507,7 @@ void NewProject2AudioProcessorEditor::setUpKnobs()
         content.addAndMakeVisible (knob);
         knob.addListener (this);
         setRotary (knob);
-        knob.setRange (MultiOutSynth::minPitch, MultiOutSynth::maxPitch, 1.0);
+        knob.setRange (ZumbeloProcessor::minPitch, ZumbeloProcessor::maxPitch, 1.0);
         knob.setValue (parameters->pit[k].load(), juce::sendNotificationAsync);
         knob.setVisible (false);
     }
@@ -531,7 +531,7 @@ void NewProject2AudioProcessorEditor::setUpKnobs()
     }
 }
 
-void NewProject2AudioProcessorEditor::setUpFaders()
+void ZumbeloEditor::setUpFaders()
 {
     for (size_t k = 0; k < numPads; ++k)
     {
@@ -547,7 +547,7 @@ void NewProject2AudioProcessorEditor::setUpFaders()
     }
 }
 
-void NewProject2AudioProcessorEditor::setUpPanKnobs()
+void ZumbeloEditor::setUpPanKnobs()
 {
     for (size_t k = 0; k < numPads; ++k)
     {
@@ -572,7 +572,7 @@ void NewProject2AudioProcessorEditor::setUpPanKnobs()
     }
 }
 
-void NewProject2AudioProcessorEditor::setUpNumberLabels()
+void ZumbeloEditor::setUpNumberLabels()
 {
     for (auto* row : { &pitchNumberLabel, &mixerNumberLabel })
     {
@@ -596,7 +596,7 @@ void NewProject2AudioProcessorEditor::setUpNumberLabels()
     }
 }
 
-void NewProject2AudioProcessorEditor::setUpFxButtons()
+void ZumbeloEditor::setUpFxButtons()
 {
     for (size_t i = 0; i < numTracks; ++i)
     {
@@ -613,7 +613,7 @@ void NewProject2AudioProcessorEditor::setUpFxButtons()
     }
 }
 
-void NewProject2AudioProcessorEditor::setUpNoteButtons()
+void ZumbeloEditor::setUpNoteButtons()
 {
     for (size_t k = 0; k < numPads; ++k)
     {
@@ -625,7 +625,7 @@ void NewProject2AudioProcessorEditor::setUpNoteButtons()
     }
 }
 
-void NewProject2AudioProcessorEditor::hideAtOpen()
+void ZumbeloEditor::hideAtOpen()
 {
     for (auto* c : std::initializer_list<juce::Component*> { &reverbSlider, &highpassSlider, &lowpassSlider, &amountLabel,
                                                              &tracksLabel, &highpassLabel, &lowpassLabel,
@@ -643,12 +643,12 @@ void NewProject2AudioProcessorEditor::hideAtOpen()
 //==============================================================================
 // Scaling: the content keeps its 100 % layout; the window's size and the content's transform follow the step.
 
-juce::Point<int> NewProject2AudioProcessorEditor::getBaseSize() const
+juce::Point<int> ZumbeloEditor::getBaseSize() const
 {
     return { panelWidth, keyboardStripOpen ? keyboardWindowHeight : panelHeight };
 }
 
-void NewProject2AudioProcessorEditor::applyScale (int percent)
+void ZumbeloEditor::applyScale (int percent)
 {
     scalePercent = percent;
     content.setTransform (juce::AffineTransform::scale ((float) percent / 100.0f));
@@ -658,20 +658,20 @@ void NewProject2AudioProcessorEditor::applyScale (int percent)
     setSize (size.x, size.y);
 }
 
-void NewProject2AudioProcessorEditor::setScalePercent (int percent)
+void ZumbeloEditor::setScalePercent (int percent)
 {
     const auto step = UserSettings::nearestStep (percent);
     applyScale (step);
     UserSettings::saveScale (step);
 }
 
-void NewProject2AudioProcessorEditor::showKeyboardStrip (bool open)
+void ZumbeloEditor::showKeyboardStrip (bool open)
 {
     keyboardStripOpen = open;
     applyScale (scalePercent);
 }
 
-void NewProject2AudioProcessorEditor::resized()
+void ZumbeloEditor::resized()
 {
     const auto base = getBaseSize();
     content.setBounds (0, 0, base.x, base.y);
@@ -691,7 +691,7 @@ void NewProject2AudioProcessorEditor::resized()
     }
 }
 
-void NewProject2AudioProcessorEditor::handleAsyncUpdate()
+void ZumbeloEditor::handleAsyncUpdate()
 {
     const auto base = getBaseSize();
 
@@ -699,7 +699,7 @@ void NewProject2AudioProcessorEditor::handleAsyncUpdate()
         setScalePercent (scale_steps::nearestStepToSize (base, { getWidth(), getHeight() }));
 }
 
-void NewProject2AudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+void ZumbeloEditor::mouseDown (const juce::MouseEvent& e)
 {
     // A right-click on the panel itself or on a caption; the controls keep their own clicks.
     const auto onBackground = e.eventComponent == &content || dynamic_cast<juce::Label*> (e.eventComponent) != nullptr;
@@ -708,7 +708,7 @@ void NewProject2AudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
         openScaleMenu();
 }
 
-juce::PopupMenu NewProject2AudioProcessorEditor::makeScaleMenu() const
+juce::PopupMenu ZumbeloEditor::makeScaleMenu() const
 {
     juce::PopupMenu menu;
 
@@ -718,13 +718,13 @@ juce::PopupMenu NewProject2AudioProcessorEditor::makeScaleMenu() const
     return menu;
 }
 
-void NewProject2AudioProcessorEditor::openScaleMenu()
+void ZumbeloEditor::openScaleMenu()
 {
     auto menu = makeScaleMenu();
     showMenu (menu, [] (Editor& e, int result) { e.scaleMenuChosen (result); });
 }
 
-void NewProject2AudioProcessorEditor::scaleMenuChosen (int result)
+void ZumbeloEditor::scaleMenuChosen (int result)
 {
     const auto& steps = UserSettings::scaleSteps;
 
@@ -733,7 +733,7 @@ void NewProject2AudioProcessorEditor::scaleMenuChosen (int result)
 }
 
 //==============================================================================
-void NewProject2AudioProcessorEditor::layOutPanel()
+void ZumbeloEditor::layOutPanel()
 {
     // Fixed places at 100 %: the keyboard strip grows the window, not the panel.
     for (const auto& row : labelTable (*this))
@@ -769,7 +769,7 @@ void NewProject2AudioProcessorEditor::layOutPanel()
 //==============================================================================
 // Display pages: each is a set of components shown after clearDisplay has hidden them all.
 
-std::vector<juce::Component*> NewProject2AudioProcessorEditor::componentsOf (Page page)
+std::vector<juce::Component*> ZumbeloEditor::componentsOf (Page page)
 {
     std::vector<juce::Component*> list;
     const auto add = [&list] (auto& family) { for (auto& c : family) list.push_back (&c); };
@@ -789,13 +789,13 @@ std::vector<juce::Component*> NewProject2AudioProcessorEditor::componentsOf (Pag
     return list;
 }
 
-void NewProject2AudioProcessorEditor::show (Page page)
+void ZumbeloEditor::show (Page page)
 {
     for (auto* c : componentsOf (page))
         c->setVisible (true);
 }
 
-void NewProject2AudioProcessorEditor::clearDisplay()
+void ZumbeloEditor::clearDisplay()
 {
     for (auto page : { Page::pads, Page::pitch })
         for (auto* c : componentsOf (page))
@@ -816,31 +816,31 @@ void NewProject2AudioProcessorEditor::clearDisplay()
     amountLabel.setVisible (false);
 }
 
-void NewProject2AudioProcessorEditor::grabKeyboardFocusForKeys()
+void ZumbeloEditor::grabKeyboardFocusForKeys()
 {
     // Only a window on the screen can take the focus; off screen there is nothing to do.
     if (keyboard.isShowing())
         keyboard.grabKeyboardFocus();
 }
 
-void NewProject2AudioProcessorEditor::markSection (juce::Label& label)
+void ZumbeloEditor::markSection (juce::Label& label)
 {
     setTextColour (label, white);
 }
 
-void NewProject2AudioProcessorEditor::flip (juce::Component& hide, juce::Component& show)
+void ZumbeloEditor::flip (juce::Component& hide, juce::Component& show)
 {
     hide.setVisible (false);
     show.setVisible (true);
 }
 
-void NewProject2AudioProcessorEditor::resetModeLeds()
+void ZumbeloEditor::resetModeLeds()
 {
     flip (padsOnLed, padsOffLed);
     flip (keymapOnLed, keymapOffLed);
 }
 
-void NewProject2AudioProcessorEditor::initMix()
+void ZumbeloEditor::initMix()
 {
     // The attachments and sliderValueChanged hear of the new volumes from the message loop.
     for (auto& fader : volumeSlider)
@@ -858,7 +858,7 @@ void NewProject2AudioProcessorEditor::initMix()
 //==============================================================================
 // Kits and menus.
 
-void NewProject2AudioProcessorEditor::showKitChange (int previousKit)
+void ZumbeloEditor::showKitChange (int previousKit)
 {
     clearDisplay();
     markSection (displayLabel);
@@ -871,7 +871,7 @@ void NewProject2AudioProcessorEditor::showKitChange (int previousKit)
         initMix();
 }
 
-void NewProject2AudioProcessorEditor::showMenu (juce::PopupMenu& menu, std::function<void (Editor&, int)> chosen)
+void ZumbeloEditor::showMenu (juce::PopupMenu& menu, std::function<void (Editor&, int)> chosen)
 {
     // The choice arrives later, on the message thread; by then the window may have closed.
     // The menu takes the panel's scale (and a host's) from its target; it opens at the mouse as before.
@@ -883,13 +883,13 @@ void NewProject2AudioProcessorEditor::showMenu (juce::PopupMenu& menu, std::func
                         });
 }
 
-void NewProject2AudioProcessorEditor::openKitMenu()
+void ZumbeloEditor::openKitMenu()
 {
     auto menu = makeKitMenu();
     showMenu (menu, [] (Editor& e, int result) { e.kitMenuChosen (result); });
 }
 
-juce::PopupMenu NewProject2AudioProcessorEditor::makeKitMenu()
+juce::PopupMenu ZumbeloEditor::makeKitMenu()
 {
     auto menu = kitMenu;   // the factory kits; the library's are added below
     listedKits = drumMachine.kitLibrary.entries();
@@ -913,7 +913,7 @@ juce::PopupMenu NewProject2AudioProcessorEditor::makeKitMenu()
     return menu;
 }
 
-void NewProject2AudioProcessorEditor::askForKitName()
+void ZumbeloEditor::askForKitName()
 {
     auto* window = new juce::AlertWindow ("Save kit", "The kit's name:", juce::MessageBoxIconType::NoIcon, this);
     window->addTextEditor ("name", kitNameLabel.getText());
@@ -928,7 +928,7 @@ void NewProject2AudioProcessorEditor::askForKitName()
         }), true);
 }
 
-void NewProject2AudioProcessorEditor::kitMenuChosen (int result)
+void ZumbeloEditor::kitMenuChosen (int result)
 {
     if (result == saveKitItem)
     {
@@ -944,7 +944,7 @@ void NewProject2AudioProcessorEditor::kitMenuChosen (int result)
     }
 
     // Dismissing the menu, or choosing its "Drum Kits:" header, is no choice of kit.
-    if (result < MultiOutSynth::firstKit || result > MultiOutSynth::lastKit)
+    if (result < ZumbeloProcessor::firstKit || result > ZumbeloProcessor::lastKit)
         return;
 
     const auto previousKit = drumMachine.kitNumber;
@@ -953,20 +953,20 @@ void NewProject2AudioProcessorEditor::kitMenuChosen (int result)
     showKitChange (previousKit);
 }
 
-void NewProject2AudioProcessorEditor::openMachineMenu()
+void ZumbeloEditor::openMachineMenu()
 {
     showMenu (machineMenu, [] (Editor& e, int result) { e.machineMenuChosen (result); });
 }
 
-void NewProject2AudioProcessorEditor::machineMenuChosen (int result)
+void ZumbeloEditor::machineMenuChosen (int result)
 {
     const auto machine = result - 2;   // items 2 to 5; 0 is dismissed, 29 the "Machines:" header
 
-    if (! juce::isPositiveAndBelow (machine, (int) MultiOutSynth::machineFirstKit.size()))
+    if (! juce::isPositiveAndBelow (machine, (int) ZumbeloProcessor::machineFirstKit.size()))
         return;
 
     const auto previousKit = drumMachine.kitNumber;
-    drumMachine.chooseFactoryKit (MultiOutSynth::machineFirstKit[(size_t) machine]);
+    drumMachine.chooseFactoryKit (ZumbeloProcessor::machineFirstKit[(size_t) machine]);
     drumMachine.confirmedKitNumber = drumMachine.kitNumber;
 
     clearDisplay();
@@ -978,7 +978,7 @@ void NewProject2AudioProcessorEditor::machineMenuChosen (int result)
         initMix();
 }
 
-void NewProject2AudioProcessorEditor::openNoteMenu (int padNumber)
+void ZumbeloEditor::openNoteMenu (int padNumber)
 {
     drumMachine.selectedPad = padNumber;
 
@@ -1014,7 +1014,7 @@ void NewProject2AudioProcessorEditor::openNoteMenu (int padNumber)
     showMenu (menu, [padNumber] (Editor& e, int result) { e.noteMenuChosen (padNumber, result); });
 }
 
-void NewProject2AudioProcessorEditor::noteMenuChosen (int padNumber, int result)
+void ZumbeloEditor::noteMenuChosen (int padNumber, int result)
 {
     constexpr int defaultItem = 1, firstNoteItem = 2, lastNoteItem = 49, noteOfItem = 34;
 
@@ -1038,7 +1038,7 @@ void NewProject2AudioProcessorEditor::noteMenuChosen (int padNumber, int result)
         return drumMachine.choosePadInstrument (padNumber - 1, instruments[result - firstInstrumentItem]);
 
     if (result == defaultItem)
-        drumMachine.menuNote = MultiOutSynth::defaultPadNote[(size_t) (padNumber - 1)];
+        drumMachine.menuNote = ZumbeloProcessor::defaultPadNote[(size_t) (padNumber - 1)];
     else if (result >= firstNoteItem && result <= lastNoteItem)
         drumMachine.menuNote = result + noteOfItem;
     else
@@ -1048,7 +1048,7 @@ void NewProject2AudioProcessorEditor::noteMenuChosen (int padNumber, int result)
     drumMachine.changenote();
 }
 
-void NewProject2AudioProcessorEditor::chooseSampleFor (int padNumber)
+void ZumbeloEditor::chooseSampleFor (int padNumber)
 {
     // Asynchronous: the host's message loop keeps running while the dialog is open.
     sampleChooser = std::make_unique<juce::FileChooser> ("Load a sample onto pad " + juce::String (padNumber), juce::File(),
@@ -1064,18 +1064,18 @@ void NewProject2AudioProcessorEditor::chooseSampleFor (int padNumber)
 //==============================================================================
 // Files dropped from a file manager.
 
-bool NewProject2AudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray&)
+bool ZumbeloEditor::isInterestedInFileDrag (const juce::StringArray&)
 {
     return true;
 }
 
-void NewProject2AudioProcessorEditor::filesDropped (const juce::StringArray& files, int x, int y)
+void ZumbeloEditor::filesDropped (const juce::StringArray& files, int x, int y)
 {
     if (const auto pad = padAt ({ x, y }); pad >= 0)
         drumMachine.loadPadSamples (pad, files);
 }
 
-int NewProject2AudioProcessorEditor::padAt (juce::Point<int> windowPoint) const
+int ZumbeloEditor::padAt (juce::Point<int> windowPoint) const
 {
     const auto point = content.getLocalPoint (this, windowPoint);
 
@@ -1090,7 +1090,7 @@ int NewProject2AudioProcessorEditor::padAt (juce::Point<int> windowPoint) const
 //==============================================================================
 // What the keys do when clicked.
 
-void NewProject2AudioProcessorEditor::installClickActions()
+void ZumbeloEditor::installClickActions()
 {
     const std::pair<juce::Button*, std::function<void()>> actions[] {
         { &machineMenuButton, [this] { openMachineMenu(); } },
@@ -1130,15 +1130,15 @@ void NewProject2AudioProcessorEditor::installClickActions()
         button->onClick = action;
 }
 
-void NewProject2AudioProcessorEditor::stepKit (int step)
+void ZumbeloEditor::stepKit (int step)
 {
     const auto previousKit = drumMachine.kitNumber;
-    drumMachine.chooseFactoryKit (juce::jlimit (MultiOutSynth::firstKit, MultiOutSynth::lastKit, previousKit + step));
+    drumMachine.chooseFactoryKit (juce::jlimit (ZumbeloProcessor::firstKit, ZumbeloProcessor::lastKit, previousKit + step));
     drumMachine.confirmedKitNumber = drumMachine.kitNumber;
     showKitChange (previousKit);
 }
 
-void NewProject2AudioProcessorEditor::showMixerPage()
+void ZumbeloEditor::showMixerPage()
 {
     // The key goes round its two views: the faders first, the pans on a second click.
     const auto showPans = volumeSlider.front().isVisible();
@@ -1157,7 +1157,7 @@ void NewProject2AudioProcessorEditor::showMixerPage()
     resetModeLeds();
 }
 
-void NewProject2AudioProcessorEditor::switchEffectKit (bool on)
+void ZumbeloEditor::switchEffectKit (bool on)
 {
     // The effect kit is a visit: the kit the user chose stays confirmed, and the mix is left alone.
     if (on)
@@ -1165,7 +1165,7 @@ void NewProject2AudioProcessorEditor::switchEffectKit (bool on)
     else
         flip (drfxOnLed, drfxOffLed);
 
-    drumMachine.kitNumber = on ? MultiOutSynth::effectKit : drumMachine.confirmedKitNumber;
+    drumMachine.kitNumber = on ? ZumbeloProcessor::effectKit : drumMachine.confirmedKitNumber;
     drumMachine.kits();
 
     clearDisplay();
@@ -1180,7 +1180,7 @@ void NewProject2AudioProcessorEditor::switchEffectKit (bool on)
 //==============================================================================
 // The controls also write the mirrors themselves, so that the audio thread sees a change at once.
 
-void NewProject2AudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
+void ZumbeloEditor::sliderValueChanged (juce::Slider* slider)
 {
     for (size_t k = 0; k < numPads; ++k)
         parameters->vol[k] = (float) volumeSlider[k].getValue();
@@ -1198,7 +1198,7 @@ void NewProject2AudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
         parameters->rev = (float) reverbSlider.getValue();
 }
 
-void NewProject2AudioProcessorEditor::buttonClicked (juce::Button* button)
+void ZumbeloEditor::buttonClicked (juce::Button* button)
 {
     for (size_t i = 0; i < numTracks; ++i)
         if (button == &fxButton[i])

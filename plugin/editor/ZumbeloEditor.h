@@ -19,11 +19,11 @@
     Only the master-level knob and the bitmap keys use this look-and-feel; every other control
     keeps JUCE's stock LookAndFeel_V4. The fonts are shared by every label that uses them.
 */
-class OtherLookAndFeel : public juce::LookAndFeel_V4
+class PanelLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
-    OtherLookAndFeel() = default;
-    ~OtherLookAndFeel() override = default;
+    PanelLookAndFeel() = default;
+    ~PanelLookAndFeel() override = default;
 
     /** Draws the knob overlay picture turned to the value's angle about its centre (31, 31).
 
@@ -48,7 +48,7 @@ public:
     static const juce::Font& getWackyFont();
 
 private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OtherLookAndFeel)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelLookAndFeel)
 };
 
 /** The pan knobs: JUCE's stock knob, but the arc grows from the top, where the pad is centred,
@@ -61,7 +61,7 @@ public:
                            juce::Slider&) override;
 };
 
-class MultiOutSynth;
+class ZumbeloProcessor;
 class PluginParameters;
 
 //==============================================================================
@@ -88,12 +88,12 @@ public:
 
     The display's pages and the positions of the four two-state switches are nothing but the
     visibility of components; the kit lives in the drumMachine. The window's labels and pad
-    buttons show the processor's texts (MultiOutSynth::panelTexts), read again whenever the
+    buttons show the processor's texts (ZumbeloProcessor::panelTexts), read again whenever the
     processor says they changed.
 
     Everything here runs on the message thread.
 */
-class NewProject2AudioProcessorEditor : public juce::AudioProcessorEditor,
+class ZumbeloEditor : public juce::AudioProcessorEditor,
                                         public juce::FileDragAndDropTarget,
                                         private juce::Button::Listener,
                                         private juce::Slider::Listener,
@@ -103,8 +103,8 @@ class NewProject2AudioProcessorEditor : public juce::AudioProcessorEditor,
 public:
     static constexpr int panelWidth = 997, panelHeight = 159, keyboardWindowHeight = 230;
 
-    explicit NewProject2AudioProcessorEditor (MultiOutSynth&);
-    ~NewProject2AudioProcessorEditor() override;
+    explicit ZumbeloEditor (ZumbeloProcessor&);
+    ~ZumbeloEditor() override;
 
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -164,7 +164,7 @@ public:
 
     //==============================================================================
     // The components, in the order they are constructed.
-    OtherLookAndFeel otherLookAndFeel;
+    PanelLookAndFeel panelLookAndFeel;
     PanKnobLook panKnobLook;
     PanelContent content;
     ScaleStepConstrainer scaleConstrainer;
@@ -176,7 +176,7 @@ public:
     std::array<juce::Slider, 8> pitchSlider;
     juce::Slider highpassSlider, lowpassSlider, reverbSlider;
 
-    MultiOutSynth& drumMachine;   // the processor: AudioProcessorEditor::processor, with its own type
+    ZumbeloProcessor& drumMachine;   // the processor: AudioProcessorEditor::processor, with its own type
 
     juce::Label highpassLabel, lowpassLabel, amountLabel, drumCaptionLabel, machineCaptionLabel,
                 mixerLabel, displayLabel, kitsLabel, reverbPageLabel, filterLabel, pitchLabel, tracksLabel,
@@ -255,7 +255,7 @@ private:
 
     // Click actions.
     void stepKit (int step);
-    void showMenu (juce::PopupMenu&, std::function<void (NewProject2AudioProcessorEditor&, int)> chosen);
+    void showMenu (juce::PopupMenu&, std::function<void (ZumbeloEditor&, int)> chosen);
     void openKitMenu();
     void openMachineMenu();
     void openNoteMenu (int padNumber);
@@ -267,5 +267,5 @@ private:
     void showMixerPage();
     void switchEffectKit (bool on);
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewProject2AudioProcessorEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZumbeloEditor)
 };

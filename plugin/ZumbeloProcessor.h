@@ -22,7 +22,7 @@ struct FactoryKit;
     (panelTexts()), and the window hears of every change through textsChanged, so that a state
     restored on any thread touches nothing on screen.
 */
-class MultiOutSynth : public juce::AudioProcessor
+class ZumbeloProcessor : public juce::AudioProcessor
 {
 public:
     static constexpr int numPads = PluginParameters::numPads;
@@ -34,8 +34,8 @@ public:
 
     enum class Edition { stereo, multiOutput };
 
-    explicit MultiOutSynth (Edition = Edition::stereo);
-    ~MultiOutSynth() override;
+    explicit ZumbeloProcessor (Edition = Edition::stereo);
+    ~ZumbeloProcessor() override;
 
     const Edition edition;
 
@@ -264,9 +264,9 @@ private:
 
     struct LoadedSoundsUpdater : juce::AsyncUpdater
     {
-        explicit LoadedSoundsUpdater (MultiOutSynth& s) : synth (s) {}
+        explicit LoadedSoundsUpdater (ZumbeloProcessor& s) : synth (s) {}
         void handleAsyncUpdate() override   { synth.showLoadedSounds(); }
-        MultiOutSynth& synth;
+        ZumbeloProcessor& synth;
     } loadedSoundsUpdater { *this };
 
     /** Readies a track's reverb memory as soon as a switch lets its reverb play (see
@@ -287,5 +287,5 @@ private:
 
     PadLoader loader { [this] (PadLoader::Result&& result) { padSoundLoaded (std::move (result)); } };
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiOutSynth)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZumbeloProcessor)
 };
