@@ -406,7 +406,7 @@ void ZumbeloProcessor::showLoadedSounds()
     publishTexts();
 }
 
-void ZumbeloProcessor::showLibraryKitLabels()
+void ZumbeloProcessor::showLibraryKitTexts()
 {
     const juce::ScopedLock rebuilding (rebuildLock);
     auto libraryKind = PadSource::Kind::kit;

@@ -201,7 +201,7 @@ void ZumbeloProcessor::kits()
         if (padSourceOf ((int) k).isKit())
             engine.chokeGroup[k] = kit->chokeGroup ((int) k);
 
-    showLibraryKitLabels();   // pads with sounds of their own keep their names
+    showLibraryKitTexts();   // pads with sounds of their own keep their names
     loadKitArray();
 }
 
@@ -446,7 +446,7 @@ void ZumbeloProcessor::setStateInformation (const void* data, int sizeInBytes)
         }
 
         kitNumber = StateBlock::readInteger (xml->getStringAttribute ("reskit"));
-        setKitTexts (xml->getStringAttribute ("disKit"), panelTexts().machine, panelTexts().kitIndex);
+        setKitName (xml->getStringAttribute ("disKit"));
 
         treeState.replaceState (restored);
         readPadSources (*xml);

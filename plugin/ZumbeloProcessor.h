@@ -81,7 +81,7 @@ public:
         menu leaves everything as it is. */
     void kits();
 
-    /** Rebuilds all eight pad sounds and refreshes the pad name buttons. */
+    /** Rebuilds all eight pad sounds and publishes the pads' names (textsChanged). */
     void loadKitArray();
 
     /** Rebuilds one pad's sound from the loaded kit, at the engine's rate, on its chosen note. */
@@ -220,7 +220,7 @@ private:
     void writePadSources (juce::XmlElement&) const;
     void readPadSources (const juce::XmlElement&);
     void loadRequestedKit (const juce::XmlElement&);
-    void showLibraryKitLabels();
+    void showLibraryKitTexts();
     bool updateSourcePad (size_t pad);
     void rebuildPadSounds();
     void releaseRetiredSounds();
