@@ -21,11 +21,11 @@ void kitChange (benchmark::State& state)
     {
         // From another kit each time: the same kit again only copies what the pads hold.
         state.PauseTiming();
-        synth.kitNumber = otherKit;
+        synth.kit.number = otherKit;
         synth.kits();
         state.ResumeTiming();
 
-        synth.kitNumber = kit;
+        synth.kit.number = kit;
         synth.kits();
     }
 

@@ -35,7 +35,7 @@ void sampleOnAPad (benchmark::State& state)
 
     synth.showLoadedSounds();
 
-    if (synth.padName[1] != "tone")
+    if (synth.kit.pads[1].name != "tone")
         state.SkipWithError ("the file did not load");
 
     state.SetLabel (juce::String (format.seconds, 0).toStdString() + " s stereo 44.1 kHz 16-bit " + format.extension);

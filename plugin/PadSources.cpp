@@ -1,5 +1,5 @@
 // The processor's pads with sounds of their own: samples loaded or dropped onto pads, user kits
-// and Hydrogen kits, how they are saved with a project and restored. Choices are made on the
+// and Hydrogen kits, and restoring those a project names. Choices are made on the
 // message thread; the pad loader's thread reads and decodes the files and installs the finished
 // sound under rebuildLock, with the same pointer swap a kit change uses; the message thread then
 // shows the result and frees what was replaced.
@@ -8,36 +8,12 @@
 #include "kits/FactoryKits.h"
 #include "kits/HydrogenKit.h"
 #include "kits/UserKits.h"
-#include "state/StateBlock.h"
-
-#include <charconv>
 
 namespace
 {
-constexpr int maxReferenceLength = 4096;   // a longer path or name in a state is no reference
-
-juce::String padAttribute (const char* prefix, size_t pad)
-{
-    return prefix + juce::String (pad);
-}
-
 juce::String missingName (const juce::String& name)
 {
     return "?" + name;
-}
-
-std::optional<juce::uint64> readUnsigned (const juce::String& text, int base)
-{
-    const auto* first = text.toRawUTF8();
-    const auto* last = first + text.getNumBytesAsUTF8();
-    juce::uint64 value = 0;
-    const auto [end, error] = std::from_chars (first, last, value, base);
-    return first != last && end == last && error == std::errc() ? std::optional<juce::uint64> (value) : std::nullopt;
-}
-
-juce::String hexOf (juce::uint64 value)
-{
-    return juce::String::toHexString ((juce::int64) value).paddedLeft ('0', 16);
 }
 
 /** The audio files a drop names, in order, up to wanted: a file whose name says it is audio,
@@ -77,10 +53,10 @@ void ZumbeloProcessor::chooseFactoryKit (int number)
         for (size_t k = 0; k < numPads; ++k)
             clearPadSource (k);
 
-        libraryKitName.clear();
+        kit.libraryName.clear();
     }
 
-    kitNumber = number;
+    kit.number = number;
     kits();
 }
 
@@ -91,22 +67,22 @@ void ZumbeloProcessor::loadPadSample (int padIndex, const juce::File& file)
 
     const auto k = (size_t) padIndex;
     const juce::ScopedLock rebuilding (rebuildLock);
-    ++padGeneration[k];
+    ++builds[k].generation;
     showMessage (soundsRate > 0.0 ? "Loading " + file.getFileName() + "..." : juce::String());
 
     if (soundsRate <= 0.0)
     {
         // Nothing can sound before the host names its rate: the file is taken as it is, and
         // read when the rate comes.
-        padSource[k] = PadSource::ofFile (file);
-        padMissing[k] = false;
-        sourceRate[k] = 0.0;
-        padName[k] = padSource[k].name;
+        kit.pads[k].source = PadSource::ofFile (file);
+        kit.pads[k].missing = false;
+        builds[k].sourceRate = 0.0;
+        kit.pads[k].name = kit.pads[k].source.name;
         publishTexts();
         return;
     }
 
-    loader.request ({ padIndex, padGeneration[k], PadSource::ofFile (file), soundsRate, true });
+    loader.request ({ padIndex, builds[k].generation, PadSource::ofFile (file), soundsRate, true });
 }
 
 void ZumbeloProcessor::loadPadSamples (int padIndex, const juce::StringArray& paths)
@@ -135,7 +111,7 @@ void ZumbeloProcessor::resetPadToKit (int padIndex)
         clearPadSource (k);
     }
 
-    padName[k] = loadedKit->padNames[k];
+    kit.pads[k].name = loadedKit->padNames[k];
     publishTexts();
     updateReader (padIndex);
 }
@@ -151,12 +127,12 @@ void ZumbeloProcessor::choosePadInstrument (int padIndex, const juce::String& in
     if (source.kind != PadSource::Kind::hydrogen || ! juce::File::isAbsolutePath (source.location))
         return;
 
-    const auto kit = HydrogenKit::read (juce::File (source.location));
-    const auto* instrument = kit.findInstrument (instrumentName);
+    const auto hydrogenKit = HydrogenKit::read (juce::File (source.location));
+    const auto* instrument = hydrogenKit.findInstrument (instrumentName);
 
     if (instrument == nullptr)
     {
-        showMessage (kit.error.isNotEmpty() ? kit.name + ": " + kit.error : instrumentName + " is not in the kit");
+        showMessage (hydrogenKit.error.isNotEmpty() ? hydrogenKit.name + ": " + hydrogenKit.error : instrumentName + " is not in the kit");
         return;
     }
 
@@ -165,13 +141,13 @@ void ZumbeloProcessor::choosePadInstrument (int padIndex, const juce::String& in
     chosen.fingerprint.reset();
 
     const juce::ScopedLock rebuilding (rebuildLock);
-    padSource[k] = chosen;
-    padMissing[k] = false;
-    sourceRate[k] = 0.0;
-    padName[k] = chosen.name;
+    kit.pads[k].source = chosen;
+    kit.pads[k].missing = false;
+    builds[k].sourceRate = 0.0;
+    kit.pads[k].name = chosen.name;
     publishTexts();
-    engine.chokeGroup[k] = kit.chokeGroupOf (*instrument);
-    ++padGeneration[k];
+    setChokeGroup ((int) k, hydrogenKit.chokeGroupOf (*instrument));
+    ++builds[k].generation;
     requestPadSound (k, false);
 }
 
@@ -195,28 +171,28 @@ void ZumbeloProcessor::loadLibraryKit (const KitLibrary::Entry& entry)
 
     if (entry.kind == PadSource::Kind::hydrogen)
     {
-        const auto kit = HydrogenKit::read (entry.folder);
-        error = kit.error;
-        const auto chosen = kit.padInstruments();
+        const auto hydrogenKit = HydrogenKit::read (entry.folder);
+        error = hydrogenKit.error;
+        const auto chosen = hydrogenKit.padInstruments();
 
         for (size_t k = 0; k < numPads && error.isEmpty(); ++k)
         {
             if (chosen[k] < 0)
                 continue;
 
-            const auto& instrument = kit.instruments[(size_t) chosen[k]];
+            const auto& instrument = hydrogenKit.instruments[(size_t) chosen[k]];
             sources[k] = { PadSource::Kind::hydrogen, entry.folder.getFullPathName(), instrument.name, instrument.name, {} };
-            groups[k] = kit.chokeGroupOf (instrument);
+            groups[k] = hydrogenKit.chokeGroupOf (instrument);
         }
     }
     else
     {
-        const auto kit = UserKits::read (entry.folder);
-        error = kit.error;
+        const auto userKit = UserKits::read (entry.folder);
+        error = userKit.error;
 
         for (size_t k = 0; k < numPads && error.isEmpty(); ++k)
         {
-            const auto& pad = kit.pads[k];
+            const auto& pad = userKit.pads[k];
 
             if (pad.layers.empty())
                 continue;
@@ -225,8 +201,8 @@ void ZumbeloProcessor::loadLibraryKit (const KitLibrary::Entry& entry)
             groups[k] = pad.chokeGroup;
 
             // A user kit brings its pads' notes, pitches and volumes.
-            padNoteSetting[k] = pad.note >= lowestPadNote ? pad.note : defaultPadNote[k];
-            padNoteName[k] = noteNames[(size_t) (padNoteSetting[k] - lowestPadNote)];
+            kit.pads[k].note = pad.note >= lowestPadNote ? pad.note : defaultPadNote[k];
+            kit.pads[k].noteName = noteNames[(size_t) (kit.pads[k].note - lowestPadNote)];
 
             for (const auto& [index, value] : { std::pair { PluginParameters::Param::pitch ((int) k), (float) pad.pitch },
                                                 std::pair { PluginParameters::Param::vol ((int) k), pad.volume } })
@@ -247,10 +223,10 @@ void ZumbeloProcessor::loadLibraryKit (const KitLibrary::Entry& entry)
         for (size_t k = 0; k < numPads; ++k)
         {
             clearPadSource (k);
-            padSource[k] = sources[k];
+            kit.pads[k].source = sources[k];
         }
 
-        libraryKitName = entry.name;
+        kit.libraryName = entry.name;
     }
 
     showMessage ({});
@@ -258,7 +234,7 @@ void ZumbeloProcessor::loadLibraryKit (const KitLibrary::Entry& entry)
 
     // The kit's groups, after kits() gave every pad its factory kit's.
     for (size_t k = 0; k < numPads; ++k)
-        engine.chokeGroup[k] = groups[k];
+        setChokeGroup ((int) k, groups[k]);
 }
 
 juce::Result ZumbeloProcessor::saveUserKit (const juce::String& name)
@@ -271,14 +247,14 @@ juce::Result ZumbeloProcessor::saveUserKit (const juce::String& name)
         for (size_t k = 0; k < numPads; ++k)
         {
             auto& pad = pads[k];
-            pad.settings.name = padSource[k].isKit() ? padName[k] : padSource[k].name;
-            pad.settings.note = padNoteSetting[k];
+            pad.settings.name = kit.pads[k].source.isKit() ? kit.pads[k].name : kit.pads[k].source.name;
+            pad.settings.note = kit.pads[k].note;
             pad.settings.pitch = parameters.pit[k].load();
             pad.settings.volume = parameters.vol[k].load();
-            pad.settings.chokeGroup = engine.chokeGroup[k].load();
+            pad.settings.chokeGroup = kit.pads[k].chokeGroup;
 
-            if (padSource[k].kind == PadSource::Kind::file && ! padMissing[k])
-                pad.original = juce::File::createFileWithoutCheckingPath (padSource[k].location);
+            if (kit.pads[k].source.kind == PadSource::Kind::file && ! kit.pads[k].missing)
+                pad.original = juce::File::createFileWithoutCheckingPath (kit.pads[k].source.location);
             else if (const auto* sound = engine.synth[k].getPadSound())
                 pad.layers = sound->getLayers();
         }
@@ -293,7 +269,7 @@ juce::Result ZumbeloProcessor::saveUserKit (const juce::String& name)
 PadSource ZumbeloProcessor::padSourceOf (int padIndex) const
 {
     const juce::ScopedLock rebuilding (rebuildLock);
-    return juce::isPositiveAndBelow (padIndex, numPads) ? padSource[(size_t) padIndex] : PadSource();
+    return juce::isPositiveAndBelow (padIndex, numPads) ? kit.pads[(size_t) padIndex].source : PadSource();
 }
 
 bool ZumbeloProcessor::waitForPadSounds (int timeoutMilliseconds)
@@ -306,21 +282,21 @@ bool ZumbeloProcessor::waitForPadSounds (int timeoutMilliseconds)
 
 void ZumbeloProcessor::clearPadSource (size_t k)
 {
-    if (! padSource[k].isKit())
-        builtFrom[k] = {};   // what the pad holds is no kit's sound
+    if (! kit.pads[k].source.isKit())
+        builds[k].builtFrom = {};   // what the pad holds is no kit's sound
 
-    padSource[k] = {};
-    padMissing[k] = false;
-    sourceRate[k] = 0.0;
-    ++padGeneration[k];
+    kit.pads[k].source = {};
+    kit.pads[k].missing = false;
+    builds[k].sourceRate = 0.0;
+    ++builds[k].generation;
 }
 
 bool ZumbeloProcessor::updateSourcePad (size_t k)
 {
-    if (padSource[k].isKit())
+    if (kit.pads[k].source.isKit())
         return false;
 
-    if (soundsRate > 0.0 && sourceRate[k] != soundsRate)
+    if (soundsRate > 0.0 && builds[k].sourceRate != soundsRate)
         requestPadSound (k, false);
 
     return true;
@@ -329,14 +305,14 @@ bool ZumbeloProcessor::updateSourcePad (size_t k)
 void ZumbeloProcessor::requestPadSound (size_t k, bool keepPadOnFailure)
 {
     if (soundsRate > 0.0)
-        loader.request ({ (int) k, padGeneration[k], padSource[k], soundsRate, keepPadOnFailure });
+        loader.request ({ (int) k, builds[k].generation, kit.pads[k].source, soundsRate, keepPadOnFailure });
 }
 
 void ZumbeloProcessor::installPadSound (size_t k, std::vector<PadLayer> layers)
 {
-    builtFrom[k] = {};
-    engine.synth[k].replaceSound (new PadSound (std::move (layers), padNote[k], appliedPitch[k]),
-                                  retiredSounds);
+    builds[k].builtFrom = {};
+    const auto& live = engine.livePads[k];
+    engine.synth[k].replaceSound (new PadSound (std::move (layers), live.note, live.appliedPitch), retiredSounds);
 }
 
 void ZumbeloProcessor::showMessage (const juce::String& text)
@@ -356,7 +332,7 @@ void ZumbeloProcessor::padSoundLoaded (PadLoader::Result&& result)
     {
         const juce::ScopedLock rebuilding (rebuildLock);
 
-        if (request.generation != padGeneration[k])
+        if (request.generation != builds[k].generation)
             return;   // the pad was given something else meanwhile
 
         if (sound.error.isNotEmpty())
@@ -371,18 +347,18 @@ void ZumbeloProcessor::padSoundLoaded (PadLoader::Result&& result)
             }
 
             // A restored source that fails keeps its reference, and the pad stays silent.
-            padMissing[k] = true;
+            kit.pads[k].missing = true;
             sound.layers.clear();
         }
         else
         {
-            padSource[k] = request.source;
-            padSource[k].fingerprint = sound.fingerprint;
-            padMissing[k] = false;
+            kit.pads[k].source = request.source;
+            kit.pads[k].source.fingerprint = sound.fingerprint;
+            kit.pads[k].missing = false;
             pendingMessage = sound.cut ? request.source.name + ": plays its first 10 s" : juce::String();
         }
 
-        sourceRate[k] = request.rate;
+        builds[k].sourceRate = request.rate;
         installPadSound (k, std::move (sound.layers));
     }
 
@@ -400,8 +376,8 @@ void ZumbeloProcessor::showLoadedSounds()
     pendingMessage.clear();
 
     for (size_t k = 0; k < numPads; ++k)
-        if (! padSource[k].isKit())
-            padName[k] = padMissing[k] ? missingName (padSource[k].name) : padSource[k].name;
+        if (! kit.pads[k].source.isKit())
+            kit.pads[k].name = kit.pads[k].missing ? missingName (kit.pads[k].source.name) : kit.pads[k].source.name;
 
     publishTexts();
 }
@@ -413,107 +389,28 @@ void ZumbeloProcessor::showLibraryKitTexts()
 
     for (size_t k = 0; k < numPads; ++k)
     {
-        if (padSource[k].isKit())
+        if (kit.pads[k].source.isKit())
             continue;
 
-        padName[k] = padMissing[k] ? missingName (padSource[k].name) : padSource[k].name;
+        kit.pads[k].name = kit.pads[k].missing ? missingName (kit.pads[k].source.name) : kit.pads[k].source.name;
 
-        if (padSource[k].kind != PadSource::Kind::file)
-            libraryKind = padSource[k].kind;
+        if (kit.pads[k].source.kind != PadSource::Kind::file)
+            libraryKind = kit.pads[k].source.kind;
     }
 
-    if (libraryKind == PadSource::Kind::kit || libraryKitName.isEmpty())
+    if (libraryKind == PadSource::Kind::kit || kit.libraryName.isEmpty())
         return;
 
-    setKitTexts (libraryKitName, libraryKind == PadSource::Kind::hydrogen ? "Hydrogen" : "User", {});
+    setKitTexts (kit.libraryName, libraryKind == PadSource::Kind::hydrogen ? "Hydrogen" : "User", {});
 }
 
-//==============================================================================
-// The saved state: for each pad with a sound of its own, "src<k>" (file, user or hydrogen),
-// "path<k>" (the file, or the kit's folder), "part<k>" (the user kit's pad or the Hydrogen
-// instrument), and "size<k>" and "sum<k>" once its files were read; "inst<k>" holds its name.
-// A project whose pads all play their kit writes none of them.
-
-void ZumbeloProcessor::writePadSources (juce::XmlElement& xml) const
+void ZumbeloProcessor::loadRequestedKit (const SavedKit::Restored& saved)
 {
-    const juce::ScopedLock rebuilding (rebuildLock);
-
-    // A restored document's attributes live on in the tree the save starts from: a pad that plays
-    // its kit again, or a reference the restore passed over, must not come back from there.
-    xml.removeAttribute ("loadKit");
-
-    for (size_t k = 0; k < numPads; ++k)
-    {
-        const auto& source = padSource[k];
-
-        for (const auto* prefix : { "src", "path", "part", "size", "sum" })
-            xml.removeAttribute (padAttribute (prefix, k));
-
-        if (source.isKit())
-            continue;
-
-        xml.setAttribute (padAttribute ("inst", k), source.name);
-        xml.setAttribute (padAttribute ("src", k), PadSource::kindName (source.kind));
-        xml.setAttribute (padAttribute ("path", k), source.location);
-
-        if (source.part.isNotEmpty())
-            xml.setAttribute (padAttribute ("part", k), source.part);
-
-        if (source.fingerprint.has_value())
-        {
-            xml.setAttribute (padAttribute ("size", k), juce::String (source.fingerprint->size));
-            xml.setAttribute (padAttribute ("sum", k), hexOf (source.fingerprint->checksum));
-        }
-    }
-}
-
-void ZumbeloProcessor::readPadSources (const juce::XmlElement& xml)
-{
-    const juce::ScopedLock rebuilding (rebuildLock);
-    bool fromLibrary = false;
-
-    for (size_t k = 0; k < numPads; ++k)
-    {
-        clearPadSource (k);
-        const auto kind = PadSource::kindNamed (xml.getStringAttribute (padAttribute ("src", k)));
-        const auto location = xml.getStringAttribute (padAttribute ("path", k));
-        const auto part = xml.getStringAttribute (padAttribute ("part", k));
-
-        // An odd reference (none, or a path no file system has) leaves the pad its kit's sound;
-        // a relative one is kept, and reported as missing when it is loaded.
-        if (! kind.has_value() || location.isEmpty() || location.length() > maxReferenceLength || part.length() > maxReferenceLength
-            || (*kind != PadSource::Kind::file && part.isEmpty()))
-            continue;
-
-        auto& source = padSource[k];
-        source.kind = *kind;
-        source.location = location;
-        source.part = *kind == PadSource::Kind::file ? juce::String() : part;
-        source.name = xml.getStringAttribute (padAttribute ("inst", k));
-
-        if (source.name.isEmpty() || source.name.length() > maxReferenceLength)
-            source.name = *kind == PadSource::Kind::file ? juce::File::createFileWithoutCheckingPath (location).getFileNameWithoutExtension()
-                                                         : part;
-
-        const auto size = readUnsigned (xml.getStringAttribute (padAttribute ("size", k)), 10);
-        const auto sum = readUnsigned (xml.getStringAttribute (padAttribute ("sum", k)), 16);
-
-        if (size.has_value() && sum.has_value() && *size <= (juce::uint64) std::numeric_limits<juce::int64>::max())
-            source.fingerprint = PadSource::Fingerprint { (juce::int64) *size, *sum };
-
-        fromLibrary = fromLibrary || *kind != PadSource::Kind::file;
-    }
-
-    libraryKitName = fromLibrary ? xml.getStringAttribute ("disKit") : juce::String();
-}
-
-void ZumbeloProcessor::loadRequestedKit (const juce::XmlElement& xml)
-{
-    // "loadKit" names a user or Hydrogen kit by its menu name, as the render tool asks for one;
+    // A state may name a user or Hydrogen kit by its menu name, as the render tool asks for one;
     // the kit's groups come first, and the choke groups the state names after them.
-    const auto name = xml.getStringAttribute ("loadKit");
+    const auto& name = saved.requestedKit;
 
-    if (name.isEmpty() || name.length() > maxReferenceLength)
+    if (name.isEmpty())
         return;
 
     const auto entry = KitLibrary::find (name);
@@ -527,6 +424,6 @@ void ZumbeloProcessor::loadRequestedKit (const juce::XmlElement& xml)
     loadLibraryKit (*entry);
 
     for (size_t k = 0; k < numPads; ++k)
-        if (const auto attribute = padAttribute ("choke", k); xml.hasAttribute (attribute))
-            engine.chokeGroup[k] = validChokeGroup (StateBlock::readInteger (xml.getStringAttribute (attribute)));
+        if (const auto group = saved.chokeGroups[k])
+            setChokeGroup ((int) k, *group);
 }

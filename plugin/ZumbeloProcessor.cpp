@@ -18,7 +18,6 @@ ZumbeloProcessor::ZumbeloProcessor (Edition editionToMake)
     for (size_t i = 0; i < noteNames.size(); ++i)
         noteNames[i] = noteName (lowestPadNote + (int) i);
 
-
     parameters.createAllParameters();
     treeState.state = juce::ValueTree ("Zumbelo");
 
@@ -28,14 +27,12 @@ ZumbeloProcessor::ZumbeloProcessor (Edition editionToMake)
 
     for (size_t k = 0; k < numPads; ++k)
     {
-        padNoteSetting[k] = defaultPadNote[k];
-        padNoteName[k] = noteNames[(size_t) (defaultPadNote[k] - lowestPadNote)];
-        padNote[k] = defaultPadNote[k];
-        appliedPitch[k] = 0;
+        kit.pads[k].note = defaultPadNote[k];
+        kit.pads[k].noteName = noteNames[(size_t) (defaultPadNote[k] - lowestPadNote)];
+        engine.livePads[k].note = defaultPadNote[k];
     }
 
-    confirmedKitNumber = factoryKit;
-    kitNumber = factoryKit;
+    kit.number = factoryKit;
     kits();
     processorLayoutsChanged();
 }
@@ -184,22 +181,22 @@ DrumEngine::PadChannels ZumbeloProcessor::padChannels (int numChannels) const no
 //==============================================================================
 void ZumbeloProcessor::kits()
 {
-    const auto* kit = FactoryKit::find (kitNumber);
+    const auto* factory = FactoryKit::find (kit.number);
 
-    if (kit == nullptr)
+    if (factory == nullptr)
         return;
 
     for (size_t k = 0; k < numPads; ++k)
-        padName[k] = kit->padNames[k];
+        kit.pads[k].name = factory->padNames[k];
 
-    setKitTexts (kit->name, kit->machine, kit->index);
+    setKitTexts (factory->name, factory->machine, factory->index);
 
-    loadedKit = kit;
+    loadedKit = factory;
 
     // A pad with a sound of its own keeps the group that sound came with.
     for (size_t k = 0; k < numPads; ++k)
         if (padSourceOf ((int) k).isKit())
-            engine.chokeGroup[k] = kit->chokeGroup ((int) k);
+            setChokeGroup ((int) k, factory->chokeGroup ((int) k));
 
     showLibraryKitTexts();   // pads with sounds of their own keep their names
     loadKitArray();
@@ -207,8 +204,18 @@ void ZumbeloProcessor::kits()
 
 void ZumbeloProcessor::setChokeGroup (int padIndex, int group)
 {
-    if (juce::isPositiveAndBelow (padIndex, numPads))
-        engine.chokeGroup[(size_t) padIndex] = validChokeGroup (group);
+    if (! juce::isPositiveAndBelow (padIndex, numPads))
+        return;
+
+    const auto k = (size_t) padIndex;
+    kit.pads[k].chokeGroup = SavedKit::validChokeGroup (group);
+    engine.livePads[k].chokeGroup = kit.pads[k].chokeGroup;
+}
+
+int ZumbeloProcessor::chokeGroupOf (int padIndex) const
+{
+    return juce::isPositiveAndBelow (padIndex, numPads) ? engine.livePads[(size_t) padIndex].chokeGroup.load()
+                                                       : DrumEngine::noChokeGroup;
 }
 
 int ZumbeloProcessor::kitChokeGroup (size_t padIndex) const
@@ -216,9 +223,14 @@ int ZumbeloProcessor::kitChokeGroup (size_t padIndex) const
     return loadedKit != nullptr ? loadedKit->chokeGroup ((int) padIndex) : DrumEngine::noChokeGroup;
 }
 
-int ZumbeloProcessor::validChokeGroup (int group)
+std::array<int, ZumbeloProcessor::numPads> ZumbeloProcessor::kitChokeGroups() const
 {
-    return juce::isPositiveAndNotGreaterThan (group, DrumEngine::numChokeGroups) ? group : DrumEngine::noChokeGroup;
+    std::array<int, numPads> groups {};
+
+    for (size_t k = 0; k < numPads; ++k)
+        groups[k] = kitChokeGroup (k);
+
+    return groups;
 }
 
 void ZumbeloProcessor::loadKitArray()
@@ -237,6 +249,7 @@ void ZumbeloProcessor::setKitTexts (const juce::String& name, const juce::String
 {
     {
         const juce::ScopedLock writing (textLock);
+        kit.name = name;
         texts.kitName = name;
         texts.machine = machine;
         texts.kitIndex = index;
@@ -259,8 +272,11 @@ void ZumbeloProcessor::publishTexts()
 {
     {
         const juce::ScopedLock writing (textLock);
-        texts.padNames = padName;
-        texts.noteNames = padNoteName;
+        for (size_t k = 0; k < numPads; ++k)
+        {
+            texts.padNames[k] = kit.pads[k].name;
+            texts.noteNames[k] = kit.pads[k].noteName;
+        }
     }
 
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -280,7 +296,7 @@ void ZumbeloProcessor::rebuildPadSounds()
         const juce::ScopedLock rebuilding (rebuildLock);
 
         for (size_t k = 0; k < numPads; ++k)
-            wanted[k] = padSource[k].isKit() && ! (builtFrom[k] == BuiltFrom { loadedKit, soundsRate });
+            wanted[k] = kit.pads[k].source.isKit() && ! (builds[k].builtFrom == BuiltFrom { loadedKit, soundsRate });
 
         if (loadedKit != nullptr && soundsRate > 0.0)
             made = SharedLayers::factoryLayers (*loadedKit, soundsRate, wanted);
@@ -298,7 +314,8 @@ void ZumbeloProcessor::updateReader (int padIndex)
     releaseRetiredSounds();
 
     const auto k = (size_t) padIndex;
-    padNote[k] = padNoteSetting[k];
+    auto& live = engine.livePads[k];
+    live.note = kit.pads[k].note;
 
     if (loadedKit == nullptr || updateSourcePad (k))
         return;
@@ -310,15 +327,14 @@ void ZumbeloProcessor::updateReader (int padIndex)
     const BuiltFrom source { loadedKit, soundsRate };
     const auto* current = engine.synth[k].getPadSound();
 
-    if (current != nullptr && builtFrom[k] == source)
+    if (current != nullptr && builds[k].builtFrom == source)
         layers = current->getLayers();
     else if (soundsRate > 0.0)
         layers.push_back (SharedLayers::factoryLayer (*loadedKit, padIndex, soundsRate));
 
-    builtFrom[k] = source;
+    builds[k].builtFrom = source;
 
-    engine.synth[k].replaceSound (new PadSound (std::move (layers), padNote[k], appliedPitch[k]),
-                                  retiredSounds);
+    engine.synth[k].replaceSound (new PadSound (std::move (layers), live.note, live.appliedPitch), retiredSounds);
     releaseRetiredSounds();   // those no voice is playing go at once
 }
 
@@ -336,9 +352,9 @@ void ZumbeloProcessor::changenote()
 
     // The pad's sound reads its note as a number: nothing is rebuilt.
     const auto k = (size_t) (selectedPad - 1);
-    padNote[k] = menuNote;
-    padNoteSetting[k] = menuNote;
-    padNoteName[k] = noteNames[(size_t) (menuNote - lowestPadNote)];
+    kit.pads[k].note = menuNote;
+    kit.pads[k].noteName = noteNames[(size_t) (menuNote - lowestPadNote)];
+    engine.livePads[k].note = menuNote;
     publishTexts();
 }
 
@@ -387,35 +403,16 @@ void ZumbeloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 }
 
 //==============================================================================
-namespace
+Kit ZumbeloProcessor::copyOfKit() const
 {
-juce::String padAttribute (const char* prefix, size_t pad)
-{
-    return prefix + juce::String (pad);
-}
+    const juce::ScopedLock rebuilding (rebuildLock);
+    return kit;
 }
 
 void ZumbeloProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto xml = treeState.copyState().createXml();
-
-    for (size_t k = 0; k < numPads; ++k)
-    {
-        xml->setAttribute (padAttribute ("inst", k), padName[k]);
-        xml->setAttribute (padAttribute ("note", k), padNoteSetting[k]);
-        xml->setAttribute (padAttribute ("tec", k), padNoteName[k]);
-    }
-
-    xml->setAttribute ("disKit", panelTexts().kitName);
-    xml->setAttribute ("reskit", kitNumber);
-
-    // Only the choke groups the user changed from the kit's are saved: a project that uses none
-    // carries no choke setting at all.
-    for (size_t k = 0; k < numPads; ++k)
-        if (const auto group = engine.chokeGroup[k].load(); group != kitChokeGroup (k))
-            xml->setAttribute (padAttribute ("choke", k), group);
-
-    writePadSources (*xml);
+    SavedKit::write (copyOfKit(), kitChokeGroups(), *xml);
     StateBlock::writeParameterValues (*xml, treeState);
 
     destData.reset();
@@ -438,32 +435,56 @@ void ZumbeloProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (! StateBlock::savesReadably (restored))
             return;
 
-        for (size_t k = 0; k < numPads; ++k)
-        {
-            padName[k] = xml->getStringAttribute (padAttribute ("inst", k));
-            padNoteSetting[k] = StateBlock::readInteger (xml->getStringAttribute (padAttribute ("note", k)));
-            padNoteName[k] = xml->getStringAttribute (padAttribute ("tec", k));
-        }
-
-        kitNumber = StateBlock::readInteger (xml->getStringAttribute ("reskit"));
-        setKitName (xml->getStringAttribute ("disKit"));
-
+        const auto saved = SavedKit::read (*xml);
+        restoreKit (saved);
         treeState.replaceState (restored);
-        readPadSources (*xml);
-        kits();
-
-        // A pad the state names no group for takes its kit's; a group out of range is none.
-        for (size_t k = 0; k < numPads; ++k)
-        {
-            const auto attribute = padAttribute ("choke", k);
-            engine.chokeGroup[k] = xml->hasAttribute (attribute) ? validChokeGroup (StateBlock::readInteger (xml->getStringAttribute (attribute)))
-                                                                 : kitChokeGroup (k);
-        }
-
-        loadRequestedKit (*xml);
-        waitForPadSounds();
+        rebuildRestoredKit (saved);
         return;
     }
 
     kits();
+}
+
+void ZumbeloProcessor::restoreKit (const SavedKit::Restored& saved)
+{
+    {
+        const juce::ScopedLock rebuilding (rebuildLock);
+
+        for (size_t k = 0; k < numPads; ++k)
+        {
+            auto& pad = kit.pads[k];
+            const auto& savedPad = saved.kit.pads[k];
+            pad.name = savedPad.name;
+            pad.note = savedPad.note;
+            pad.noteName = savedPad.noteName;
+        }
+
+        kit.number = saved.kit.number;
+    }
+
+    setKitName (saved.kit.name);
+}
+
+void ZumbeloProcessor::rebuildRestoredKit (const SavedKit::Restored& saved)
+{
+    {
+        const juce::ScopedLock rebuilding (rebuildLock);
+
+        for (size_t k = 0; k < numPads; ++k)
+        {
+            clearPadSource (k);
+            kit.pads[k].source = saved.kit.pads[k].source;
+        }
+
+        kit.libraryName = saved.kit.libraryName;
+    }
+
+    kits();
+
+    // A pad the state names no group for takes its kit's.
+    for (size_t k = 0; k < numPads; ++k)
+        setChokeGroup ((int) k, saved.chokeGroups[k].value_or (kitChokeGroup (k)));
+
+    loadRequestedKit (saved);
+    waitForPadSounds();
 }

@@ -4,6 +4,8 @@
 #include "engine/DrumEngine.h"
 #include "kits/KitLibrary.h"
 #include "kits/PadLoader.h"
+#include "model/Pad.h"
+#include "state/SavedKit.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -77,7 +79,7 @@ public:
     //==============================================================================
     // Kits and pad sounds; message thread.
 
-    /** Loads the kit named by kitNumber, with its pads' default choke groups; a number outside the kit
+    /** Loads the kit named by kit.number, with its pads' default choke groups; a number outside the kit
         menu leaves everything as it is. */
     void kits();
 
@@ -95,14 +97,15 @@ public:
     void updateReader7() { updateReader (6); }
     void updateReader8() { updateReader (7); }
 
-    /** Puts a pad (0 to 7) in a choke group (1 to 4), or in none (0). Message thread. */
+    /** Puts a pad (0 to 7) in a choke group (1 to 4), or in none (0 and anything else). Message
+        thread, or the thread that restores a state. */
     void setChokeGroup (int padIndex, int group);
+
+    /** The choke group a pad is in; none for a pad that does not exist. Any thread. */
+    int chokeGroupOf (int padIndex) const;
 
     /** The choke group a pad has in the loaded kit. */
     int kitChokeGroup (size_t padIndex) const;
-
-    /** A group read from outside: 1 to 4, or none for anything else. */
-    static int validChokeGroup (int group);
 
     //==============================================================================
     // The user's own sounds (PadSources.cpp). Message thread, unless said otherwise.
@@ -155,19 +158,18 @@ public:
     static juce::String noteName (int note);
 
     //==============================================================================
-    // Pad configuration. Index k is pad k + 1.
     static const std::array<int, numPads> defaultPadNote;
-
-    std::array<std::atomic<int>, numPads> padNote;        // the note each pad's sound answers to
-    std::array<int, numPads> padNoteSetting {};           // the chosen note, applied at every rebuild
-    std::array<std::atomic<int>, numPads> appliedPitch;   // the pitch each pad currently plays at
-    std::array<juce::String, numPads> padNoteName;
-    std::array<juce::String, numPads> padName;
     std::array<juce::String, highestPadNote - lowestPadNote + 1> noteNames;
+
+    /** The kit the pads play: pad k + 1 is kit.pads[k]. Its number chooses the factory kit that
+        kits() loads. The message thread (or the thread restoring a state) changes it; the pad
+        loader's thread writes a pad's source and whether its files are missing, under the
+        rebuild lock, which a save holds while it copies the kit. Each pad's note and choke group
+        reach the engine through its mirrors (DrumEngine::livePads). */
+    Kit kit;
 
     int menuNote = 0;
     int selectedPad = 0;
-    int kitNumber = factoryKit;
     int confirmedKitNumber = factoryKit;
 
     //==============================================================================
@@ -203,7 +205,7 @@ public:
     /** The keys the on-screen keyboard and the pad buttons hold down; their notes join the host's. */
     juce::MidiKeyboardState keyboardState;
 
-    DrumEngine engine { parameters, padNote, appliedPitch };
+    DrumEngine engine { parameters };
 
 private:
     static BusesProperties outputBuses (Edition);
@@ -217,9 +219,11 @@ private:
     void clearPadSource (size_t pad);
     void installPadSound (size_t pad, std::vector<PadLayer>);
     void showMessage (const juce::String&);
-    void writePadSources (juce::XmlElement&) const;
-    void readPadSources (const juce::XmlElement&);
-    void loadRequestedKit (const juce::XmlElement&);
+    void restoreKit (const SavedKit::Restored&);
+    void rebuildRestoredKit (const SavedKit::Restored&);
+    void loadRequestedKit (const SavedKit::Restored&);
+    Kit copyOfKit() const;
+    std::array<int, numPads> kitChokeGroups() const;
     void showLibraryKitTexts();
     bool updateSourcePad (size_t pad);
     void rebuildPadSounds();
@@ -245,7 +249,17 @@ private:
         bool operator== (const BuiltFrom& other) const   { return kit == other.kit && rate == other.rate; }
     };
 
-    std::array<BuiltFrom, numPads> builtFrom {};
+    /** How far a pad's sound is built, guarded by rebuildLock: what its kit layers were made
+        from; for a sound of its own, how many times one was chosen (so that a stale load is
+        dropped) and the rate its layers were made at. */
+    struct PadBuild
+    {
+        BuiltFrom builtFrom;
+        juce::uint32 generation = 0;
+        double sourceRate = 0.0;
+    };
+
+    std::array<PadBuild, numPads> builds {};
     double soundsRate = 0.0;                       // the host's rate the pads' layers are built at, once known
 
     // Sounds replaced while a voice still played them wait here, so that they are always
@@ -253,14 +267,7 @@ private:
     juce::ReferenceCountedArray<PadSound> retiredSounds;
     juce::CriticalSection rebuildLock;
 
-    // Where each pad's sound comes from, guarded by rebuildLock: the loader's thread installs
-    // what it loaded, the message thread chooses, saves and restores.
-    std::array<PadSource, numPads> padSource;
-    std::array<juce::uint32, numPads> padGeneration {};   // counts choices, so a stale load is dropped
-    std::array<double, numPads> sourceRate {};            // the rate a source's sound was made at
-    std::array<bool, numPads> padMissing {};              // its files are gone or changed: silent
-    juce::String pendingMessage;                          // the loader's latest word for the display
-    juce::String libraryKitName;                          // a user or Hydrogen kit's name on the display
+    juce::String pendingMessage;   // the loader's latest word for the display, guarded by rebuildLock
 
     struct LoadedSoundsUpdater : juce::AsyncUpdater
     {

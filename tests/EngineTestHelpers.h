@@ -31,10 +31,10 @@ inline std::function<float (int, double)> sine (double frequency, float amplitud
     return [=] (int i, double rate) { return amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate); };
 }
 
-/** One pad: its synthesiser at a host rate, its note and pitch, and the sound it plays. */
-struct Pad
+/** A pad on a bench: its synthesiser at a host rate, its note and pitch, and the sound it plays. */
+struct PadRig
 {
-    explicit Pad (double hostRate) : rate (hostRate)
+    explicit PadRig (double hostRate) : rate (hostRate)
     {
         synth.setCurrentPlaybackSampleRate (rate);
     }

@@ -363,7 +363,7 @@ TEST (FactoryKits, InstancesPlayingOneKitAtOneRateHoldItOnce)
 
         // Another kit in one instance leaves the other's sounds where they are.
         const auto* kick = framesOfPad (*first, 0);
-        second.kitNumber = 3;
+        second.kit.number = 3;
         second.kits();
         EXPECT_NE (framesOfPad (second, 0), kick);
         EXPECT_EQ (framesOfPad (*first, 0), kick);
@@ -373,7 +373,7 @@ TEST (FactoryKits, InstancesPlayingOneKitAtOneRateHoldItOnce)
         first.reset();
         const auto* snare = framesOfPad (second, 1);
         ZumbeloProcessor third;
-        third.kitNumber = 3;
+        third.kit.number = 3;
         third.kits();
         third.prepareToPlay (48000.0, 128);
         EXPECT_EQ (framesOfPad (third, 1), snare);

@@ -128,7 +128,10 @@ TEST (Choke, AClosedHatCutsTheRingingOpenHatWithinFiveMilliseconds)
         ZumbeloProcessor synth;
 
         if (grouped)
-            synth.engine.chokeGroup[openHat] = synth.engine.chokeGroup[closedHat] = 1;
+        {
+            synth.setChokeGroup (openHat, 1);
+            synth.setChokeGroup (closedHat, 1);
+        }
 
         return render (synth, notes, (int) rate, rate, 512);
     };
@@ -158,9 +161,9 @@ TEST (Choke, GroupsAreSavedOnlyWhereTheyDifferFromTheKitAndReadBackSafely)
     EXPECT_TRUE (chokeAttributes (saved (fresh)).isEmpty()) << "a project without choke groups carries none";
 
     ZumbeloProcessor synth;
-    synth.engine.chokeGroup[openHat] = 1;
-    synth.engine.chokeGroup[closedHat] = 1;
-    synth.engine.chokeGroup[crash] = 4;
+    synth.setChokeGroup (openHat, 1);
+    synth.setChokeGroup (closedHat, 1);
+    synth.setChokeGroup (crash, 4);
     const auto block = saved (synth);
     EXPECT_EQ (chokeAttributes (block), juce::StringArray ({ "choke5=1", "choke6=1", "choke7=4" }));
 
@@ -168,7 +171,7 @@ TEST (Choke, GroupsAreSavedOnlyWhereTheyDifferFromTheKitAndReadBackSafely)
     restored.setStateInformation (block.getData(), (int) block.getSize());
 
     for (size_t k = 0; k < ZumbeloProcessor::numPads; ++k)
-        EXPECT_EQ (restored.engine.chokeGroup[k].load(), synth.engine.chokeGroup[k].load()) << "pad " << k + 1;
+        EXPECT_EQ (restored.engine.livePads[k].chokeGroup.load(), synth.engine.livePads[k].chokeGroup.load()) << "pad " << k + 1;
 
     // Groups out of range, or not numbers, are none.
     auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
@@ -180,19 +183,19 @@ TEST (Choke, GroupsAreSavedOnlyWhereTheyDifferFromTheKitAndReadBackSafely)
     restored.setStateInformation (odd.getData(), (int) odd.getSize());
 
     for (const auto pad : { openHat, closedHat, crash })
-        EXPECT_EQ (restored.engine.chokeGroup[(size_t) pad].load(), 0) << "pad " << pad + 1;
+        EXPECT_EQ (restored.engine.livePads[(size_t) pad].chokeGroup.load(), 0) << "pad " << pad + 1;
 }
 
 TEST (Choke, KitsBringTheirOwnGroupsAndOnlyChangesFromThemAreSaved)
 {
     ZumbeloProcessor synth;
-    synth.kitNumber = 3;   // a kit made from recipes: its two hats cut each other
+    synth.kit.number = 3;   // a kit made from recipes: its two hats cut each other
     synth.kits();
 
     const std::array<int, 8> kitGroups { 0, 0, 0, 0, 0, 1, 1, 0 };
 
     for (size_t k = 0; k < ZumbeloProcessor::numPads; ++k)
-        EXPECT_EQ (synth.engine.chokeGroup[k].load(), kitGroups[k]) << "pad " << k + 1;
+        EXPECT_EQ (synth.engine.livePads[k].chokeGroup.load(), kitGroups[k]) << "pad " << k + 1;
 
     EXPECT_TRUE (chokeAttributes (saved (synth)).isEmpty()) << "the kit's own groups are not written";
 
@@ -202,10 +205,10 @@ TEST (Choke, KitsBringTheirOwnGroupsAndOnlyChangesFromThemAreSaved)
 
     ZumbeloProcessor restored;
     restored.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (restored.engine.chokeGroup[openHat].load(), 0);
-    EXPECT_EQ (restored.engine.chokeGroup[closedHat].load(), 1);
+    EXPECT_EQ (restored.engine.livePads[openHat].chokeGroup.load(), 0);
+    EXPECT_EQ (restored.engine.livePads[closedHat].chokeGroup.load(), 1);
 
-    synth.kitNumber = 2;   // another kit brings its own groups back
+    synth.kit.number = 2;   // another kit brings its own groups back
     synth.kits();
-    EXPECT_EQ (synth.engine.chokeGroup[closedHat].load(), 0);
+    EXPECT_EQ (synth.engine.livePads[closedHat].chokeGroup.load(), 0);
 }

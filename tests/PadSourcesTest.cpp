@@ -37,7 +37,7 @@ struct Synth
 
     juce::AudioBuffer<float> hit (int pad, int velocity = 127, double seconds = 0.3)
     {
-        return render (synth, { { synth.padNote[(size_t) pad].load(), velocity } }, (int) (seconds * hostRate), hostRate, 512, 2, false);
+        return render (synth, { { synth.engine.livePads[(size_t) pad].note.load(), velocity } }, (int) (seconds * hostRate), hostRate, 512, 2, false);
     }
 
     /** Which of the frequencies a hit on pad sounds strongest. */
@@ -100,7 +100,7 @@ TEST (PadSample, PlaysTheFileAtThePadsPitchUntilResetToTheKit)
     s.synth.loadPadSample (snarePad, file);
     s.settle();
 
-    EXPECT_EQ (s.synth.padName[snarePad], "Low Boom");
+    EXPECT_EQ (s.synth.kit.pads[snarePad].name, "Low Boom");
     EXPECT_EQ (s.synth.panelTexts().padNames[snarePad], "Low Boom");
     EXPECT_EQ (s.strongestOf (snarePad, { 440.0, 622.25 }), 440.0);
 
@@ -109,7 +109,7 @@ TEST (PadSample, PlaysTheFileAtThePadsPitchUntilResetToTheKit)
     setParameter (s.synth, "pitch2", 0.0f);
 
     s.synth.resetPadToKit (snarePad);
-    EXPECT_EQ (s.synth.padName[snarePad], "Snare");
+    EXPECT_EQ (s.synth.kit.pads[snarePad].name, "Snare");
     EXPECT_TRUE (s.synth.padSourceOf (snarePad).isKit());
     EXPECT_LT (toneEnergy (s.hit (snarePad), 0, 440.0, hostRate, 4800, 4800), 1.0e-6);
 }
@@ -154,7 +154,7 @@ TEST (PadSample, BadFilesLeaveThePadAsItWasAndSayWhy)
 
         EXPECT_TRUE (s.synth.displayMessage().contains (c.says)) << c.file.getFileName() << ": " << s.synth.displayMessage();
         EXPECT_TRUE (s.synth.padSourceOf (snarePad).isKit()) << c.file.getFileName();
-        EXPECT_EQ (s.synth.padName[snarePad], "Snare") << c.file.getFileName();
+        EXPECT_EQ (s.synth.kit.pads[snarePad].name, "Snare") << c.file.getFileName();
         EXPECT_NEAR (rms (s.hit (snarePad), 0), rms (kitSnare, 0), 1.0e-4f) << c.file.getFileName();
     }
 }
@@ -187,7 +187,7 @@ TEST (PadSample, AFolderOrSeveralFilesFillConsecutivePadsWithTheirAudioFiles)
     s.settle();
 
     // The folder's two audio files by name, then the file; the pads run out before the home's files.
-    const juce::StringArray names { s.synth.padName[4], s.synth.padName[5], s.synth.padName[6], s.synth.padName[7] };
+    const juce::StringArray names { s.synth.kit.pads[4].name, s.synth.kit.pads[5].name, s.synth.kit.pads[6].name, s.synth.kit.pads[7].name };
     EXPECT_EQ (names.joinIntoString (","), "a,b,c,c");
 }
 
@@ -223,7 +223,7 @@ TEST (HydrogenKits, MapByKindPlayLayersByVelocityAndChokeByMuteGroup)
     const juce::StringArray expected { "Kick", "Snare", "Tom Hi", "Cowbell", "Ride", "Hat Open", "Hat Closed", "Crash" };
 
     for (size_t k = 0; k < 8; ++k)
-        EXPECT_EQ (s.synth.padName[k], expected[(int) k]) << "pad " << k + 1;
+        EXPECT_EQ (s.synth.kit.pads[k].name, expected[(int) k]) << "pad " << k + 1;
 
     EXPECT_EQ (s.synth.panelTexts().kitName, "Fixture Kit");
     EXPECT_EQ (s.synth.panelTexts().machine, "Hydrogen");
@@ -234,7 +234,7 @@ TEST (HydrogenKits, MapByKindPlayLayersByVelocityAndChokeByMuteGroup)
     // The hats share a mute group: the closed one cuts the ringing open one, also after the
     // KITS page reloaded the kit under them.
     s.synth.kits();
-    const auto openHat = s.synth.padNote[5].load(), closedHat = s.synth.padNote[6].load();
+    const auto openHat = s.synth.engine.livePads[5].note.load(), closedHat = s.synth.engine.livePads[6].note.load();
     const auto alone = render (s.synth, { { openHat, 100 } }, 24000, hostRate, 512, 2, false);
     const auto cut = render (s.synth, { { openHat, 100 }, { closedHat, 100, 4800 } }, 24000, hostRate, 512, 2, false);
     EXPECT_GT (toneEnergy (alone, 0, 5000.0, hostRate, 14400, 4800), 1.0e-4);
@@ -244,7 +244,7 @@ TEST (HydrogenKits, MapByKindPlayLayersByVelocityAndChokeByMuteGroup)
     EXPECT_TRUE (s.synth.padInstruments (4).contains ("Tambourine"));
     s.synth.choosePadInstrument (4, "Tambourine");
     s.settle();
-    EXPECT_EQ (s.synth.padName[4], "Tambourine");
+    EXPECT_EQ (s.synth.kit.pads[4].name, "Tambourine");
     EXPECT_EQ (s.strongestOf (4, { 3000.0, 7000.0 }), 7000.0);
 }
 
@@ -285,7 +285,7 @@ TEST (HydrogenKits, BadKitsAreRefusedWithAReason)
     Synth s;
     s.synth.loadLibraryKit ({ PadSource::Kind::hydrogen, "Missing", missing });
     s.settle();
-    EXPECT_EQ (s.synth.padName[0], "?Kick");
+    EXPECT_EQ (s.synth.kit.pads[0].name, "?Kick");
     EXPECT_TRUE (s.synth.displayMessage().contains ("nowhere.wav: not found")) << s.synth.displayMessage();
     EXPECT_FALSE (sounds (s.hit (0)));
 }
@@ -403,12 +403,12 @@ TEST (UserKits, SaveAndLoadBringBackNamesNotesPitchesVolumesGroupsAndSounds)
     other.synth.loadLibraryKit (*entry);
     other.settle();
 
-    EXPECT_EQ (other.synth.padName[0], "Boom");
-    EXPECT_EQ (other.synth.padName[1], "Snare");
-    EXPECT_EQ (other.synth.padNoteSetting[1], 50);
+    EXPECT_EQ (other.synth.kit.pads[0].name, "Boom");
+    EXPECT_EQ (other.synth.kit.pads[1].name, "Snare");
+    EXPECT_EQ (other.synth.kit.pads[1].note, 50);
     EXPECT_EQ (other.synth.parameters.pit[2].load(), -2);
     EXPECT_FLOAT_EQ (other.synth.parameters.vol[3].load(), 0.5f);
-    EXPECT_EQ (other.synth.engine.chokeGroup[7].load(), 3);
+    EXPECT_EQ (other.synth.engine.livePads[7].chokeGroup.load(), 3);
     EXPECT_EQ (other.synth.panelTexts().machine, "User");
 
     // The snare was the kit's, written from what the pad played: it sounds the same.
@@ -476,7 +476,7 @@ TEST (PadSourceState, AMissingOrChangedFileLeavesASilentPadThatKeepsItsReference
         Synth other;
         other.restore (saved);
 
-        EXPECT_EQ (other.synth.padName[0], "?Kick") << change;
+        EXPECT_EQ (other.synth.kit.pads[0].name, "?Kick") << change;
         EXPECT_TRUE (other.synth.panelTexts().padNames[0] == "?Kick") << change;
         EXPECT_FALSE (sounds (other.hit (0))) << change;
         EXPECT_TRUE (sounds (other.hit (1))) << change;   // nothing else is lost
@@ -518,7 +518,7 @@ TEST (PadSourceState, OddReferencesAreIgnoredOrReportedNeverFollowed)
         const auto source = s.synth.padSourceOf (0);
 
         EXPECT_EQ (! source.isKit(), c.keptAsMissing) << c.path.substring (0, 40);
-        EXPECT_EQ (s.synth.padName[0].startsWith ("?"), c.keptAsMissing) << c.path.substring (0, 40);
+        EXPECT_EQ (s.synth.kit.pads[0].name.startsWith ("?"), c.keptAsMissing) << c.path.substring (0, 40);
 
         if (! c.keptAsMissing)
         {

@@ -26,7 +26,7 @@ double levelDecibels (const juce::AudioBuffer<float>& b, int start, int length)
 TEST (PadVoiceQuality, HighFrequenciesStayFlatThroughTheRateConversion)
 {
     // A 16 kHz tone recorded at 44.1 kHz and played at 48 kHz, at pitch 0.
-    Pad pad (48000.0);
+    PadRig pad (48000.0);
     const auto tone = recording (2, (int) kitRate, kitRate, sine (16000.0));
     pad.play (tone, kitRate);
     const auto out = pad.render (24000, { { 0, 127 } });
@@ -42,7 +42,7 @@ TEST (PadVoiceQuality, EveryPitchAtEveryRateIsCleanAndAtTheRightFrequency)
     {
         for (int pitch = -6; pitch <= 6; ++pitch)
         {
-            Pad pad (rate);
+            PadRig pad (rate);
             pad.pitch = pitch;
             pad.play (tone, kitRate);
             const auto out = pad.render ((int) (rate * 0.4), { { 0, 127 } });
@@ -57,7 +57,7 @@ TEST (PadVoiceQuality, EveryPitchAtEveryRateIsCleanAndAtTheRightFrequency)
 TEST (PadVoiceQuality, ATonePitchedAboveNyquistIsRemovedNotFolded)
 {
     // 20 kHz up six semitones is 28.3 kHz: above 24 kHz, so nothing of it may sound at 48 kHz.
-    Pad pad (48000.0);
+    PadRig pad (48000.0);
     pad.pitch = 6;
     pad.play (recording (2, (int) kitRate, kitRate, sine (20000.0)), kitRate);
     const auto out = pad.render (24000, { { 0, 127 } });
@@ -72,7 +72,7 @@ TEST (PadVoiceTiming, ANoteStartsOnItsSampleAtAnyRateAndPitch)
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })
         for (const auto pitch : { -6, 0, 6 })
         {
-            Pad pad (rate);
+            PadRig pad (rate);
             pad.pitch = pitch;
             pad.play (click, kitRate);
             const auto out = pad.render (2000, { { 300, 127 } });
@@ -83,7 +83,7 @@ TEST (PadVoiceTiming, ANoteStartsOnItsSampleAtAnyRateAndPitch)
 TEST (PadVoiceTiming, TenMillisecondAttackAndTenthOfASecondRelease)
 {
     const double rate = 48000.0;
-    Pad pad (rate);
+    PadRig pad (rate);
     pad.play (recording (1, (int) rate, rate, [] (int, double) { return 1.0f; }), rate);
 
     const auto noteOff = 9600;   // 0.2 s
@@ -100,7 +100,7 @@ TEST (PadVoiceTiming, TwoVoicesPerPadAndTheOldestIsStolen)
     // A constant recording at velocity 127 sounds at 1 per voice. Each new hit releases the
     // voice before it; the third, 20 ms after the second, takes the first voice back.
     const double rate = 48000.0;
-    Pad pad (rate);
+    PadRig pad (rate);
     pad.play (recording (1, (int) rate, rate, [] (int, double) { return 1.0f; }), rate);
     const auto out = pad.render (4800, { { 0, 127 }, { 960, 127 }, { 1920, 127 } });
 
@@ -113,7 +113,7 @@ TEST (PadVoiceTiming, TwoVoicesPerPadAndTheOldestIsStolen)
 TEST (PadVoiceLayers, VelocityPicksTheLayerAndItsGain)
 {
     const double rate = 48000.0;
-    Pad pad (rate);
+    PadRig pad (rate);
 
     const auto layer = [rate] (float value, int low, int high, float gain)
     {
@@ -190,7 +190,7 @@ TEST (PadVoiceLayers, RecordingsOfEveryShapePlaySensibly)
 
         std::vector<PadLayer> layers;
         layers.push_back (layer);
-        Pad pad (hostRate);
+        PadRig pad (hostRate);
         pad.play (std::move (layers));
         const auto out = pad.render ((int) playedFrames + 4800, { { 0, 127 } });
 

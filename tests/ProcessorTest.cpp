@@ -106,18 +106,18 @@ TEST (Processor, PadsAfterConstruction)
     for (size_t k = 0; k < 8; ++k)
     {
         SCOPED_TRACE ("pad " + std::to_string (k + 1));
-        EXPECT_EQ (synth.padNote[k].load(), notes[k]);
-        EXPECT_EQ (synth.padNoteSetting[k], notes[k]);
-        EXPECT_EQ (synth.padNoteName[k], noteTexts[k]);
-        EXPECT_EQ (synth.padName[k], names[k]);
+        EXPECT_EQ (synth.engine.livePads[k].note.load(), notes[k]);
+        EXPECT_EQ (synth.kit.pads[k].note, notes[k]);
+        EXPECT_EQ (synth.kit.pads[k].noteName, noteTexts[k]);
+        EXPECT_EQ (synth.kit.pads[k].name, names[k]);
         EXPECT_EQ (synth.panelTexts().padNames[k], names[k]);
-        EXPECT_EQ (synth.appliedPitch[k].load(), 0);
+        EXPECT_EQ (synth.engine.livePads[k].appliedPitch.load(), 0);
     }
 
     EXPECT_EQ (synth.panelTexts().kitName, "TR8 Kit1");
     EXPECT_EQ (synth.panelTexts().machine, "TR8");
     EXPECT_EQ (synth.panelTexts().kitIndex, "Kit-1");
-    EXPECT_EQ (synth.kitNumber, 2);
+    EXPECT_EQ (synth.kit.number, 2);
     EXPECT_EQ (synth.confirmedKitNumber, 2);
 }
 
@@ -193,13 +193,13 @@ TEST (Processor, ChangenoteRetargetsOnePad)
     synth.menuNote = 45;
     synth.changenote();
 
-    EXPECT_EQ (synth.padNote[2].load(), 45);
-    EXPECT_EQ (synth.padNoteSetting[2], 45);
-    EXPECT_EQ (synth.padNoteName[2], "A2");
+    EXPECT_EQ (synth.engine.livePads[2].note.load(), 45);
+    EXPECT_EQ (synth.kit.pads[2].note, 45);
+    EXPECT_EQ (synth.kit.pads[2].noteName, "A2");
     EXPECT_EQ (synth.panelTexts().noteNames[2], "A2");
     EXPECT_EQ (notesAnswered (synth.engine.synth[2]), (std::vector<std::pair<int, int>> { { 45, 1 } }));
     EXPECT_EQ (notesAnswered (synth.engine.synth[5]), (std::vector<std::pair<int, int>> { { 45, 1 } })) << "pad 6 keeps note 45 too";
-    EXPECT_EQ (synth.padNote[1].load(), 38);
+    EXPECT_EQ (synth.engine.livePads[1].note.load(), 38);
 }
 
 TEST (Processor, ChangenoteIgnoresWhatNoMenuCanAsk)
@@ -215,8 +215,8 @@ TEST (Processor, ChangenoteIgnoresWhatNoMenuCanAsk)
 
         for (size_t k = 0; k < 8; ++k)
         {
-            EXPECT_EQ (synth.padNoteSetting[k], ZumbeloProcessor::defaultPadNote[k]) << "pad " << c.pad << ", note " << c.note;
-            EXPECT_EQ (synth.padNoteName[k], synth.noteNames[(size_t) ZumbeloProcessor::defaultPadNote[k] - 36]);
+            EXPECT_EQ (synth.kit.pads[k].note, ZumbeloProcessor::defaultPadNote[k]) << "pad " << c.pad << ", note " << c.note;
+            EXPECT_EQ (synth.kit.pads[k].noteName, synth.noteNames[(size_t) ZumbeloProcessor::defaultPadNote[k] - 36]);
         }
     }
 }
@@ -235,22 +235,22 @@ TEST (Processor, AKitNumberOutsideTheMenuChangesNothing)
 
     for (const auto kit : { 36, 1, 0, -3, 1000 })
     {
-        synth.kitNumber = kit;
+        synth.kit.number = kit;
         synth.kits();
 
         EXPECT_EQ (synth.panelTexts().kitName, "TR8 Kit1") << "kit " << kit;
         EXPECT_EQ (synth.panelTexts().machine, "TR8");
         EXPECT_EQ (synth.panelTexts().kitIndex, "Kit-1");
-        EXPECT_EQ (synth.padNote[0].load(), 50);
+        EXPECT_EQ (synth.engine.livePads[0].note.load(), 50);
 
         for (size_t k = 0; k < 8; ++k)
             EXPECT_EQ (synth.engine.synth[k].getSound (0).get(), before[k]) << "kit " << kit << " pad " << k + 1;
     }
 
-    synth.kitNumber = 2;
+    synth.kit.number = 2;
     synth.kits();
     EXPECT_NE (synth.engine.synth[0].getSound (0).get(), before[0]) << "kit 2 reloads";
-    EXPECT_EQ (synth.padNote[0].load(), 50) << "the chosen note survives a reload";
+    EXPECT_EQ (synth.engine.livePads[0].note.load(), 50) << "the chosen note survives a reload";
 }
 
 TEST (Processor, EveryKitOfTheMenuLoadsItsLabelsPadNamesAndEightSounds)
@@ -264,7 +264,7 @@ TEST (Processor, EveryKitOfTheMenuLoadsItsLabelsPadNamesAndEightSounds)
         const auto* kit = FactoryKit::find (number);
         ASSERT_NE (kit, nullptr);
 
-        synth.kitNumber = number;
+        synth.kit.number = number;
         synth.kits();
 
         EXPECT_EQ (synth.panelTexts().kitName, kit->name);

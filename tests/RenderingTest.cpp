@@ -197,7 +197,7 @@ TEST (Rendering, PitchChangesPlayOnTheVeryNextNote)
         const auto again = render (synth, { { 40, 100 } }, oneSecond, rate, 512, 2, false);
         EXPECT_TRUE (identical (played, again)) << "pitch " << c.pitch;
         EXPECT_EQ (synth.engine.synth[2].getSound (0).get(), soundBefore);
-        EXPECT_EQ (synth.appliedPitch[2].load(), c.pitch);
+        EXPECT_EQ (synth.engine.livePads[2].appliedPitch.load(), c.pitch);
     }
 }
 
@@ -205,14 +205,14 @@ TEST (Rendering, APitchChangeWaitsForTheNextNote)
 {
     ZumbeloProcessor synth;
     setParameter (synth, "pitch1", 6.0f);
-    EXPECT_EQ (synth.appliedPitch[0].load(), 0);
-    EXPECT_EQ (synth.appliedPitch[1].load(), 0);
+    EXPECT_EQ (synth.engine.livePads[0].appliedPitch.load(), 0);
+    EXPECT_EQ (synth.engine.livePads[1].appliedPitch.load(), 0);
 
     render (synth, { { 38, 100 } }, 512);
-    EXPECT_EQ (synth.appliedPitch[0].load(), 0) << "pad 2's note does not touch pad 1";
+    EXPECT_EQ (synth.engine.livePads[0].appliedPitch.load(), 0) << "pad 2's note does not touch pad 1";
 
     render (synth, { { 36, 100 } }, 512);
-    EXPECT_EQ (synth.appliedPitch[0].load(), 6);
+    EXPECT_EQ (synth.engine.livePads[0].appliedPitch.load(), 6);
 }
 
 TEST (Rendering, MasterLevelAndExtraOutputs)

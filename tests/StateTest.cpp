@@ -130,10 +130,10 @@ std::string describeState (ZumbeloProcessor& processor)
     juce::String text;
 
     for (size_t k = 0; k < numPads; ++k)
-        text << "pad " << (int) k + 1 << ": name '" << processor.padName[k] << "' note "
-             << processor.padNoteSetting[k] << " note name '" << processor.padNoteName[k] << "'\n";
+        text << "pad " << (int) k + 1 << ": name '" << processor.kit.pads[k].name << "' note "
+             << processor.kit.pads[k].note << " note name '" << processor.kit.pads[k].noteName << "'\n";
 
-    text << "kit label '" << processor.panelTexts().kitName << "' kit " << processor.kitNumber << "\n";
+    text << "kit label '" << processor.panelTexts().kitName << "' kit " << processor.kit.number << "\n";
 
     for (int i = 0; i < numParameters; ++i)
         text << PluginParameters::idOf (i) << " " << juce::String (parameterValue (processor, i), 4) << "\n";
@@ -283,7 +283,7 @@ TEST (State, RestoreBringsBackWhatWasSavedAndThePadsAnswerToTheRestoredNotes)
     for (size_t k = 0; k < numPads; ++k)
     {
         choosePadNote (processor, k, changedNotes[k]);
-        processor.padName[k] = "changed";
+        processor.kit.pads[k].name = "changed";
     }
 
     processor.setKitName ("Another kit");
@@ -295,8 +295,8 @@ TEST (State, RestoreBringsBackWhatWasSavedAndThePadsAnswerToTheRestoredNotes)
 
     for (size_t k = 0; k < numPads; ++k)
     {
-        EXPECT_EQ (processor.padNoteName[k], ZumbeloProcessor::noteName (savedNotes[k])) << "pad " << k + 1;
-        EXPECT_EQ (processor.padName[k], kitPadNames[k]) << "pad " << k + 1;
+        EXPECT_EQ (processor.kit.pads[k].noteName, ZumbeloProcessor::noteName (savedNotes[k])) << "pad " << k + 1;
+        EXPECT_EQ (processor.kit.pads[k].name, kitPadNames[k]) << "pad " << k + 1;
     }
 
     for (int i = 0; i < numParameters; ++i)
@@ -345,22 +345,28 @@ void readSavedDocument (ZumbeloProcessor& expected)
 {
     for (size_t k = 0; k < numPads; ++k)
     {
-        expected.padName[k] = "Saved" + juce::String (k);
-        expected.padNoteSetting[k] = 50 + (int) k;
-        expected.padNoteName[k] = "S" + juce::String (k);
+        expected.kit.pads[k].name = "Saved" + juce::String (k);
+        expected.kit.pads[k].note = 50 + (int) k;
+        expected.kit.pads[k].noteName = "S" + juce::String (k);
     }
 
     expected.setKitName ("Saved kit");
-    expected.kitNumber = 36;
+    expected.kit.number = 36;
     setParameter (expected, "vol2", 0.6f);
 }
 
 void reloadKit (ZumbeloProcessor& expected)
 {
     for (size_t k = 0; k < numPads; ++k)
-        expected.padName[k] = kitPadNames[k];
+        expected.kit.pads[k].name = kitPadNames[k];
 
     expected.setKitName ("TR8 Kit1");
+}
+
+void setNotes (ZumbeloProcessor& expected, const std::array<int, numPads>& notes)
+{
+    for (size_t k = 0; k < numPads; ++k)
+        expected.kit.pads[k].note = notes[k];
 }
 
 juce::XmlElement edited (std::function<void (juce::XmlElement&)> edit)
@@ -415,13 +421,13 @@ void readNothing (ZumbeloProcessor& expected)
 {
     for (size_t k = 0; k < numPads; ++k)
     {
-        expected.padName[k] = {};
-        expected.padNoteSetting[k] = 0;
-        expected.padNoteName[k] = {};
+        expected.kit.pads[k].name = {};
+        expected.kit.pads[k].note = 0;
+        expected.kit.pads[k].noteName = {};
     }
 
     expected.setKitName ({});
-    expected.kitNumber = 0;
+    expected.kit.number = 0;
 }
 
 struct MalformedCase
@@ -467,14 +473,14 @@ std::vector<MalformedCase> malformedCases()
         { "root name in other case", blockOf (edited ([] (auto& d) { d.setTagName ("zUMBELO"); })), false, readAll },
         { "kit 2 reloads the kit with the restored notes",
           blockOf (edited ([] (auto& d) { d.setAttribute ("reskit", 2); })), true,
-          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.kitNumber = 2; reloadKit (e); } },
+          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.kit.number = 2; reloadKit (e); } },
         { "missing reskit", blockOf (edited ([] (auto& d) { d.removeAttribute ("reskit"); })), false,
-          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.kitNumber = 0; } },
+          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.kit.number = 0; } },
         { "missing note3", blockOf (edited ([] (auto& d) { d.removeAttribute ("note3"); })), false,
-          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.padNoteSetting[3] = 0; } },
+          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.kit.pads[3].note = 0; } },
         { "missing inst2, tec2 and disKit",
           blockOf (edited ([] (auto& d) { d.removeAttribute ("inst2"); d.removeAttribute ("tec2"); d.removeAttribute ("disKit"); })), false,
-          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.padName[2] = {}; e.padNoteName[2] = {}; e.setKitName ({}); } },
+          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.kit.pads[2].name = {}; e.kit.pads[2].noteName = {}; e.setKitName ({}); } },
         { "numbers read as atoi reads them",
           blockOf (edited ([] (auto& d)
           {
@@ -488,8 +494,8 @@ std::vector<MalformedCase> malformedCases()
           [] (ZumbeloProcessor& e)
           {
               readSavedDocument (e);
-              e.padNoteSetting = { 41, 0, 40, 7, -12, INT_MAX, INT_MIN, 5 };
-              e.kitNumber = INT_MAX;
+              setNotes (e, { 41, 0, 40, 7, -12, INT_MAX, INT_MIN, 5 });
+              e.kit.number = INT_MAX;
           } },
         { "notes out of range with the kit reloaded",
           blockOf (edited ([] (auto& d)
@@ -504,8 +510,8 @@ std::vector<MalformedCase> malformedCases()
           [] (ZumbeloProcessor& e)
           {
               readSavedDocument (e);
-              e.padNoteSetting = { INT_MIN, -1, 0, 127, 128, 1000, INT_MAX, 83 };
-              e.kitNumber = 2;
+              setNotes (e, { INT_MIN, -1, 0, 127, 128, 1000, INT_MAX, 83 });
+              e.kit.number = 2;
               reloadKit (e);
           } },
         { "PARAM vol2 without value", blockOf (edited ([] (auto& d) { parameterChild (d, "vol2")->removeAttribute ("value"); })), false,
@@ -564,7 +570,7 @@ TEST (State, MalformedBlocksLeaveTheStateTheyMust)
         EXPECT_EQ (reloaded, row.reloadsKit);
 
         for (size_t k = 0; k < numPads; ++k)
-            EXPECT_EQ (processor.padNote[k].load(), row.reloadsKit ? processor.padNoteSetting[k] : ZumbeloProcessor::defaultPadNote[k])
+            EXPECT_EQ (processor.engine.livePads[k].note.load(), row.reloadsKit ? processor.kit.pads[k].note : ZumbeloProcessor::defaultPadNote[k])
                 << "pad " << k + 1 << " answers to the wrong note";
 
         EXPECT_EQ (findStateInconsistency (processor), juce::String());
@@ -719,7 +725,7 @@ TEST (State, TextThatIsNotWellFormedUtf8IsRefusedAndChangesNothing)
         ZumbeloProcessor processor;
         restore (processor, textBlock (insertedAt (text, utf8Places[2], bytes)));
 
-        EXPECT_EQ (processor.padName[0], "Saved0" + juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
+        EXPECT_EQ (processor.kit.pads[0].name, "Saved0" + juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
         EXPECT_EQ (findStateInconsistency (processor), juce::String());
     }
 }
@@ -807,7 +813,7 @@ TEST (State, EveryStoredFuzzInputLeavesAConsistentProcessor)
         processor.setStateInformation (bytes.data(), (int) bytes.size());
 
         EXPECT_EQ (findStateInconsistency (processor), juce::String());
-        EXPECT_TRUE (std::isfinite (peakOfNote (processor, juce::jlimit (0, 127, processor.padNote[0].load()))));
+        EXPECT_TRUE (std::isfinite (peakOfNote (processor, juce::jlimit (0, 127, processor.engine.livePads[0].note.load()))));
     }
 }
 }

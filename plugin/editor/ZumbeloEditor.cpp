@@ -492,7 +492,7 @@ void ZumbeloEditor::setUpPadTriggers()
             makePadButton (button, row == &padNumberButton ? juce::String ((int) k + 1) : juce::String(), true);
 
             // Only a note-on: the pad's sample plays to its end, and its key stays drawn down.
-            button.onClick = [&p, k] { p.keyboardState.noteOn (1, p.padNote[k].load(), padVelocity); };
+            button.onClick = [&p, k] { p.keyboardState.noteOn (1, p.engine.livePads[k].note.load(), padVelocity); };
             content.addAndMakeVisible (button);
             button.addListener (this);
         }
@@ -867,7 +867,7 @@ void ZumbeloEditor::showKitChange (int previousKit)
     markSection (kitsLabel);
 
     // A kit action that loaded the same kit again leaves the user's mix alone.
-    if (drumMachine.kitNumber != previousKit)
+    if (drumMachine.kit.number != previousKit)
         initMix();
 }
 
@@ -939,7 +939,7 @@ void ZumbeloEditor::kitMenuChosen (int result)
     if (const auto listed = (size_t) (result - firstLibraryKitItem); result >= firstLibraryKitItem && listed < listedKits.size())
     {
         drumMachine.loadLibraryKit (listedKits[listed]);
-        showKitChange (drumMachine.kitNumber);
+        showKitChange (drumMachine.kit.number);
         return;
     }
 
@@ -947,9 +947,9 @@ void ZumbeloEditor::kitMenuChosen (int result)
     if (result < ZumbeloProcessor::firstKit || result > ZumbeloProcessor::lastKit)
         return;
 
-    const auto previousKit = drumMachine.kitNumber;
+    const auto previousKit = drumMachine.kit.number;
     drumMachine.chooseFactoryKit (result);
-    drumMachine.confirmedKitNumber = drumMachine.kitNumber;
+    drumMachine.confirmedKitNumber = drumMachine.kit.number;
     showKitChange (previousKit);
 }
 
@@ -965,16 +965,16 @@ void ZumbeloEditor::machineMenuChosen (int result)
     if (! juce::isPositiveAndBelow (machine, (int) ZumbeloProcessor::machineFirstKit.size()))
         return;
 
-    const auto previousKit = drumMachine.kitNumber;
+    const auto previousKit = drumMachine.kit.number;
     drumMachine.chooseFactoryKit (ZumbeloProcessor::machineFirstKit[(size_t) machine]);
-    drumMachine.confirmedKitNumber = drumMachine.kitNumber;
+    drumMachine.confirmedKitNumber = drumMachine.kit.number;
 
     clearDisplay();
     markSection (displayLabel);
     show (Page::kits);
     flip (padsOnLed, padsOffLed);
 
-    if (drumMachine.kitNumber != previousKit)
+    if (drumMachine.kit.number != previousKit)
         initMix();
 }
 
@@ -984,7 +984,7 @@ void ZumbeloEditor::openNoteMenu (int padNumber)
 
     // The notes, and below them the pad's choke group, ticked where it stands.
     juce::PopupMenu choke;
-    const auto current = drumMachine.engine.chokeGroup[(size_t) juce::jlimit (0, numPads - 1, padNumber - 1)].load();
+    const auto current = drumMachine.chokeGroupOf (juce::jlimit (0, numPads - 1, padNumber - 1));
 
     for (int group = DrumEngine::noChokeGroup; group <= DrumEngine::numChokeGroups; ++group)
         choke.addItem (firstChokeItem + group, group == DrumEngine::noChokeGroup ? "None" : "Group " + juce::String (group),
@@ -1132,9 +1132,9 @@ void ZumbeloEditor::installClickActions()
 
 void ZumbeloEditor::stepKit (int step)
 {
-    const auto previousKit = drumMachine.kitNumber;
+    const auto previousKit = drumMachine.kit.number;
     drumMachine.chooseFactoryKit (juce::jlimit (ZumbeloProcessor::firstKit, ZumbeloProcessor::lastKit, previousKit + step));
-    drumMachine.confirmedKitNumber = drumMachine.kitNumber;
+    drumMachine.confirmedKitNumber = drumMachine.kit.number;
     showKitChange (previousKit);
 }
 
@@ -1152,7 +1152,7 @@ void ZumbeloEditor::showMixerPage()
 
     // The fader pop-ups name the pad's sound.
     for (size_t k = 0; k < numPads; ++k)
-        volumeSlider[k].setTextValueSuffix (" " + drumMachine.padName[k]);
+        volumeSlider[k].setTextValueSuffix (" " + drumMachine.panelTexts().padNames[k]);
 
     resetModeLeds();
 }
@@ -1165,7 +1165,7 @@ void ZumbeloEditor::switchEffectKit (bool on)
     else
         flip (drfxOnLed, drfxOffLed);
 
-    drumMachine.kitNumber = on ? ZumbeloProcessor::effectKit : drumMachine.confirmedKitNumber;
+    drumMachine.kit.number = on ? ZumbeloProcessor::effectKit : drumMachine.confirmedKitNumber;
     drumMachine.kits();
 
     clearDisplay();

@@ -12,9 +12,8 @@ const std::array<double, DrumEngine::numTracks> trackQ { 1.0, 1.0, 1.0 / juce::M
 constexpr float silentTail = 1.0e-5f;         // -100 dBFS
 }
 
-DrumEngine::DrumEngine (const PluginParameters& p, const std::array<std::atomic<int>, numPads>& notes,
-                        std::array<std::atomic<int>, numPads>& pitches)
-    : parameters (p), padNote (notes), appliedPitch (pitches)
+DrumEngine::DrumEngine (const PluginParameters& p)
+    : parameters (p)
 {
     reverbParameters.roomSize = 0.8f;
     reverbParameters.damping = 1.0f;
@@ -93,11 +92,11 @@ PadEvents::Snapshot DrumEngine::snapshot() const noexcept
 
     for (size_t k = 0; k < numPads; ++k)
     {
-        snap[k].note = padNote[k].load (std::memory_order_relaxed);
+        snap[k].note = livePads[k].note.load (std::memory_order_relaxed);
         snap[k].pitch = juce::jlimit (minPitch, maxPitch, parameters.pit[k].load (std::memory_order_relaxed));
         snap[k].volume = parameters.vol[k].load (std::memory_order_relaxed);
         snap[k].pan = parameters.pan[k].load (std::memory_order_relaxed);
-        snap[k].chokeGroup = chokeGroup[k].load (std::memory_order_relaxed);
+        snap[k].chokeGroup = livePads[k].chokeGroup.load (std::memory_order_relaxed);
     }
 
     return snap;
@@ -202,7 +201,7 @@ void DrumEngine::renderPad (size_t pad, juce::AudioBuffer<float>& target, int nu
 
             case PadEvents::Kind::trigger:
                 // The note plays at the pad's pitch of this block, which its voice reads as it starts.
-                appliedPitch[pad].store (pads[pad].pitch, std::memory_order_relaxed);
+                livePads[pad].appliedPitch.store (pads[pad].pitch, std::memory_order_relaxed);
                 synth[pad].trigger (event->midiChannel, pads[pad].note, event->velocity);
                 break;
         }

@@ -7,6 +7,7 @@
 #include "PadSynthesiser.h"
 #include "TrackReverb.h"
 #include "PluginParameters.h"
+#include "model/Pad.h"
 
 #include <array>
 #include <atomic>
@@ -32,8 +33,7 @@ public:
     static constexpr int reservedMidiBytes = 32 * 1024;
     static constexpr int maxEventsPerBlock = 8192;   // triggers, chokes and MIDI messages
 
-    DrumEngine (const PluginParameters&, const std::array<std::atomic<int>, numPads>& padNote,
-                std::array<std::atomic<int>, numPads>& appliedPitch);
+    explicit DrumEngine (const PluginParameters&);
 
     void prepare (double sampleRate, int maxBlockSize);
 
@@ -64,10 +64,18 @@ public:
 
     std::array<PadSynthesiser, numPads> synth;
 
-    /** Each pad's choke group: noChokeGroup, or 1 to numChokeGroups. A note-on of a pad fades
-        out the other pads of its group. Written on the message thread. */
-    static constexpr int noChokeGroup = 0, numChokeGroups = 4;
-    std::array<std::atomic<int>, numPads> chokeGroup {};
+    static constexpr int noChokeGroup = Pad::noChokeGroup, numChokeGroups = Pad::numChokeGroups;
+
+    /** What the engine reads of each pad besides its parameters, mirrored from the kit (model/Pad)
+        on the message thread: the note its sound answers to and its choke group (noChokeGroup, or
+        1 to numChokeGroups; a note-on of a pad fades out the other pads of its group). The engine
+        writes the pitch the pad's latest note started at, which a rebuilt sound starts from. */
+    struct LivePad
+    {
+        std::atomic<int> note { 0 }, chokeGroup { noChokeGroup }, appliedPitch { 0 };
+    };
+
+    std::array<LivePad, numPads> livePads;
 
 private:
     struct TrackSettings
@@ -84,8 +92,6 @@ private:
     void provideMemoryOf (const TrackFlags&) const noexcept;
 
     const PluginParameters& parameters;
-    const std::array<std::atomic<int>, numPads>& padNote;
-    std::array<std::atomic<int>, numPads>& appliedPitch;
 
     juce::AudioBuffer<float> fxBuffer;
     // Each pad's view of the piece of output it renders into: pointing them elsewhere frees

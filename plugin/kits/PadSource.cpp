@@ -8,18 +8,6 @@
 
 namespace
 {
-struct KindRow
-{
-    PadSource::Kind kind;
-    const char* name;
-};
-
-constexpr std::array<KindRow, 3> kindTable {{
-    { PadSource::Kind::file,     "file" },
-    { PadSource::Kind::userKit,  "user" },
-    { PadSource::Kind::hydrogen, "hydrogen" },
-}};
-
 struct Resolved
 {
     std::vector<LayerFile> layers;
@@ -74,33 +62,6 @@ Resolved resolve (const PadSource& source)
     return { {}, "nothing to load" };
 }
 } // namespace
-
-PadSource PadSource::ofFile (const juce::File& file)
-{
-    PadSource source;
-    source.kind = Kind::file;
-    source.location = file.getFullPathName();
-    source.name = file.getFileNameWithoutExtension();
-    return source;
-}
-
-const char* PadSource::kindName (Kind kind)
-{
-    for (const auto& row : kindTable)
-        if (row.kind == kind)
-            return row.name;
-
-    return "";
-}
-
-std::optional<PadSource::Kind> PadSource::kindNamed (const juce::String& name)
-{
-    for (const auto& row : kindTable)
-        if (name == row.name)
-            return row.kind;
-
-    return {};
-}
 
 bool isInsideFolder (const juce::File& folder, const juce::File& file)
 {

@@ -188,7 +188,7 @@ void expectOutcome (OpenEditor& open, const Scenario& s)
 
     EXPECT_EQ (e.getHeight(), s.height);
     EXPECT_EQ (e.getWidth(), 997);
-    EXPECT_EQ (p.kitNumber, s.kit);
+    EXPECT_EQ (p.kit.number, s.kit);
     EXPECT_EQ (p.confirmedKitNumber, s.confirmedKit);
 
     // Each switch shows exactly one of its two keys.

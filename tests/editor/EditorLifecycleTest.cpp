@@ -32,7 +32,7 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesShowsTheProcessorsStateAndLeave
             // Every window shows what the processor holds, also what changed while none was open.
             EXPECT_EQ (editor->padNoteButton[2].getButtonText(), "A#4");
             EXPECT_EQ (editor->kitNameLabel.getText(), kitName);
-            EXPECT_EQ (editor->padNameButton[(size_t) (round % 8)].getButtonText(), synth.padName[(size_t) (round % 8)]);
+            EXPECT_EQ (editor->padNameButton[(size_t) (round % 8)].getButtonText(), synth.kit.pads[(size_t) (round % 8)].name);
 
             // Use the window a little, so that its callbacks have something to leave behind.
             const auto before = notes.events.size();
@@ -47,7 +47,7 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesShowsTheProcessorsStateAndLeave
 
         // A dead editor's listener or callback would be called here (and trip the sanitizer).
         synth.changenote();
-        synth.chooseFactoryKit (synth.kitNumber);
+        synth.chooseFactoryKit (synth.kit.number);
         runMessages();
 
         EXPECT_EQ (synth.panelTexts().noteNames[2], "A#4");

@@ -81,7 +81,7 @@ TEST (PadTriggers, TwoPadsOnOneNoteBothSound)
 {
     OpenEditor open;
     open.editor->noteMenuChosen (2, 2);   // pad 2 onto "C1", pad 1's note
-    ASSERT_EQ (open.synth.padNote[1].load(), 36);
+    ASSERT_EQ (open.synth.engine.livePads[1].note.load(), 36);
 
     OpenEditor::click (open.editor->padNumberButton[0]);
     const auto played = renderFromNow (open.synth);
@@ -143,7 +143,7 @@ TEST (NoteMenu, ChoicesRetargetThePadAndItsButton)
 
         open.editor->noteMenuChosen (c.pad, c.item);
 
-        EXPECT_EQ (open.synth.padNote[k].load(), c.expectedNote);
+        EXPECT_EQ (open.synth.engine.livePads[k].note.load(), c.expectedNote);
         EXPECT_EQ (open.editor->padNoteButton[k].getButtonText(), c.expectedText);
         EXPECT_EQ (open.synth.selectedPad, c.pad);
 
@@ -169,8 +169,8 @@ TEST (NoteMenu, TheChokeSubmenuSetsThePadsGroupAndNothingElse)
 
     for (size_t k = 0; k < 8; ++k)
     {
-        EXPECT_EQ (open.synth.engine.chokeGroup[k].load(), expected[k]) << "pad " << k + 1;
-        EXPECT_EQ (open.synth.padNote[k].load(), ZumbeloProcessor::defaultPadNote[k]) << "pad " << k + 1;
+        EXPECT_EQ (open.synth.engine.livePads[k].chokeGroup.load(), expected[k]) << "pad " << k + 1;
+        EXPECT_EQ (open.synth.engine.livePads[k].note.load(), ZumbeloProcessor::defaultPadNote[k]) << "pad " << k + 1;
     }
 }
 
@@ -181,8 +181,8 @@ TEST (NoteMenu, ADismissedMenuChangesNothing)
 
     for (size_t k = 0; k < 8; ++k)
     {
-        EXPECT_EQ (open.synth.padNote[k].load(), ZumbeloProcessor::defaultPadNote[k]);
-        EXPECT_EQ (open.editor->padNoteButton[k].getButtonText(), open.synth.padNoteName[k]);
+        EXPECT_EQ (open.synth.engine.livePads[k].note.load(), ZumbeloProcessor::defaultPadNote[k]);
+        EXPECT_EQ (open.editor->padNoteButton[k].getButtonText(), open.synth.kit.pads[k].noteName);
     }
 }
 
@@ -235,7 +235,7 @@ TEST (KitMenus, ChoicesSetTheKitAndDismissalsChangeNothing)
 
         runMessages();
 
-        EXPECT_EQ (open.synth.kitNumber, c.expectedKit);
+        EXPECT_EQ (open.synth.kit.number, c.expectedKit);
         EXPECT_EQ (open.synth.confirmedKitNumber, c.expectedKit);
         EXPECT_NEAR (open.parameter (Param::vol (0)), c.mixReset ? 0.8f : 0.3f, 1.0e-4f);
         EXPECT_NEAR (e.volumeSlider[0].getValue(), c.mixReset ? 0.8 : 0.3, 1.0e-6);

@@ -37,7 +37,7 @@ TEST (SoundDrops, FilesDroppedOnAPadButtonLoadOntoThatPadAndTheOnesAfterIt)
         ASSERT_TRUE (open.synth.waitForPadSounds (10000));
         EXPECT_TRUE (runMessagesUntil ([&] { return open.editor->padNameButton[3].getButtonText() == "Beta"; })) << scale << " %";
         EXPECT_EQ (open.editor->padNameButton[2].getButtonText(), "Alpha");
-        EXPECT_EQ (open.synth.padName[1], "Snare");
+        EXPECT_EQ (open.synth.kit.pads[1].name, "Snare");
 
         // Off the pads, a drop loads nothing.
         e.filesDropped ({ a.getFullPathName() }, 5, 5);
@@ -98,7 +98,7 @@ TEST (SoundMenus, ResetAndInstrumentItemsOfThePadMenuAndUserKitsInTheKitMenu)
     EXPECT_EQ (open.editor->padNameButton[0].getButtonText(), "Kick");
 
     // Pad 3 took the clave; the pad menu gives it the snare instead, then its kit's sound back.
-    EXPECT_EQ (open.synth.padName[2], "Clave");
+    EXPECT_EQ (open.synth.kit.pads[2].name, "Clave");
     e.noteMenuChosen (3, Editor::firstInstrumentItem + 1);
     ASSERT_TRUE (open.synth.waitForPadSounds (10000));
     EXPECT_TRUE (runMessagesUntil ([&] { return open.editor->padNameButton[2].getButtonText() == "Snare"; }));

@@ -97,8 +97,8 @@ inline juce::String findStateInconsistency (ZumbeloProcessor& processor, Zumbelo
             return "pad " + juce::String (k + 1) + " saves a source it does not play";
 
         // Read the pad values as the editor does: the sanitizers watch every access.
-        juce::ignoreUnused (ZumbeloProcessor::noteName (processor.padNoteSetting[k]),
-                            processor.padNoteName[k].toStdString(), processor.padName[k].toStdString());
+        juce::ignoreUnused (ZumbeloProcessor::noteName (processor.kit.pads[k].note),
+                            processor.kit.pads[k].noteName.toStdString(), processor.kit.pads[k].name.toStdString());
     }
 
     for (const auto* mirror : { &p.level, &p.high, &p.notch, &p.rev })

@@ -236,7 +236,7 @@ TEST (Realtime, ProcessBlockNeverTouchesTheHeapWhileAPadsSampleIsReplaced)
         {
             ASSERT_TRUE (synth.waitForPadSounds (10000));
             synth.showLoadedSounds();
-            replaced += synth.padName[1] == files[(size_t) (round / 40) % files.size()].getFileNameWithoutExtension() ? 1 : 0;
+            replaced += synth.kit.pads[1].name == files[(size_t) (round / 40) % files.size()].getFileNameWithoutExtension() ? 1 : 0;
         }
 
         auto midi = denseBlock (blockSize, round);
@@ -368,7 +368,7 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
         // another kit, decoded while blocks render.
         if (step % 25 == 0)
         {
-            synth.kitNumber = step % 100 == 50 ? 3 : 2;
+            synth.kit.number = step % 100 == 50 ? 3 : 2;
             synth.kits();
         }
     }
