@@ -208,6 +208,14 @@ TEST (Choke, KitsBringTheirOwnGroupsAndOnlyChangesFromThemAreSaved)
     EXPECT_EQ (restored.engine.livePads[openHat].chokeGroup.load(), 0);
     EXPECT_EQ (restored.engine.livePads[closedHat].chokeGroup.load(), 1);
 
+    // Back in the kit's group after a restore: the project says so, and reopens that way.
+    restored.setChokeGroup (openHat, 1);
+    EXPECT_TRUE (chokeAttributes (saved (restored)).isEmpty());
+    ZumbeloProcessor reopened;
+    const auto again = saved (restored);
+    reopened.setStateInformation (again.getData(), (int) again.getSize());
+    EXPECT_EQ (reopened.engine.livePads[openHat].chokeGroup.load(), 1);
+
     synth.kit.number = 2;   // another kit brings its own groups back
     synth.kits();
     EXPECT_EQ (synth.engine.livePads[closedHat].chokeGroup.load(), 0);

@@ -101,8 +101,12 @@ void write (const Kit& kit, const std::array<int, Kit::numPads>& kitGroups, juce
     root.setAttribute ("reskit", kit.number);
 
     for (size_t k = 0; k < Kit::numPads; ++k)
+    {
         if (const auto group = kit.pads[k].chokeGroup; group != kitGroups[k])
             root.setAttribute (padAttribute ("choke", k), group);
+        else
+            root.removeAttribute (padAttribute ("choke", k));
+    }
 
     root.removeAttribute ("loadKit");
 

@@ -27,8 +27,8 @@ namespace SavedKit
 {
 /** Writes the kit into the document's root. kitGroups are the choke groups the loaded kit gives
     its pads. A restored document's attributes live on in the tree a save starts from: a pad
-    that plays its kit again, or a reference a restore passed over, must not come back from
-    there, so the sources' attributes are written afresh. */
+    that plays its kit again or is back in its kit's group, or a reference a restore passed
+    over, must not come back from there, so the sources and groups are written afresh. */
 void write (const Kit&, const std::array<int, Kit::numPads>& kitGroups, juce::XmlElement& root);
 
 /** What a document says of the kit. Nothing in it is trusted: a source with an odd reference
