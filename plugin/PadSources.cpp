@@ -9,6 +9,8 @@
 #include "kits/HydrogenKit.h"
 #include "kits/UserKits.h"
 
+#include <optional>
+
 namespace
 {
 juce::String missingName (const juce::String& name)
@@ -54,9 +56,9 @@ void ZumbeloProcessor::chooseFactoryKit (int number)
             clearPadSource (k);
 
         kit.libraryName.clear();
+        kit.number = number;
     }
 
-    kit.number = number;
     kits();
 }
 
@@ -109,9 +111,9 @@ void ZumbeloProcessor::resetPadToKit (int padIndex)
     {
         const juce::ScopedLock rebuilding (rebuildLock);
         clearPadSource (k);
+        kit.pads[k].name = loadedKit->padNames[k];
     }
 
-    kit.pads[k].name = loadedKit->padNames[k];
     publishTexts();
     updateReader (padIndex);
 }
@@ -167,6 +169,7 @@ void ZumbeloProcessor::loadLibraryKit (const KitLibrary::Entry& entry)
 {
     std::array<PadSource, numPads> sources;
     std::array<int, numPads> groups {};
+    std::array<std::optional<int>, numPads> notes;
     juce::String error;
 
     if (entry.kind == PadSource::Kind::hydrogen)
@@ -201,8 +204,7 @@ void ZumbeloProcessor::loadLibraryKit (const KitLibrary::Entry& entry)
             groups[k] = pad.chokeGroup;
 
             // A user kit brings its pads' notes, pitches and volumes.
-            kit.pads[k].note = pad.note >= lowestPadNote ? pad.note : defaultPadNote[k];
-            kit.pads[k].noteName = noteNames[(size_t) (kit.pads[k].note - lowestPadNote)];
+            notes[k] = pad.note >= lowestPadNote ? pad.note : defaultPadNote[k];
 
             for (const auto& [index, value] : { std::pair { PluginParameters::Param::pitch ((int) k), (float) pad.pitch },
                                                 std::pair { PluginParameters::Param::vol ((int) k), pad.volume } })
@@ -224,6 +226,12 @@ void ZumbeloProcessor::loadLibraryKit (const KitLibrary::Entry& entry)
         {
             clearPadSource (k);
             kit.pads[k].source = sources[k];
+
+            if (notes[k].has_value())
+            {
+                kit.pads[k].note = *notes[k];
+                kit.pads[k].noteName = noteNames[(size_t) (*notes[k] - lowestPadNote)];
+            }
         }
 
         kit.libraryName = entry.name;

@@ -186,8 +186,12 @@ void ZumbeloProcessor::kits()
     if (factory == nullptr)
         return;
 
-    for (size_t k = 0; k < numPads; ++k)
-        kit.pads[k].name = factory->padNames[k];
+    {
+        const juce::ScopedLock changing (rebuildLock);
+
+        for (size_t k = 0; k < numPads; ++k)
+            kit.pads[k].name = factory->padNames[k];
+    }
 
     setKitTexts (factory->name, factory->machine, factory->index);
 
@@ -208,6 +212,7 @@ void ZumbeloProcessor::setChokeGroup (int padIndex, int group)
         return;
 
     const auto k = (size_t) padIndex;
+    const juce::ScopedLock changing (rebuildLock);
     kit.pads[k].chokeGroup = SavedKit::validChokeGroup (group);
     engine.livePads[k].chokeGroup = kit.pads[k].chokeGroup;
 }
@@ -248,6 +253,7 @@ ZumbeloProcessor::PanelTexts ZumbeloProcessor::panelTexts() const
 void ZumbeloProcessor::setKitTexts (const juce::String& name, const juce::String& machine, const juce::String& index)
 {
     {
+        const juce::ScopedLock changing (rebuildLock);
         const juce::ScopedLock writing (textLock);
         kit.name = name;
         texts.kitName = name;
@@ -271,7 +277,9 @@ void ZumbeloProcessor::showMessageText (const juce::String& text)
 void ZumbeloProcessor::publishTexts()
 {
     {
+        const juce::ScopedLock reading (rebuildLock);
         const juce::ScopedLock writing (textLock);
+
         for (size_t k = 0; k < numPads; ++k)
         {
             texts.padNames[k] = kit.pads[k].name;
@@ -352,9 +360,14 @@ void ZumbeloProcessor::changenote()
 
     // The pad's sound reads its note as a number: nothing is rebuilt.
     const auto k = (size_t) (selectedPad - 1);
-    kit.pads[k].note = menuNote;
-    kit.pads[k].noteName = noteNames[(size_t) (menuNote - lowestPadNote)];
-    engine.livePads[k].note = menuNote;
+
+    {
+        const juce::ScopedLock changing (rebuildLock);
+        kit.pads[k].note = menuNote;
+        kit.pads[k].noteName = noteNames[(size_t) (menuNote - lowestPadNote)];
+        engine.livePads[k].note = menuNote;
+    }
+
     publishTexts();
 }
 
