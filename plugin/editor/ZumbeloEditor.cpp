@@ -44,7 +44,7 @@ struct PageRow
 } // namespace
 
 //==============================================================================
-// The inventory: what each label and key is, where it sits and how it looks.
+// The inventory: what each label, key and page is, where it sits (PanelLayout.h) and how it looks.
 
 static std::vector<LabelRow> labelTable (Editor& e)
 {
@@ -95,7 +95,8 @@ static std::vector<KeyRow> keyTable (Editor& e)
     };
 }
 
-// Over the panel's captions and keys, in this order; none of them overlaps another while both show.
+// Over the panel's captions and keys, in this order. Two pages that show together hold no
+// controls that overlap.
 static std::vector<PageRow> pageTable (Editor& e)
 {
     return {

@@ -198,7 +198,6 @@ private:
 
     // Display pages and switches.
     std::vector<juce::Component*> componentsOf (Page);
-    void playPad (int pad);
     void show (Page);
     void showKitChange (int previousKit);
     void resetModeLeds();
@@ -207,6 +206,7 @@ private:
     static void markSection (juce::Label&);
 
     // Click actions.
+    void playPad (int pad);
     void stepKit (int step);
     void showMenu (juce::PopupMenu&, std::function<void (ZumbeloEditor&, int)> chosen);
     void openKitMenu();

@@ -100,12 +100,16 @@ std::vector<juce::Component*> pageComponents (Editor& e, Page page)
 
     switch (page)
     {
-        case Page::kits:   list = { &e.kitsPage.kitNameLabel, &e.kitsPage.machineLabel, &e.kitsPage.kitIndexLabel, &e.kitsPage.drumCaptionLabel, &e.kitsPage.machineCaptionLabel }; break;
+        case Page::kits:   list = { &e.kitsPage.kitNameLabel, &e.kitsPage.machineLabel, &e.kitsPage.kitIndexLabel,
+                                    &e.kitsPage.drumCaptionLabel, &e.kitsPage.machineCaptionLabel }; break;
         case Page::keyMap: add (e.keymapPage.nameButton); add (e.keymapPage.noteButton); break;
         case Page::pads:   add (e.padsPage.numberButton); break;
         case Page::pitch:  add (e.pitchPage.knob); add (e.pitchPage.number); break;
-        case Page::filter: add (e.effectTracks.fxButton); list.insert (list.end(), { &e.filterPage.highpassSlider, &e.filterPage.lowpassSlider, &e.effectTracks.tracksLabel, &e.filterPage.highpassLabel, &e.filterPage.lowpassLabel }); break;
-        case Page::reverb: add (e.effectTracks.fxButton); list.insert (list.end(), { &e.effectTracks.tracksLabel, &e.reverbPage.reverbSlider }); break;
+        case Page::filter: add (e.effectTracks.fxButton);
+                           list.insert (list.end(), { &e.filterPage.highpassSlider, &e.filterPage.lowpassSlider, &e.effectTracks.tracksLabel,
+                                                      &e.filterPage.highpassLabel, &e.filterPage.lowpassLabel }); break;
+        case Page::reverb: add (e.effectTracks.fxButton);
+                           list.insert (list.end(), { &e.effectTracks.tracksLabel, &e.reverbPage.reverbSlider }); break;
         case Page::mixer:  add (e.mixerPage.fader); add (e.mixerPage.number); break;
         case Page::pan:    add (e.panPage.knob); add (e.panPage.valueLabel); break;
     }
@@ -125,7 +129,8 @@ std::map<std::string, juce::Button*> keysByName (Editor& e)
         { "filterPage", &e.filterPageButton }, { "reverbPage", &e.reverbPageButton },
         { "mixerPage", &e.mixerPageButton },  { "displayPage", &e.displayPageButton },
         { "highpass", &e.highpassButton },    { "lowpass", &e.lowpassButton }, { "reverb", &e.reverbButton },
-        { "fx0", &e.effectTracks.fxButton[0] }, { "fx1", &e.effectTracks.fxButton[1] }, { "fx2", &e.effectTracks.fxButton[2] }, { "fx3", &e.effectTracks.fxButton[3] },
+        { "fx0", &e.effectTracks.fxButton[0] }, { "fx1", &e.effectTracks.fxButton[1] },
+        { "fx2", &e.effectTracks.fxButton[2] }, { "fx3", &e.effectTracks.fxButton[3] },
     };
 }
 
