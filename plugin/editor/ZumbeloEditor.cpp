@@ -149,7 +149,7 @@ ZumbeloEditor::ZumbeloEditor (ZumbeloProcessor& p)
     setResizable (true, false);
     applyScale (scalePercent);
 
-    // The pages attached their own controls as they were made.
+    // The pages attached their own controls as they were made; these are the panel's.
     attachPanelControls();
     setUpLevelSlider();
     setUpImageKeys();
