@@ -3,7 +3,9 @@
 //
 //   zumbelo-contact-sheet <out.png>
 
-#include "editor/ZumbeloEditor.h"
+#include "editor/PanelLayout.h"
+#include "editor/PanelLookAndFeel.h"
+#include "editor/PanelStyle.h"
 
 #include <BinaryData.h>
 #include <Images.h>
@@ -48,26 +50,27 @@ const FontSample fontSamples[] {
 
 // The panel as the editor assembles it at open: the keys, toggles and knob at their places,
 // the captions in their fonts, and the KITS page in the display.
+namespace at = panel_layout;
+using panel_style::Face;
+
 struct Placed
 {
     const char* picture;
-    int x, y;
+    at::Box bounds;
 };
 
 const Placed placedKeys[] {
-    { "butup", 34, 55 },   { "butup", 34, 88 },   { "butup", 561, 56 },  { "butup", 561, 90 },
-    { "butup", 174, 131 }, { "butup", 240, 131 }, { "butup", 305, 131 }, { "butup", 371, 131 },
-    { "butup", 436, 131 }, { "butup", 502, 131 },
-    { "ledoff", 763, 23 }, { "ledon", 815, 23 },  { "ledoff", 867, 23 }, { "ledoff", 920, 23 },
-    { "buton", 799, 88 },  { "butof", 851, 88 },  { "butonb", 902, 88 },
+    { "butup", at::machineMenuKey }, { "butup", at::kitMenuKey },   { "butup", at::kitUpKey },      { "butup", at::kitDownKey },
+    { "butup", at::kitsKey },        { "butup", at::pitchKey },     { "butup", at::filterKey },     { "butup", at::reverbPageKey },
+    { "butup", at::mixerKey },       { "butup", at::displayKey },
+    { "ledoff", at::keyboardSwitch }, { "ledon", at::keymapSwitch }, { "ledoff", at::padsSwitch },  { "ledoff", at::drfxSwitch },
+    { "buton", at::highpassKey },    { "butof", at::lowpassKey },   { "butonb", at::reverbKey },
 };
-
-enum class Face { plain, bea, wacky };
 
 struct Caption
 {
     const char* text;
-    int x, y, w, h;
+    at::Box bounds;
     Face face;
     float height;
     juce::uint32 colour;
@@ -75,25 +78,25 @@ struct Caption
 };
 
 const Caption captions[] {
-    { "Volume",   663, 12, 70, 20, Face::plain, 12.0f, 0xff000000, juce::Justification::centredLeft },
-    { "KEYBOARD", 754, 5, 70, 20,  Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
-    { "KEYMAP",   812, 5, 70, 20,  Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
-    { "PADS",     871, 5, 70, 20,  Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
-    { "DRFX",     922, 5, 70, 20,  Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
-    { "HIGHPASS", 781, 70, 70, 20, Face::plain, 10.0f, 0xff00008b, juce::Justification::centredLeft },
-    { "LOWPASS",  837, 70, 70, 20, Face::plain, 10.0f, 0xff00008b, juce::Justification::centredLeft },
-    { "REVERB",   892, 70, 70, 20, Face::plain, 10.0f, 0xff00008b, juce::Justification::centredLeft },
-    { "KITS",     178, 96, 50, 20, Face::bea, 8.0f, 0xff000000, juce::Justification::centredLeft },
-    { "PITCH",    239, 96, 50, 20, Face::bea, 8.0f, 0xff000000, juce::Justification::centredLeft },
-    { "FILTER",   303, 96, 50, 20, Face::bea, 8.0f, 0xff000000, juce::Justification::centredLeft },
-    { "REVERB",   365, 96, 50, 20, Face::bea, 8.0f, 0xff000000, juce::Justification::centredLeft },
-    { "MIXER",    436, 96, 50, 20, Face::bea, 8.0f, 0xff000000, juce::Justification::centredLeft },
-    { "DISPLAY",  496, 96, 50, 20, Face::bea, 8.0f, 0xff000000, juce::Justification::centredLeft },
-    { "Drum:",    183, 46, 50, 20, Face::bea, 10.0f, 0xff000000, juce::Justification::centredLeft },
-    { "Mach:",    154, 75, 100, 20, Face::bea, 10.0f, 0xff000000, juce::Justification::centred },
-    { "2",        223, 46, 100, 20, Face::bea, 10.0f, 0xffffffff, juce::Justification::centredLeft },
-    { "TR8",      223, 75, 100, 20, Face::bea, 10.0f, 0xffffffff, juce::Justification::centredLeft },
-    { "TR8 Kit1", 290, 46, 250, 60, Face::wacky, 32.0f, 0xff000000, juce::Justification::centredLeft },
+    { "Volume",   at::volumeCaption,   Face::plain, 12.0f, 0xff000000, juce::Justification::centredLeft },
+    { "KEYBOARD", at::keyboardCaption, Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
+    { "KEYMAP",   at::keymapCaption,   Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
+    { "PADS",     at::padsCaption,     Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
+    { "DRFX",     at::drfxCaption,     Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
+    { "HIGHPASS", at::highpassTitle,   Face::plain, 10.0f, 0xff00008b, juce::Justification::centredLeft },
+    { "LOWPASS",  at::lowpassTitle,    Face::plain, 10.0f, 0xff00008b, juce::Justification::centredLeft },
+    { "REVERB",   at::reverbTitle,     Face::plain, 10.0f, 0xff00008b, juce::Justification::centredLeft },
+    { "KITS",     at::kitsSection,     Face::bea,    8.0f, 0xff000000, juce::Justification::centredLeft },
+    { "PITCH",    at::pitchSection,    Face::bea,    8.0f, 0xff000000, juce::Justification::centredLeft },
+    { "FILTER",   at::filterSection,   Face::bea,    8.0f, 0xff000000, juce::Justification::centredLeft },
+    { "REVERB",   at::reverbSection,   Face::bea,    8.0f, 0xff000000, juce::Justification::centredLeft },
+    { "MIXER",    at::mixerSection,    Face::bea,    8.0f, 0xff000000, juce::Justification::centredLeft },
+    { "DISPLAY",  at::displaySection,  Face::bea,    8.0f, 0xff000000, juce::Justification::centredLeft },
+    { "Drum:",    at::drumCaption,     Face::bea,   10.0f, 0xff000000, juce::Justification::centredLeft },
+    { "Mach:",    at::machineCaption,  Face::bea,   10.0f, 0xff000000, juce::Justification::centred },
+    { "2",        at::kitIndex,        Face::bea,   10.0f, 0xffffffff, juce::Justification::centredLeft },
+    { "TR8",      at::machineName,     Face::bea,   10.0f, 0xffffffff, juce::Justification::centredLeft },
+    { "TR8 Kit1", at::kitName,         Face::wacky, 32.0f, 0xff000000, juce::Justification::centredLeft },
 };
 
 constexpr int sheetWidth = 1040, margin = 20, cellWidth = 100, cellHeight = 96;
@@ -122,35 +125,23 @@ juce::Image findPicture (const juce::String& name)
     return {};
 }
 
-juce::Font captionFont (const Caption& caption)
-{
-    switch (caption.face)
-    {
-        case Face::bea:   return PanelLookAndFeel::getBeaFont().withHeight (caption.height);
-        case Face::wacky: return PanelLookAndFeel::getWackyFont().withHeight (caption.height);
-        case Face::plain: break;
-    }
-
-    return juce::Font (caption.height);
-}
-
 /** Draws the panel at the editor's size, with a label's usual 5-pixel side border. */
 void drawAssembledPanel (juce::Graphics& g, juce::Point<int> origin)
 {
     juce::Graphics::ScopedSaveState state (g);
     g.setOrigin (origin);
-    g.reduceClipRegion (0, 0, 997, 159);
+    g.reduceClipRegion (at::panel);
     g.drawImageAt (juce::ImageCache::getFromMemory (BinaryData::temp_binary_data_1, BinaryData::temp_binary_data_1Size), 0, 0);
 
     for (const auto& key : placedKeys)
-        g.drawImageAt (findPicture (key.picture), key.x, key.y);
+        g.drawImageAt (findPicture (key.picture), key.bounds.getX(), key.bounds.getY());
 
     PanelLookAndFeel look;
     juce::Slider knob (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
     knob.setLookAndFeel (&look);
     knob.setRange (0.0, 1.5);
     knob.setValue (1.0);
-    knob.setBounds (655, 34, 64, 64);
+    knob.setBounds (at::levelKnob);
     {
         juce::Graphics::ScopedSaveState knobState (g);
         g.setOrigin (knob.getPosition());
@@ -161,8 +152,8 @@ void drawAssembledPanel (juce::Graphics& g, juce::Point<int> origin)
     for (const auto& caption : captions)
     {
         g.setColour (juce::Colour (caption.colour));
-        g.setFont (captionFont (caption));
-        g.drawFittedText (caption.text, juce::Rectangle<int> (caption.x, caption.y, caption.w, caption.h).reduced (5, 1),
+        g.setFont (panel_style::fontOf (caption.face, caption.height));
+        g.drawFittedText (caption.text, caption.bounds.reduced (5, 1),
                           caption.justification, 1, 0.7f);
     }
 }

@@ -35,19 +35,19 @@ void click (juce::Button& button)
 
 const Shot shots[] {
     { "kits",       [] (Editor&, ZumbeloProcessor&) {} },
-    { "pitch",      [] (Editor& e, ZumbeloProcessor&) { e.pitchSlider[2].setValue (-3.0); e.pitchSlider[5].setValue (4.0); click (e.pitchPageButton); } },
-    { "filter",     [] (Editor& e, ZumbeloProcessor&) { e.fxButton[1].setToggleState (true, juce::sendNotification);
+    { "pitch",      [] (Editor& e, ZumbeloProcessor&) { e.pitchPage.knob[2].setValue (-3.0); e.pitchPage.knob[5].setValue (4.0); click (e.pitchPageButton); } },
+    { "filter",     [] (Editor& e, ZumbeloProcessor&) { e.effectTracks.fxButton[1].setToggleState (true, juce::sendNotification);
                                                  e.highpassButton.setToggleState (true, juce::dontSendNotification);
                                                  click (e.filterPageButton); } },
     { "reverb",     [] (Editor& e, ZumbeloProcessor&) { e.reverbButton.setToggleState (true, juce::dontSendNotification); click (e.reverbPageButton); } },
-    { "mixer",      [] (Editor& e, ZumbeloProcessor&) { e.volumeSlider[1].setValue (0.45); e.volumeSlider[6].setValue (1.0); click (e.mixerPageButton); } },
-    { "pan",        [] (Editor& e, ZumbeloProcessor&) { e.panSlider[0].setValue (-0.3); e.panSlider[5].setValue (-0.6);
-                                                 e.panSlider[6].setValue (0.5); e.panSlider[7].setValue (1.0);
+    { "mixer",      [] (Editor& e, ZumbeloProcessor&) { e.mixerPage.fader[1].setValue (0.45); e.mixerPage.fader[6].setValue (1.0); click (e.mixerPageButton); } },
+    { "pan",        [] (Editor& e, ZumbeloProcessor&) { e.panPage.knob[0].setValue (-0.3); e.panPage.knob[5].setValue (-0.6);
+                                                 e.panPage.knob[6].setValue (0.5); e.panPage.knob[7].setValue (1.0);
                                                  click (e.mixerPageButton); click (e.mixerPageButton); } },
     { "keymap",     [] (Editor& e, ZumbeloProcessor&) { click (e.keymapOffLed); } },
     { "pads",       [] (Editor& e, ZumbeloProcessor&) { click (e.padsOffLed); } },
     { "drfx",       [] (Editor& e, ZumbeloProcessor&) { click (e.drfxOffLed); } },
-    { "keyboard",   [] (Editor& e, ZumbeloProcessor& p) { click (e.keyboardOffLed); e.padNumberButton[0].onClick();
+    { "keyboard",   [] (Editor& e, ZumbeloProcessor& p) { click (e.keyboardOffLed); e.padsPage.numberButton[0].onClick();
                                                    p.keyboardState.noteOn (1, 43, 1.0f); } },
 };
 

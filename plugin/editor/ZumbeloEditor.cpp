@@ -1,10 +1,10 @@
 #include "ZumbeloEditor.h"
 #include "ZumbeloProcessor.h"
 #include "kits/FactoryKits.h"
+#include "PanelLayout.h"
+#include "PanelStyle.h"
 #include "Pictures.h"
 #include "UserSettings.h"
-
-#include <Images.h>
 
 #include <algorithm>
 #include <functional>
@@ -12,247 +12,104 @@
 
 namespace
 {
-// The fonts are made once, on first use, from the embedded TrueType files; JUCE falls back to its
-// default typeface if the bytes cannot be read.
-juce::Font makeEmbeddedFont (const char* data, int size)
-{
-    return juce::Font (juce::Typeface::createSystemTypefaceFor (data, static_cast<size_t> (size)));
-}
-
-/** The two faces, released when JUCE shuts down, while its leak counters still exist: as plain
-    statics they outlived those counters, and every glyph they had drawn was reported as leaked. */
-struct EmbeddedFonts : public juce::DeletedAtShutdown
-{
-    ~EmbeddedFonts() override   { clearSingletonInstance(); }
-
-    const juce::Font bea = makeEmbeddedFont (resource_Images_orbitronmedium_ttf, resource_Images_orbitronmedium_ttfSize);
-    const juce::Font wacky = makeEmbeddedFont (resource_Images_arcade_ttf, resource_Images_arcade_ttfSize);
-
-    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (EmbeddedFonts)
-};
-
-JUCE_IMPLEMENT_SINGLETON (EmbeddedFonts)
-} // namespace
-
-//==============================================================================
-void PanelLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, int,
-                                         float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
-                                         juce::Slider&)
-{
-    const float angle = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
-
-    // The cache decodes each picture once; later paints only look it up.
-    const auto oneX = pictures::knob.load();
-    const auto knob = pictures::knob.forDensity (Picture::densityOf (g));
-
-    if (! oneX.isValid() || ! knob.isValid())
-        return;
-
-    // Both pictures land on the 1x picture's square, turned about its centre.
-    const auto size = static_cast<float> (oneX.getWidth());
-    const auto toWindow = juce::AffineTransform::scale (size / static_cast<float> (knob.getWidth()));
-    g.drawImageTransformed (knob, toWindow.rotated (angle, size * 0.5f, size * 0.5f), false);
-}
-
-void PanelLookAndFeel::drawImageButton (juce::Graphics& g, juce::Image* image, int imageX, int imageY, int imageW, int imageH,
-                                        const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton& button)
-{
-    // The button keeps its 1x pictures (its size and hit area come from them); only the drawing
-    // swaps in the 2x twin, stretched into the same rectangle.
-    auto drawn = *image;
-    const auto density = Picture::densityOf (g);
-
-    if (const auto* picture = density > 1.0f ? pictures::findKey (*image) : nullptr)
-        drawn = picture->forDensity (density);
-
-    LookAndFeel_V4::drawImageButton (g, &drawn, imageX, imageY, imageW, imageH, overlayColour, imageOpacity, button);
-}
-
-void PanKnobLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                    float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
-                                    juce::Slider& slider)
-{
-    const auto bounds = juce::Rectangle<int> (x, y, width, height).toFloat().reduced (8.0f);
-    const auto centre = bounds.getCentre();
-    const auto radius = juce::jmin (bounds.getWidth(), bounds.getHeight()) * 0.5f;
-    const auto lineWidth = juce::jmin (6.0f, radius * 0.5f);
-    const auto arcRadius = radius - lineWidth * 0.5f;
-    const auto angle = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
-    const auto middle = (rotaryStartAngle + rotaryEndAngle) * 0.5f;
-    const juce::PathStrokeType stroke (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-
-    const auto strokeArc = [&] (float from, float to, juce::Colour colour)
-    {
-        juce::Path arc;
-        arc.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, from, to, true);
-        g.setColour (colour);
-        g.strokePath (arc, stroke);
-    };
-
-    strokeArc (rotaryStartAngle, rotaryEndAngle, slider.findColour (juce::Slider::rotarySliderOutlineColourId));
-    strokeArc (juce::jmin (middle, angle), juce::jmax (middle, angle), slider.findColour (juce::Slider::rotarySliderFillColourId));
-
-    const auto thumb = centre.getPointOnCircumference (arcRadius, angle);
-    g.setColour (slider.findColour (juce::Slider::thumbColourId));
-    g.fillEllipse (juce::Rectangle<float> (lineWidth * 2.0f, lineWidth * 2.0f).withCentre (thumb));
-}
-
-const juce::Font& PanelLookAndFeel::getBeaFont()
-{
-    return EmbeddedFonts::getInstance()->bea;
-}
-
-const juce::Font& PanelLookAndFeel::getWackyFont()
-{
-    return EmbeddedFonts::getInstance()->wacky;
-}
-
-//==============================================================================
-
-namespace
-{
 using Editor = ZumbeloEditor;
 using Param = PluginParameters::Param;
-using R = juce::Rectangle<int>;
+using namespace panel_style;
+namespace layout = panel_layout;
 
 constexpr int numPads = ZumbeloProcessor::numPads;
 constexpr int numTracks = ZumbeloProcessor::numTracks;
 constexpr float padVelocity = 0.2f;
 constexpr double freshVolume = 0.8;
 
-enum class Face { plain, bea, wacky };
-
-juce::Font fontOf (Face face, float height)
-{
-    switch (face)
-    {
-        case Face::bea:   return PanelLookAndFeel::getBeaFont().withHeight (height);
-        case Face::wacky: return PanelLookAndFeel::getWackyFont().withHeight (height);
-        case Face::plain: break;
-    }
-
-    return juce::Font (height, juce::Font::plain);
-}
-
 using pictures::butup, pictures::butdown, pictures::ledoff, pictures::ledofon, pictures::ledon, pictures::ledonon,
       pictures::butof, pictures::buton, pictures::butonc, pictures::butonb;
-
-struct LabelRow
-{
-    juce::Label* label;
-    const char* text;           // nullptr: the processor writes it
-    Face face;
-    float height;
-    juce::Colour colour;
-    R bounds;
-    juce::Justification justification = juce::Justification::centredLeft;
-};
 
 struct KeyRow
 {
     juce::ImageButton* button;
     const Picture& normal;
     const Picture& down;
-    R bounds;
+    layout::Box bounds;
     bool togglesOnClick = false;
 };
 
-// Family layouts: x of the n-th member of a row.
-int pitchKnobX (int n)    { return 173 + 46 * n; }
-int faderX (int n)        { return 248 + 30 * n; }
-int mixerNumberX (int n)  { return 238 + 30 * n; }
-int padButtonX (int n)    { return 173 + 46 * n; }
-int noteButtonX (int n)   { return 180 + 46 * n; }
-int fxButtonX (int i)     { return 200 + 60 * i; }
-int panKnobX (int n)      { return 181 + 46 * n; }   // under the pitch knobs' centres
-constexpr std::array<int, numPads> pitchNumberX { 180, 225, 270, 315, 362, 410, 454, 502 };
-
-const std::array<const char*, numPads> faderSuffix { " VolumeTrack1", "", " Volume3", " Volume4",
-                                                     " Volume5", " Volume6", " Volume7", " Volume8" };
-
-const juce::Colour black = juce::Colours::black, white = juce::Colours::white, darkBlue = juce::Colours::darkblue;
-
-void setTextColour (juce::Label& label, juce::Colour colour) { label.setColour (juce::Label::textColourId, colour); }
-
-void setRotary (juce::Slider& knob)
+/** A page of the display or a strip, where it lies, and whether the window opens with it. */
+struct PageRow
 {
-    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    knob.setColour (juce::Slider::thumbColourId, juce::Colours::lightgrey);
-}
-
-void makePadButton (juce::TextButton& button, const juce::String& text, bool triggersOnMouseDown)
-{
-    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-
-    if (triggersOnMouseDown)
-        button.setColour (juce::TextButton::textColourOffId, black);
-
-    button.setButtonText (text);
-    button.setTriggeredOnMouseDown (triggersOnMouseDown);
-}
+    PanelPage* page;
+    layout::Box area;
+    bool shownAtOpen;
+};
 } // namespace
 
 //==============================================================================
-// The inventory: what each label and key is, where it sits and how it looks.
+// The inventory: what each label, key and page is, where it sits (PanelLayout.h) and how it looks.
 
 static std::vector<LabelRow> labelTable (Editor& e)
 {
-    const auto centred = juce::Justification::centred;
-
     return {
-        { &e.volumeLabel,         "Volume",   Face::plain, 12, black,    { 663, 12, 70, 20 } },
-        { &e.padsLabel,           "PADS",     Face::plain, 10, black,    { 871, 5, 70, 20 } },
-        { &e.drfxLabel,           "DRFX",     Face::plain, 10, black,    { 922, 5, 70, 20 } },
-        { &e.keyboardLabel,       "KEYBOARD", Face::plain, 10, black,    { 754, 5, 70, 20 } },
-        { &e.keymapLabel,         "KEYMAP",   Face::plain, 10, black,    { 812, 5, 70, 20 } },
-        { &e.highpassTitleLabel,  "HIGHPASS", Face::plain, 10, darkBlue, { 781, 70, 70, 20 } },
-        { &e.lowpassTitleLabel,   "LOWPASS",  Face::plain, 10, darkBlue, { 837, 70, 70, 20 } },
-        { &e.reverbTitleLabel,    "REVERB",   Face::plain, 10, darkBlue, { 892, 70, 70, 20 } },
-        { &e.drumCaptionLabel,    "Drum:",    Face::bea,   10, black,    { 183, 46, 50, 20 } },
-        { &e.machineCaptionLabel, "Mach:",    Face::bea,   10, black,    { 154, 75, 100, 20 }, centred },
-        { &e.mixerLabel,          "MIXER",    Face::bea,    8, black,    { 436, 96, 50, 20 } },
-        { &e.displayLabel,        "DISPLAY",  Face::bea,    8, black,    { 496, 96, 50, 20 } },
-        { &e.kitsLabel,           "KITS",     Face::bea,    8, black,    { 178, 96, 50, 20 } },
-        { &e.reverbPageLabel,     "REVERB",   Face::bea,    8, black,    { 365, 96, 50, 20 } },
-        { &e.filterLabel,         "FILTER",   Face::bea,    8, black,    { 303, 96, 50, 20 } },
-        { &e.pitchLabel,          "PITCH",    Face::bea,    8, black,    { 239, 96, 50, 20 } },
-        { &e.highpassLabel,       "highpass", Face::plain, 10, white,    { 437, 82, 70, 20 } },
-        { &e.lowpassLabel,        "lowpass",  Face::plain, 10, white,    { 495, 82, 70, 20 } },
-        { &e.amountLabel,         "amount",   Face::plain, 10, black,    { 506, 50, 70, 20 } },
-        { &e.tracksLabel,         "Tracks",   Face::plain, 10, black,    { 284, 40, 70, 20 } },
-        // The kit labels and the message line: their texts are the processor's (showPanelTexts).
-        { &e.messageLabel,        nullptr,    Face::plain,  9, white,    { 172, 33, 380, 13 } },
-        { &e.kitIndexLabel,       nullptr,    Face::bea,   10, white,    { 223, 46, 100, 20 } },
-        { &e.machineLabel,        nullptr,    Face::bea,   10, white,    { 223, 75, 100, 20 } },
-        { &e.kitNameLabel,        nullptr,    Face::wacky, 32, black,    { 290, 46, 250, 60 } },
+        { &e.volumeLabel,        "Volume",   Face::plain, 12, black,    layout::volumeCaption },
+        { &e.padsLabel,          "PADS",     Face::plain, 10, black,    layout::padsCaption },
+        { &e.drfxLabel,          "DRFX",     Face::plain, 10, black,    layout::drfxCaption },
+        { &e.keyboardLabel,      "KEYBOARD", Face::plain, 10, black,    layout::keyboardCaption },
+        { &e.keymapLabel,        "KEYMAP",   Face::plain, 10, black,    layout::keymapCaption },
+        { &e.highpassTitleLabel, "HIGHPASS", Face::plain, 10, darkBlue, layout::highpassTitle },
+        { &e.lowpassTitleLabel,  "LOWPASS",  Face::plain, 10, darkBlue, layout::lowpassTitle },
+        { &e.reverbTitleLabel,   "REVERB",   Face::plain, 10, darkBlue, layout::reverbTitle },
+        { &e.mixerLabel,         "MIXER",    Face::bea,    8, black,    layout::mixerSection },
+        { &e.displayLabel,       "DISPLAY",  Face::bea,    8, black,    layout::displaySection },
+        { &e.kitsLabel,          "KITS",     Face::bea,    8, black,    layout::kitsSection },
+        { &e.reverbPageLabel,    "REVERB",   Face::bea,    8, black,    layout::reverbSection },
+        { &e.filterLabel,        "FILTER",   Face::bea,    8, black,    layout::filterSection },
+        { &e.pitchLabel,         "PITCH",    Face::bea,    8, black,    layout::pitchSection },
+        { &e.amountLabel,        "amount",   Face::plain, 10, black,    layout::amountCaption },
+        { &e.messageLabel,       nullptr,    Face::plain,  9, white,    layout::messageLine },
     };
 }
 
 static std::vector<KeyRow> keyTable (Editor& e)
 {
     return {
-        { &e.machineMenuButton, butup,  butdown, { 34, 55, 40, 22 } },
-        { &e.kitMenuButton,     butup,  butdown, { 34, 88, 40, 22 } },
-        { &e.highpassButton,    butof,  buton,   { 799, 88, 27, 28 }, true },
-        { &e.lowpassButton,     butof,  butonc,  { 851, 88, 27, 28 }, true },
-        { &e.reverbButton,      butof,  butonb,  { 902, 88, 27, 28 }, true },
-        { &e.keymapOffLed,      ledoff, ledofon, { 815, 23, 40, 23 } },
-        { &e.keymapOnLed,       ledon,  ledonon, { 815, 23, 40, 23 } },
-        { &e.keyboardOffLed,    ledoff, ledofon, { 763, 23, 40, 23 } },
-        { &e.keyboardOnLed,     ledon,  ledonon, { 763, 23, 40, 23 } },
-        { &e.kitDownButton,     butup,  butdown, { 561, 90, 40, 22 } },
-        { &e.kitUpButton,       butup,  butdown, { 561, 56, 40, 22 } },
-        { &e.padsOffLed,        ledoff, ledonon, { 867, 23, 40, 23 } },
-        { &e.padsOnLed,         ledon,  ledonon, { 867, 23, 40, 23 } },
-        { &e.drfxOffLed,        ledoff, ledonon, { 920, 23, 40, 23 } },
-        { &e.drfxOnLed,         ledon,  ledonon, { 920, 23, 40, 23 } },
-        { &e.displayPageButton, butup,  butdown, { 502, 131, 40, 22 } },
-        { &e.mixerPageButton,   butup,  butdown, { 436, 131, 40, 22 } },
-        { &e.reverbPageButton,  butup,  butdown, { 371, 131, 40, 22 } },
-        { &e.filterPageButton,  butup,  butdown, { 305, 131, 40, 22 } },
-        { &e.pitchPageButton,   butup,  butdown, { 240, 131, 40, 22 } },
-        { &e.kitsPageButton,    butup,  butdown, { 174, 131, 40, 22 } },
+        { &e.machineMenuButton, butup,  butdown, layout::machineMenuKey },
+        { &e.kitMenuButton,     butup,  butdown, layout::kitMenuKey },
+        { &e.highpassButton,    butof,  buton,   layout::highpassKey, true },
+        { &e.lowpassButton,     butof,  butonc,  layout::lowpassKey, true },
+        { &e.reverbButton,      butof,  butonb,  layout::reverbKey, true },
+        { &e.keymapOffLed,      ledoff, ledofon, layout::keymapSwitch },
+        { &e.keymapOnLed,       ledon,  ledonon, layout::keymapSwitch },
+        { &e.keyboardOffLed,    ledoff, ledofon, layout::keyboardSwitch },
+        { &e.keyboardOnLed,     ledon,  ledonon, layout::keyboardSwitch },
+        { &e.kitDownButton,     butup,  butdown, layout::kitDownKey },
+        { &e.kitUpButton,       butup,  butdown, layout::kitUpKey },
+        { &e.padsOffLed,        ledoff, ledonon, layout::padsSwitch },
+        { &e.padsOnLed,         ledon,  ledonon, layout::padsSwitch },
+        { &e.drfxOffLed,        ledoff, ledonon, layout::drfxSwitch },
+        { &e.drfxOnLed,         ledon,  ledonon, layout::drfxSwitch },
+        { &e.displayPageButton, butup,  butdown, layout::displayKey },
+        { &e.mixerPageButton,   butup,  butdown, layout::mixerKey },
+        { &e.reverbPageButton,  butup,  butdown, layout::reverbPageKey },
+        { &e.filterPageButton,  butup,  butdown, layout::filterKey },
+        { &e.pitchPageButton,   butup,  butdown, layout::pitchKey },
+        { &e.kitsPageButton,    butup,  butdown, layout::kitsKey },
+    };
+}
+
+// Over the panel's captions and keys, in this order. Two pages that show together hold no
+// controls that overlap.
+static std::vector<PageRow> pageTable (Editor& e)
+{
+    return {
+        { &e.keyboardStrip, layout::keyboardStrip, true },
+        { &e.kitsPage,      layout::kitsPage,      true },
+        { &e.pitchPage,     layout::pitchPage,     false },
+        { &e.filterPage,    layout::filterPage,    false },
+        { &e.reverbPage,    layout::reverbPage,    false },
+        { &e.effectTracks,  layout::effectTracks,  false },
+        { &e.mixerPage,     layout::mixerPage,     false },
+        { &e.panPage,       layout::panPage,       false },
+        { &e.keymapPage,    layout::keymapPage,    false },
+        { &e.padsPage,      layout::padsPage,      false },
     };
 }
 
@@ -271,7 +128,15 @@ ZumbeloEditor::ZumbeloEditor (ZumbeloProcessor& p)
     : AudioProcessorEditor (p),
       parameters (&p.parameters),
       drumMachine (p),
-      keyboard (p.keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard)
+      keyboardStrip (p.keyboardState),
+      pitchPage (p.parameters),
+      filterPage (p.parameters),
+      reverbPage (p.parameters),
+      effectTracks (p.parameters),
+      mixerPage (p.parameters, content),
+      panPage (p.parameters),
+      keymapPage ([this] (int pad) { playPad (pad); }, [this] (int pad) { openNoteMenu (pad + 1); }),
+      padsPage ([this] (int pad) { playPad (pad); })
 {
     addAndMakeVisible (content);
     addAndMakeVisible (scaleCorner);
@@ -284,23 +149,13 @@ ZumbeloEditor::ZumbeloEditor (ZumbeloProcessor& p)
     setResizable (true, false);
     applyScale (scalePercent);
 
-    attachControls();
-    keyboard.setAvailableRange (24, 83);
-    keyboard.setKeyPressBaseOctave (3);
-    keyboard.setSize (560, 70);
-    content.addAndMakeVisible (keyboard);
+    // The pages attached their own controls as they were made; these are the panel's.
+    attachPanelControls();
     setUpLevelSlider();
     setUpImageKeys();
     setUpLabels();
-    setUpProcessorLabels();
-    setUpPadTriggers();
-    setUpKnobs();
-    setUpFaders();
-    setUpPanKnobs();
-    setUpNumberLabels();
-    setUpFxButtons();
-    setUpNoteButtons();
-    hideAtOpen();
+    setUpPages();
+    listenToControls();
     installClickActions();
     layOutPanel();
 
@@ -322,20 +177,22 @@ ZumbeloEditor::~ZumbeloEditor()
     // The attachments go while the controls they hold still exist.
     parameters->detachControls();
 
-    for (auto* slider : { &levelSlider, &highpassSlider, &lowpassSlider, &reverbSlider })
+    for (auto* slider : mirroredSliders())
         slider->removeListener (this);
 
-    for (size_t k = 0; k < numPads; ++k)
-    {
-        pitchSlider[k].removeListener (this);
-        volumeSlider[k].removeListener (this);
-        padNumberButton[k].removeListener (this);
-        padNameButton[k].removeListener (this);
-        padNoteButton[k].removeListener (this);
-    }
-
-    for (auto& button : fxButton)
+    for (auto& button : effectTracks.fxButton)
         button.removeListener (this);
+}
+
+std::vector<juce::Slider*> ZumbeloEditor::mirroredSliders()
+{
+    std::vector<juce::Slider*> sliders { &levelSlider, &filterPage.highpassSlider, &filterPage.lowpassSlider, &reverbPage.reverbSlider };
+
+    for (auto* family : { &pitchPage.knob, &mixerPage.fader })
+        for (auto& slider : *family)
+            sliders.push_back (&slider);
+
+    return sliders;
 }
 
 void ZumbeloEditor::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -346,16 +203,9 @@ void ZumbeloEditor::changeListenerCallback (juce::ChangeBroadcaster*)
 void ZumbeloEditor::showPanelTexts()
 {
     const auto texts = drumMachine.panelTexts();
-    kitNameLabel.setText (texts.kitName, juce::dontSendNotification);
-    machineLabel.setText (texts.machine, juce::dontSendNotification);
-    kitIndexLabel.setText (texts.kitIndex, juce::dontSendNotification);
     messageLabel.setText (texts.message, juce::dontSendNotification);
-
-    for (size_t k = 0; k < numPads; ++k)
-    {
-        padNameButton[k].setButtonText (texts.padNames[k]);
-        padNoteButton[k].setButtonText (texts.noteNames[k]);
-    }
+    kitsPage.showTexts (texts);
+    keymapPage.showTexts (texts);
 }
 
 // The menus' headings: kit items start at 2, after the heading, as the kit numbers do.
@@ -399,31 +249,12 @@ juce::PopupMenu ZumbeloEditor::makeMachineMenu()
 }
 
 //==============================================================================
-void ZumbeloEditor::attachControls()
+void ZumbeloEditor::attachPanelControls()
 {
-    parameters->detachControls();
-
     parameters->attach (Param::level, levelSlider);
-
-    for (int k = 0; k < numPads; ++k)
-        parameters->attach (Param::pitch (k), pitchSlider[(size_t) k]);
-
-    parameters->attach (Param::high, highpassSlider);
-    parameters->attach (Param::notch, lowpassSlider);
-    parameters->attach (Param::reverb, reverbSlider);
-
-    for (int i = 0; i < numTracks; ++i)
-        parameters->attach (Param::ef (i), fxButton[(size_t) i]);
-
     parameters->attach (Param::hpf, highpassButton);
     parameters->attach (Param::lpf, lowpassButton);
     parameters->attach (Param::rev, reverbButton);
-
-    for (int k = 0; k < numPads; ++k)
-        parameters->attach (Param::vol (k), volumeSlider[(size_t) k]);
-
-    for (int k = 0; k < numPads; ++k)
-        parameters->attach (Param::pan (k), panSlider[(size_t) k]);
 }
 
 void ZumbeloEditor::setUpLevelSlider()
@@ -435,7 +266,6 @@ void ZumbeloEditor::setUpLevelSlider()
     levelSlider.setRange (0.0, 1.5, 0.01);
     levelSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     levelSlider.setValue (parameters->level.load(), juce::sendNotificationAsync);
-    levelSlider.addListener (this);
 }
 
 void ZumbeloEditor::setUpImageKeys()
@@ -450,194 +280,45 @@ void ZumbeloEditor::setUpImageKeys()
         row.button->setClickingTogglesState (row.togglesOnClick);
         content.addAndMakeVisible (row.button);
     }
+
+    // Each switch opens on its "off" key.
+    for (auto* led : { &keymapOnLed, &keyboardOnLed, &padsOnLed, &drfxOnLed })
+        led->setVisible (false);
 }
 
 void ZumbeloEditor::setUpLabels()
 {
     for (const auto& row : labelTable (*this))
     {
-        if (row.text == nullptr)
-            continue;
-
-        content.addAndMakeVisible (row.label);
-        row.label->setFont (fontOf (row.face, row.height));
-        row.label->setText (row.text, juce::dontSendNotification);
-        row.label->setJustificationType (row.justification);
-        setTextColour (*row.label, row.colour);
-    }
-}
-
-void ZumbeloEditor::setUpProcessorLabels()
-{
-    for (const auto& row : labelTable (*this))
-    {
-        if (row.text != nullptr)
-            continue;
-
-        setTextColour (*row.label, row.colour);
-        row.label->setFont (fontOf (row.face, row.height));
+        styleLabel (row);
         content.addAndMakeVisible (row.label);
     }
+
+    amountLabel.setVisible (false);
 }
 
-void ZumbeloEditor::setUpPadTriggers()
+void ZumbeloEditor::setUpPages()
 {
-    auto& p = drumMachine;
-
-    for (auto* row : { &padNumberButton, &padNameButton })
+    for (const auto& row : pageTable (*this))
     {
-        for (size_t k = 0; k < numPads; ++k)
-        {
-            auto& button = (*row)[k];
-            makePadButton (button, row == &padNumberButton ? juce::String ((int) k + 1) : juce::String(), true);
-
-            // Only a note-on: the pad's sample plays to its end, and its key stays drawn down.
-            button.onClick = [&p, k] { p.keyboardState.noteOn (1, p.engine.livePads[k].note.load(), padVelocity); };
-            content.addAndMakeVisible (button);
-            button.addListener (this);
-        }
+        content.addChildComponent (row.page);
+        row.page->setVisible (row.shownAtOpen);
     }
 }
 
-void ZumbeloEditor::setUpKnobs()
+void ZumbeloEditor::listenToControls()
 {
-    for (size_t k = 0; k < numPads; ++k)
-    {
-        auto& knob = pitchSlider[k];
-        content.addAndMakeVisible (knob);
-        knob.addListener (this);
-        setRotary (knob);
-        knob.setRange (ZumbeloProcessor::minPitch, ZumbeloProcessor::maxPitch, 1.0);
-        knob.setValue (parameters->pit[k].load(), juce::sendNotificationAsync);
-        knob.setVisible (false);
-    }
+    for (auto* slider : mirroredSliders())
+        slider->addListener (this);
 
-    const struct { juce::Slider& knob; double minimum, maximum; std::atomic<float>& mirror; bool skewed; } knobs[] {
-        { highpassSlider, 50.0, 22000.0, parameters->high,  true },
-        { lowpassSlider,  10.0, 10000.0, parameters->notch, true },
-        { reverbSlider,   0.0,  0.3,     parameters->rev,   false },
-    };
-
-    for (const auto& k : knobs)
-    {
-        content.addAndMakeVisible (k.knob);
-        k.knob.addListener (this);
-        k.knob.setRange (k.minimum, k.maximum);
-        k.knob.setValue (k.mirror.load(), juce::sendNotificationAsync);
-        setRotary (k.knob);
-
-        if (k.skewed)
-            k.knob.setSkewFactorFromMidPoint (1000.0);
-    }
-}
-
-void ZumbeloEditor::setUpFaders()
-{
-    for (size_t k = 0; k < numPads; ++k)
-    {
-        auto& fader = volumeSlider[k];
-        fader.setSliderStyle (juce::Slider::LinearVertical);
-        fader.setColour (juce::Slider::thumbColourId, juce::Colours::wheat);
-        fader.setRange (0.0, 1.0, 0.01);
-        fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        fader.setPopupDisplayEnabled (true, false, &content, 2000);
-        fader.setTextValueSuffix (faderSuffix[k]);
-        fader.setValue (parameters->vol[k].load(), juce::sendNotificationAsync);
-        content.addAndMakeVisible (fader);
-    }
-}
-
-void ZumbeloEditor::setUpPanKnobs()
-{
-    for (size_t k = 0; k < numPads; ++k)
-    {
-        auto& knob = panSlider[k];
-        auto& label = panValueLabel[k];
-        setRotary (knob);
-        knob.setLookAndFeel (&panKnobLook);
-        knob.setColour (juce::Slider::rotarySliderFillColourId, white);   // the way from the centre, in the display's white
-        knob.setDoubleClickReturnValue (true, 0.0);
-
-        // The attachment gives the knob the parameter's range and texts; the label follows the
-        // knob, whether the user or the host moved it.
-        knob.onValueChange = [&knob, &label] { label.setText (knob.getTextFromValue (knob.getValue()), juce::dontSendNotification); };
-        knob.onValueChange();
-
-        label.setFont (fontOf (Face::plain, 9));
-        label.setJustificationType (juce::Justification::centred);
-        setTextColour (label, white);
-
-        content.addChildComponent (knob);
-        content.addChildComponent (label);
-    }
-}
-
-void ZumbeloEditor::setUpNumberLabels()
-{
-    for (auto* row : { &pitchNumberLabel, &mixerNumberLabel })
-    {
-        for (size_t k = 0; k < numPads; ++k)
-        {
-            auto& label = (*row)[k];
-            content.addAndMakeVisible (label);
-            label.setFont (fontOf (Face::plain, 8));
-            label.setText (juce::String ((int) k + 1), juce::dontSendNotification);
-            setTextColour (label, white);
-        }
-
-        for (auto& label : *row)
-            label.setVisible (false);
-    }
-
-    for (auto& fader : volumeSlider)
-    {
-        fader.setVisible (false);
-        fader.addListener (this);
-    }
-}
-
-void ZumbeloEditor::setUpFxButtons()
-{
-    for (size_t i = 0; i < numTracks; ++i)
-    {
-        auto& button = fxButton[i];
-        button.setButtonText (juce::String ((int) i + 2));
-        button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-        button.setColour (juce::TextButton::buttonOnColourId, white);
-        button.setColour (juce::TextButton::textColourOffId, black);
-        button.setColour (juce::TextButton::textColourOnId, black);
-        button.setClickingTogglesState (true);
-        button.setToggleState (parameters->eff[i].load(), juce::sendNotification);
-        content.addAndMakeVisible (button);
+    for (auto& button : effectTracks.fxButton)
         button.addListener (this);
-    }
 }
 
-void ZumbeloEditor::setUpNoteButtons()
+void ZumbeloEditor::playPad (int pad)
 {
-    for (size_t k = 0; k < numPads; ++k)
-    {
-        auto& button = padNoteButton[k];
-        makePadButton (button, {}, false);
-        button.onClick = [this, k] { openNoteMenu ((int) k + 1); };
-        content.addAndMakeVisible (button);
-        button.addListener (this);
-    }
-}
-
-void ZumbeloEditor::hideAtOpen()
-{
-    for (auto* c : std::initializer_list<juce::Component*> { &reverbSlider, &highpassSlider, &lowpassSlider, &amountLabel,
-                                                             &tracksLabel, &highpassLabel, &lowpassLabel,
-                                                             &keymapOnLed, &keyboardOnLed, &padsOnLed, &drfxOnLed })
-        c->setVisible (false);
-
-    for (auto& button : fxButton)
-        button.setVisible (false);
-
-    for (auto* row : { &padNumberButton, &padNameButton, &padNoteButton })
-        for (auto& button : *row)
-            button.setVisible (false);
+    // Only a note-on: the pad's sample plays to its end, and its key stays drawn down.
+    drumMachine.keyboardState.noteOn (1, drumMachine.engine.livePads[(size_t) pad].note.load(), padVelocity);
 }
 
 //==============================================================================
@@ -742,51 +423,31 @@ void ZumbeloEditor::layOutPanel()
     for (const auto& row : keyTable (*this))
         row.button->setBounds (row.bounds);
 
-    levelSlider.setBounds (655, 34, 64, 64);
-    highpassSlider.setBounds (430, 35, 60, 60);
-    lowpassSlider.setBounds (485, 35, 60, 60);
-    reverbSlider.setBounds (450, 37, 65, 65);
-    keyboard.setBounds (220, panelHeight, 560, 70);
+    levelSlider.setBounds (layout::levelKnob);
 
-    for (int n = 0; n < numPads; ++n)
-    {
-        const auto k = (size_t) n;
-        pitchSlider[k].setBounds (pitchKnobX (n), 38, 60, 60);
-        pitchNumberLabel[k].setBounds (pitchNumberX[k], 80, 70, 20);
-        volumeSlider[k].setBounds (faderX (n), 40, 15, 60);
-        panSlider[k].setBounds (panKnobX (n), 36, 44, 44);
-        panValueLabel[k].setBounds (panKnobX (n) - 3, 78, 50, 16);
-        mixerNumberLabel[k].setBounds (mixerNumberX (n), 80, 70, 20);
-        padNumberButton[k].setBounds (padButtonX (n), 47, 45, 45);
-        padNameButton[k].setBounds (padButtonX (n), 70, 45, 20);
-        padNoteButton[k].setBounds (noteButtonX (n), 46, 30, 20);
-    }
-
-    for (int i = 0; i < numTracks; ++i)
-        fxButton[(size_t) i].setBounds (fxButtonX (i), 60, 24, 20);
+    // Each page places its own controls.
+    for (const auto& row : pageTable (*this))
+        row.page->setBounds (row.area);
 }
 
 //==============================================================================
-// Display pages: each is a set of components shown after clearDisplay has hidden them all.
+// Display pages: each shows one or two page components, after clearDisplay has hidden them all.
 
 std::vector<juce::Component*> ZumbeloEditor::componentsOf (Page page)
 {
-    std::vector<juce::Component*> list;
-    const auto add = [&list] (auto& family) { for (auto& c : family) list.push_back (&c); };
-
     switch (page)
     {
-        case Page::kits:    list = { &kitNameLabel, &machineLabel, &kitIndexLabel, &drumCaptionLabel, &machineCaptionLabel }; break;
-        case Page::keyMap:  add (padNameButton); add (padNoteButton); break;
-        case Page::pads:    add (padNumberButton); break;
-        case Page::pitch:   add (pitchSlider); add (pitchNumberLabel); break;
-        case Page::filter:  add (fxButton); list.insert (list.end(), { &highpassSlider, &lowpassSlider, &tracksLabel, &highpassLabel, &lowpassLabel }); break;
-        case Page::reverb:  add (fxButton); list.insert (list.end(), { &tracksLabel, &reverbSlider }); break;
-        case Page::mixer:   add (volumeSlider); add (mixerNumberLabel); break;
-        case Page::pan:     add (panSlider); add (panValueLabel); break;
+        case Page::kits:    return { &kitsPage };
+        case Page::keyMap:  return { &keymapPage };
+        case Page::pads:    return { &padsPage };
+        case Page::pitch:   return { &pitchPage };
+        case Page::filter:  return { &filterPage, &effectTracks };
+        case Page::reverb:  return { &reverbPage, &effectTracks };
+        case Page::mixer:   return { &mixerPage };
+        case Page::pan:     return { &panPage };
     }
 
-    return list;
+    return {};
 }
 
 void ZumbeloEditor::show (Page page)
@@ -819,8 +480,8 @@ void ZumbeloEditor::clearDisplay()
 void ZumbeloEditor::grabKeyboardFocusForKeys()
 {
     // Only a window on the screen can take the focus; off screen there is nothing to do.
-    if (keyboard.isShowing())
-        keyboard.grabKeyboardFocus();
+    if (keyboardStrip.keyboard.isShowing())
+        keyboardStrip.keyboard.grabKeyboardFocus();
 }
 
 void ZumbeloEditor::markSection (juce::Label& label)
@@ -843,15 +504,19 @@ void ZumbeloEditor::resetModeLeds()
 void ZumbeloEditor::initMix()
 {
     // The attachments and sliderValueChanged hear of the new volumes from the message loop.
-    for (auto& fader : volumeSlider)
+    for (auto& fader : mixerPage.fader)
         fader.setValue (freshVolume, juce::sendNotificationAsync);
 
     if (! (highpassButton.getToggleState() || lowpassButton.getToggleState() || reverbButton.getToggleState()))
         return;
 
     // Each toggle that really changes runs its click action, so the last one decides the page.
-    for (auto* toggle : std::initializer_list<juce::Button*> { &reverbButton, &highpassButton, &lowpassButton,
-                                                              &fxButton[0], &fxButton[1], &fxButton[2], &fxButton[3] })
+    std::vector<juce::Button*> toggles { &reverbButton, &highpassButton, &lowpassButton };
+
+    for (auto& button : effectTracks.fxButton)
+        toggles.push_back (&button);
+
+    for (auto* toggle : toggles)
         toggle->setToggleState (false, juce::sendNotification);
 }
 
@@ -916,7 +581,7 @@ juce::PopupMenu ZumbeloEditor::makeKitMenu()
 void ZumbeloEditor::askForKitName()
 {
     auto* window = new juce::AlertWindow ("Save kit", "The kit's name:", juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor ("name", kitNameLabel.getText());
+    window->addTextEditor ("name", kitsPage.kitNameLabel.getText());
     window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
@@ -1079,10 +744,11 @@ int ZumbeloEditor::padAt (juce::Point<int> windowPoint) const
 {
     const auto point = content.getLocalPoint (this, windowPoint);
 
-    for (auto* row : { &padNameButton, &padNumberButton, &padNoteButton })
-        for (size_t k = 0; k < numPads; ++k)
-            if ((*row)[k].isVisible() && (*row)[k].getBounds().contains (point))
-                return (int) k;
+    if (keymapPage.isVisible())
+        return keymapPage.padAt (point);
+
+    if (padsPage.isVisible())
+        return padsPage.padAt (point);
 
     return -1;
 }
@@ -1141,7 +807,7 @@ void ZumbeloEditor::stepKit (int step)
 void ZumbeloEditor::showMixerPage()
 {
     // The key goes round its two views: the faders first, the pans on a second click.
-    const auto showPans = volumeSlider.front().isVisible();
+    const auto showPans = mixerPage.isVisible();
 
     clearDisplay();
     markSection (mixerLabel);
@@ -1151,8 +817,7 @@ void ZumbeloEditor::showMixerPage()
         mixerLabel.setText ("PAN", juce::dontSendNotification);
 
     // The fader pop-ups name the pad's sound.
-    for (size_t k = 0; k < numPads; ++k)
-        volumeSlider[k].setTextValueSuffix (" " + drumMachine.panelTexts().padNames[k]);
+    mixerPage.nameFaders (drumMachine.panelTexts());
 
     resetModeLeds();
 }
@@ -1183,24 +848,24 @@ void ZumbeloEditor::switchEffectKit (bool on)
 void ZumbeloEditor::sliderValueChanged (juce::Slider* slider)
 {
     for (size_t k = 0; k < numPads; ++k)
-        parameters->vol[k] = (float) volumeSlider[k].getValue();
+        parameters->vol[k] = (float) mixerPage.fader[k].getValue();
 
     parameters->level = (float) levelSlider.getValue();
 
     for (size_t k = 0; k < numPads; ++k)
-        parameters->pit[k] = (int) pitchSlider[k].getValue();
+        parameters->pit[k] = (int) pitchPage.knob[k].getValue();
 
-    if (slider == &highpassSlider)
-        parameters->high = (float) highpassSlider.getValue();
-    else if (slider == &lowpassSlider)
-        parameters->notch = (float) lowpassSlider.getValue();
-    else if (slider == &reverbSlider)
-        parameters->rev = (float) reverbSlider.getValue();
+    if (slider == &filterPage.highpassSlider)
+        parameters->high = (float) filterPage.highpassSlider.getValue();
+    else if (slider == &filterPage.lowpassSlider)
+        parameters->notch = (float) filterPage.lowpassSlider.getValue();
+    else if (slider == &reverbPage.reverbSlider)
+        parameters->rev = (float) reverbPage.reverbSlider.getValue();
 }
 
 void ZumbeloEditor::buttonClicked (juce::Button* button)
 {
     for (size_t i = 0; i < numTracks; ++i)
-        if (button == &fxButton[i])
-            parameters->eff[i] = fxButton[i].getToggleState();
+        if (button == &effectTracks.fxButton[i])
+            parameters->eff[i] = effectTracks.fxButton[i].getToggleState();
 }

@@ -3,8 +3,19 @@
 // The window: the panel, its pages, menus, keyboard strip and look. Message thread only; it reads
 // and writes the processor's parameters and pad settings, never the engine.
 
+#include "PanelLookAndFeel.h"
 #include "WindowScaling.h"
 #include "kits/KitLibrary.h"
+#include "pages/EffectTracks.h"
+#include "pages/FilterPage.h"
+#include "pages/KeyboardStrip.h"
+#include "pages/KeymapPage.h"
+#include "pages/KitsPage.h"
+#include "pages/MixerPage.h"
+#include "pages/PadsPage.h"
+#include "pages/PanPage.h"
+#include "pages/PitchPage.h"
+#include "pages/ReverbPage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -12,54 +23,6 @@
 
 #include <array>
 #include <vector>
-
-/** The editor's own look: a bitmap master knob, bitmap keys sharp at every scale, and the two
-    embedded fonts.
-
-    Only the master-level knob and the bitmap keys use this look-and-feel; every other control
-    keeps JUCE's stock LookAndFeel_V4. The fonts are shared by every label that uses them.
-*/
-class PanelLookAndFeel : public juce::LookAndFeel_V4
-{
-public:
-    PanelLookAndFeel() = default;
-    ~PanelLookAndFeel() override = default;
-
-    /** Draws the knob overlay picture turned to the value's angle about its centre (31, 31).
-
-        The picture is placed at the slider's own origin whatever bounds the slider is given; if
-        it cannot be decoded nothing is drawn, leaving the knob seat of the background visible.
-        Where the knob covers more device pixels than window pixels its 2x picture is drawn, at
-        the same place and angle.
-    */
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
-                           float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
-                           juce::Slider&) override;
-
-    /** Draws a key's picture as JUCE does, but its 2x picture where the key covers more device
-        pixels than window pixels. */
-    void drawImageButton (juce::Graphics&, juce::Image*, int imageX, int imageY, int imageW, int imageH,
-                          const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton&) override;
-
-    /** The small caption face, at JUCE's default height of 14: copy it and set the height on the copy. */
-    static const juce::Font& getBeaFont();
-
-    /** The large display face, at JUCE's default height of 14: copy it and set the height on the copy. */
-    static const juce::Font& getWackyFont();
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelLookAndFeel)
-};
-
-/** The pan knobs: JUCE's stock knob, but the arc grows from the top, where the pad is centred,
-    towards the side it is panned to. */
-class PanKnobLook : public juce::LookAndFeel_V4
-{
-public:
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
-                           float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
-                           juce::Slider&) override;
-};
 
 class ZumbeloProcessor;
 class PluginParameters;
@@ -86,10 +49,11 @@ public:
     100 %, which a transform scales; a host's own scale (setScaleFactor) scales the whole editor
     on top of that.
 
-    The display's pages and the positions of the four two-state switches are nothing but the
-    visibility of components; the kit lives in the drumMachine. The window's labels and pad
-    buttons show the processor's texts (ZumbeloProcessor::panelTexts), read again whenever the
-    processor says they changed.
+    Each page of the display is a component of its own (pages/), shown and hidden as one; the
+    positions of the four two-state switches are the visibility of their keys; the kit lives in
+    the drumMachine. Everything is placed from one table, PanelLayout.h. The message line and the
+    pages' labels and pad keys show the processor's texts (ZumbeloProcessor::panelTexts), read
+    again whenever the processor says they changed.
 
     Everything here runs on the message thread.
 */
@@ -165,45 +129,37 @@ public:
     //==============================================================================
     // The components, in the order they are constructed.
     PanelLookAndFeel panelLookAndFeel;
-    PanKnobLook panKnobLook;
     PanelContent content;
     ScaleStepConstrainer scaleConstrainer;
     ScaleCorner scaleCorner { *this, scaleConstrainer };
     juce::Slider levelSlider;
 
     PluginParameters* parameters;
-
-    std::array<juce::Slider, 8> pitchSlider;
-    juce::Slider highpassSlider, lowpassSlider, reverbSlider;
-
     ZumbeloProcessor& drumMachine;   // the processor: AudioProcessorEditor::processor, with its own type
 
-    juce::Label highpassLabel, lowpassLabel, amountLabel, drumCaptionLabel, machineCaptionLabel,
-                mixerLabel, displayLabel, kitsLabel, reverbPageLabel, filterLabel, pitchLabel, tracksLabel,
-                volumeLabel, reverbTitleLabel, highpassTitleLabel, lowpassTitleLabel,
-                keymapLabel, keyboardLabel, padsLabel, drfxLabel;
-    std::array<juce::Label, 8> pitchNumberLabel, mixerNumberLabel;
-
-    std::array<juce::Slider, 8> volumeSlider;
-
-    // The MIXER page's second view, shown by a second click on its key: a pan knob per pad and
-    // its position in words ("L50", "C", "R30").
-    std::array<juce::Slider, 8> panSlider;
-    std::array<juce::Label, 8> panValueLabel;
-    std::array<juce::TextButton, 4> fxButton;
-
-    // The KITS page's labels and the message line, and the pads' buttons of the KEYMAP and PADS
-    // views: their texts are the processor's.
-    juce::Label kitNameLabel, machineLabel, kitIndexLabel, messageLabel;
-    std::array<juce::TextButton, 8> padNameButton, padNumberButton, padNoteButton;
-
-    /** The keyboard strip: it plays into the processor's keyboard state. */
-    juce::MidiKeyboardComponent keyboard;
+    // The panel's captions, the display's message line over every page (its text is the
+    // processor's), and a caption that never shows.
+    juce::Label volumeLabel, keyboardLabel, keymapLabel, padsLabel, drfxLabel,
+                highpassTitleLabel, lowpassTitleLabel, reverbTitleLabel,
+                kitsLabel, pitchLabel, filterLabel, reverbPageLabel, mixerLabel, displayLabel,
+                amountLabel, messageLabel;
 
     juce::ImageButton kitDownButton, kitUpButton, kitsPageButton, mixerPageButton, displayPageButton,
                       filterPageButton, reverbPageButton, pitchPageButton, keyboardOffLed, keyboardOnLed,
                       highpassButton, lowpassButton, keymapOffLed, keymapOnLed, reverbButton,
                       padsOffLed, padsOnLed, drfxOffLed, drfxOnLed, machineMenuButton, kitMenuButton;
+
+    // The keyboard strip and the display's pages: each holds its own controls.
+    KeyboardStrip keyboardStrip;
+    KitsPage kitsPage;
+    PitchPage pitchPage;
+    FilterPage filterPage;
+    ReverbPage reverbPage;
+    EffectTracks effectTracks;
+    MixerPage mixerPage;
+    PanPage panPage;
+    KeymapPage keymapPage;
+    PadsPage padsPage;
 
 private:
     enum class Page { kits, keyMap, pads, pitch, filter, reverb, mixer, pan };
@@ -212,7 +168,7 @@ private:
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    /** Shows the processor's texts: the kit labels, the message line and the pad buttons. */
+    /** Shows the processor's texts: the message line, the KITS page and the KEYMAP view. */
     void showPanelTexts();
 
     juce::PopupMenu noteMenu = makeNoteMenu(), kitMenu = makeFactoryKitMenu(), machineMenu = makeMachineMenu();
@@ -228,21 +184,17 @@ private:
     int scalePercent;
     bool keyboardStripOpen = false;
 
-    // Construction, one family at a time.
-    void attachControls();
+    // Construction: the panel's own controls, then the pages over them.
+    void attachPanelControls();
     void setUpLevelSlider();
     void setUpImageKeys();
     void setUpLabels();
-    void setUpProcessorLabels();
-    void setUpPadTriggers();
-    void setUpKnobs();
-    void setUpFaders();
-    void setUpPanKnobs();
-    void setUpNumberLabels();
-    void setUpFxButtons();
-    void setUpNoteButtons();
-    void hideAtOpen();
+    void setUpPages();
+    void listenToControls();
     void installClickActions();
+
+    /** The sliders whose moves write the parameter mirrors (sliderValueChanged). */
+    std::vector<juce::Slider*> mirroredSliders();
 
     // Display pages and switches.
     std::vector<juce::Component*> componentsOf (Page);
@@ -254,6 +206,7 @@ private:
     static void markSection (juce::Label&);
 
     // Click actions.
+    void playPad (int pad);
     void stepKit (int step);
     void showMenu (juce::PopupMenu&, std::function<void (ZumbeloEditor&, int)> chosen);
     void openKitMenu();

@@ -15,7 +15,7 @@ using namespace editor_testing;
 enum class Page { kits, keyMap, pads, pitch, filter, reverb, mixer, pan };
 
 struct Leds     { bool keyboard = false, keymap = false, pads = false, drfx = false; };   // true: the "on" key shows
-struct Toggles  { bool highpass = false, lowpass = false, reverb = false; int fx = 0; };  // fx: bit i is fxButton[i]
+struct Toggles  { bool highpass = false, lowpass = false, reverb = false; int fx = 0; };  // fx: bit i is effectTracks.fxButton[i]
 
 struct Scenario
 {
@@ -100,14 +100,18 @@ std::vector<juce::Component*> pageComponents (Editor& e, Page page)
 
     switch (page)
     {
-        case Page::kits:   list = { &e.kitNameLabel, &e.machineLabel, &e.kitIndexLabel, &e.drumCaptionLabel, &e.machineCaptionLabel }; break;
-        case Page::keyMap: add (e.padNameButton); add (e.padNoteButton); break;
-        case Page::pads:   add (e.padNumberButton); break;
-        case Page::pitch:  add (e.pitchSlider); add (e.pitchNumberLabel); break;
-        case Page::filter: add (e.fxButton); list.insert (list.end(), { &e.highpassSlider, &e.lowpassSlider, &e.tracksLabel, &e.highpassLabel, &e.lowpassLabel }); break;
-        case Page::reverb: add (e.fxButton); list.insert (list.end(), { &e.tracksLabel, &e.reverbSlider }); break;
-        case Page::mixer:  add (e.volumeSlider); add (e.mixerNumberLabel); break;
-        case Page::pan:    add (e.panSlider); add (e.panValueLabel); break;
+        case Page::kits:   list = { &e.kitsPage.kitNameLabel, &e.kitsPage.machineLabel, &e.kitsPage.kitIndexLabel,
+                                    &e.kitsPage.drumCaptionLabel, &e.kitsPage.machineCaptionLabel }; break;
+        case Page::keyMap: add (e.keymapPage.nameButton); add (e.keymapPage.noteButton); break;
+        case Page::pads:   add (e.padsPage.numberButton); break;
+        case Page::pitch:  add (e.pitchPage.knob); add (e.pitchPage.number); break;
+        case Page::filter: add (e.effectTracks.fxButton);
+                           list.insert (list.end(), { &e.filterPage.highpassSlider, &e.filterPage.lowpassSlider, &e.effectTracks.tracksLabel,
+                                                      &e.filterPage.highpassLabel, &e.filterPage.lowpassLabel }); break;
+        case Page::reverb: add (e.effectTracks.fxButton);
+                           list.insert (list.end(), { &e.effectTracks.tracksLabel, &e.reverbPage.reverbSlider }); break;
+        case Page::mixer:  add (e.mixerPage.fader); add (e.mixerPage.number); break;
+        case Page::pan:    add (e.panPage.knob); add (e.panPage.valueLabel); break;
     }
 
     return list;
@@ -125,7 +129,8 @@ std::map<std::string, juce::Button*> keysByName (Editor& e)
         { "filterPage", &e.filterPageButton }, { "reverbPage", &e.reverbPageButton },
         { "mixerPage", &e.mixerPageButton },  { "displayPage", &e.displayPageButton },
         { "highpass", &e.highpassButton },    { "lowpass", &e.lowpassButton }, { "reverb", &e.reverbButton },
-        { "fx0", &e.fxButton[0] }, { "fx1", &e.fxButton[1] }, { "fx2", &e.fxButton[2] }, { "fx3", &e.fxButton[3] },
+        { "fx0", &e.effectTracks.fxButton[0] }, { "fx1", &e.effectTracks.fxButton[1] },
+        { "fx2", &e.effectTracks.fxButton[2] }, { "fx3", &e.effectTracks.fxButton[3] },
     };
 }
 
@@ -139,13 +144,13 @@ void perform (OpenEditor& open, const std::string& click)
     else if (click.rfind ("machine:", 0) == 0)
         e.machineMenuChosen (value());
     else if (click.rfind ("fader1=", 0) == 0)
-        e.volumeSlider[0].setValue (std::stod (click.substr (7)), juce::sendNotificationSync);
+        e.mixerPage.fader[0].setValue (std::stod (click.substr (7)), juce::sendNotificationSync);
     else
     {
         const auto keys = keysByName (e);
         ASSERT_EQ (keys.count (click), 1u) << "no key " << click;
         auto* key = keys.at (click);
-        ASSERT_TRUE (key->isVisible()) << click << " is not showing, so it cannot be clicked";
+        ASSERT_TRUE (shownOnPanel (e, *key)) << click << " is not showing, so it cannot be clicked";
         OpenEditor::click (*key);
     }
 
@@ -165,7 +170,7 @@ void expectOutcome (OpenEditor& open, const Scenario& s)
     for (auto* c : pageComponents (e, s.page))
         shown.insert (c);
     for (auto* c : display)
-        EXPECT_EQ (c->isVisible(), shown.count (c) == 1) << "display component at " << c->getBounds().toString();
+        EXPECT_EQ (shownOnPanel (e, *c), shown.count (c) == 1) << "display component at " << boundsOnPanel (e, *c).toString();
 
     // Outside the display only the switch pairs change.
     for (juce::Component* c : { (juce::Component*) &e.levelSlider, (juce::Component*) &e.volumeLabel,
@@ -210,10 +215,10 @@ void expectOutcome (OpenEditor& open, const Scenario& s)
         { "highpass", &e.highpassButton, Param::hpf, s.toggles.highpass, m.isHi.load() },
         { "lowpass",  &e.lowpassButton,  Param::lpf, s.toggles.lowpass,  m.isNo.load() },
         { "reverb",   &e.reverbButton,   Param::rev, s.toggles.reverb,   m.isRev.load() },
-        { "fx0", &e.fxButton[0], Param::ef (0), (s.toggles.fx & 1) != 0, m.eff[0].load() },
-        { "fx1", &e.fxButton[1], Param::ef (1), (s.toggles.fx & 2) != 0, m.eff[1].load() },
-        { "fx2", &e.fxButton[2], Param::ef (2), (s.toggles.fx & 4) != 0, m.eff[2].load() },
-        { "fx3", &e.fxButton[3], Param::ef (3), (s.toggles.fx & 8) != 0, m.eff[3].load() },
+        { "fx0", &e.effectTracks.fxButton[0], Param::ef (0), (s.toggles.fx & 1) != 0, m.eff[0].load() },
+        { "fx1", &e.effectTracks.fxButton[1], Param::ef (1), (s.toggles.fx & 2) != 0, m.eff[1].load() },
+        { "fx2", &e.effectTracks.fxButton[2], Param::ef (2), (s.toggles.fx & 4) != 0, m.eff[2].load() },
+        { "fx3", &e.effectTracks.fxButton[3], Param::ef (3), (s.toggles.fx & 8) != 0, m.eff[3].load() },
     };
     for (const auto& [name, button, parameter, isOn, mirror] : toggles)
     {
@@ -222,7 +227,7 @@ void expectOutcome (OpenEditor& open, const Scenario& s)
         EXPECT_EQ (mirror, isOn) << name << " mirror";
     }
 
-    EXPECT_NEAR (e.volumeSlider[0].getValue(), s.fader1, 1.0e-6) << "fader 1";
+    EXPECT_NEAR (e.mixerPage.fader[0].getValue(), s.fader1, 1.0e-6) << "fader 1";
     EXPECT_NEAR (open.parameter (Param::vol (0)), s.fader1, 1.0e-4f) << "vol1";
     EXPECT_NEAR (m.vol[0].load(), s.fader1, 1.0e-4f) << "vol1 mirror";
 
@@ -253,10 +258,10 @@ TEST (EditorBehaviour, TheMixResetReachesTheParametersFromTheMessageLoop)
 {
     OpenEditor open;
     auto& e = *open.editor;
-    e.volumeSlider[3].setValue (0.1, juce::sendNotificationSync);
+    e.mixerPage.fader[3].setValue (0.1, juce::sendNotificationSync);
 
     e.kitUpButton.onClick();
-    EXPECT_NEAR (e.volumeSlider[3].getValue(), 0.8, 1.0e-6) << "the fader moves at once";
+    EXPECT_NEAR (e.mixerPage.fader[3].getValue(), 0.8, 1.0e-6) << "the fader moves at once";
     EXPECT_NEAR (open.parameter (Param::vol (3)), 0.1f, 1.0e-4f) << "its listeners hear of it later";
 
     runMessages();
@@ -272,7 +277,7 @@ TEST (EditorBehaviour, TheMixerPageNamesEachFaderAfterItsSound)
 
     const char* names[] { "Kick1", "Snare", "Tom1", "Tom2", "Clap", "OH", "CH", "Crash" };
     for (size_t k = 0; k < 8; ++k)
-        EXPECT_EQ (e.volumeSlider[k].getTextValueSuffix(), juce::String (" ") + names[k]) << "fader " << k + 1;
+        EXPECT_EQ (e.mixerPage.fader[k].getTextValueSuffix(), juce::String (" ") + names[k]) << "fader " << k + 1;
 }
 
 TEST (EditorBehaviour, PanKnobsSpeakThePadsBalanceBothWays)
@@ -282,23 +287,23 @@ TEST (EditorBehaviour, PanKnobsSpeakThePadsBalanceBothWays)
     runMessages();
 
     // The user turns a knob: the parameter, the audio thread's mirror and the words follow.
-    e.panSlider[2].setValue (-0.5, juce::sendNotificationSync);
+    e.panPage.knob[2].setValue (-0.5, juce::sendNotificationSync);
     EXPECT_NEAR (open.parameter (Param::pan (2)), -0.5f, 1.0e-4f);
     EXPECT_NEAR (open.synth.parameters.pan[2].load(), -0.5f, 1.0e-4f);
-    EXPECT_EQ (e.panValueLabel[2].getText(), "L50");
+    EXPECT_EQ (e.panPage.valueLabel[2].getText(), "L50");
 
     // The host automates one: the knob and its words follow.
     open.setParameter (Param::pan (6), 0.3f);
     runMessages();
-    EXPECT_NEAR (e.panSlider[6].getValue(), 0.3, 1.0e-4);
-    EXPECT_EQ (e.panValueLabel[6].getText(), "R30");
+    EXPECT_NEAR (e.panPage.knob[6].getValue(), 0.3, 1.0e-4);
+    EXPECT_EQ (e.panPage.valueLabel[6].getText(), "R30");
 
     // A double-click centres it.
-    EXPECT_TRUE (e.panSlider[2].isDoubleClickReturnEnabled());
-    EXPECT_EQ (e.panSlider[2].getDoubleClickReturnValue(), 0.0);
+    EXPECT_TRUE (e.panPage.knob[2].isDoubleClickReturnEnabled());
+    EXPECT_EQ (e.panPage.knob[2].getDoubleClickReturnValue(), 0.0);
 
     for (size_t k : { 0u, 7u })
-        EXPECT_EQ (e.panValueLabel[k].getText(), "C");
+        EXPECT_EQ (e.panPage.valueLabel[k].getText(), "C");
 }
 
 //==============================================================================
@@ -322,11 +327,11 @@ TEST (EditorBehaviour, EachSliderRewritesItsMirrorsAndNoOthers)
 
     const SliderRow rows[] {
         { "levelSlider",     &e.levelSlider,     1.3,    false, false, false },
-        { "highpassSlider",  &e.highpassSlider,  5000.0, true,  false, false },
-        { "lowpassSlider",   &e.lowpassSlider,   300.0,  false, true,  false },
-        { "reverbSlider",    &e.reverbSlider,    0.22,   false, false, true },
-        { "pitchSlider[3]",  &e.pitchSlider[3],  -5.0,   false, false, false },
-        { "volumeSlider[6]", &e.volumeSlider[6], 0.45,   false, false, false },
+        { "highpassSlider",  &e.filterPage.highpassSlider,  5000.0, true,  false, false },
+        { "lowpassSlider",   &e.filterPage.lowpassSlider,   300.0,  false, true,  false },
+        { "reverbSlider",    &e.reverbPage.reverbSlider,    0.22,   false, false, true },
+        { "pitchPage.knob[3]",  &e.pitchPage.knob[3],  -5.0,   false, false, false },
+        { "mixerPage.fader[6]", &e.mixerPage.fader[6], 0.45,   false, false, false },
     };
 
     constexpr float stale = -99.0f;   // a mirror value no slider can produce
@@ -346,8 +351,8 @@ TEST (EditorBehaviour, EachSliderRewritesItsMirrorsAndNoOthers)
 
         for (size_t k = 0; k < 8; ++k)
         {
-            EXPECT_FLOAT_EQ (m.vol[k].load(), (float) e.volumeSlider[k].getValue()) << "vol" << k + 1;
-            EXPECT_EQ (m.pit[k].load(), (int) e.pitchSlider[k].getValue()) << "pit" << k + 1;
+            EXPECT_FLOAT_EQ (m.vol[k].load(), (float) e.mixerPage.fader[k].getValue()) << "vol" << k + 1;
+            EXPECT_EQ (m.pit[k].load(), (int) e.pitchPage.knob[k].getValue()) << "pit" << k + 1;
         }
 
         EXPECT_FLOAT_EQ (m.level.load(), (float) e.levelSlider.getValue());

@@ -43,7 +43,7 @@ TEST (ComputerKeys, PlayNotes36To52WhileTheKeyboardHasFocus)
     ASSERT_TRUE (runMessagesUntil ([&] { return xdotool ("windowfocus --sync " + window + " 2> /dev/null"); }));
     ASSERT_TRUE (runMessagesUntil ([peer] { return peer->isFocused(); })) << "the window never got the focus";
     e.clearDisplay();                               // gives the keyboard the focus, as every page change does
-    ASSERT_TRUE (open.editor->keyboard.hasKeyboardFocus (false));
+    ASSERT_TRUE (open.editor->keyboardStrip.keyboard.hasKeyboardFocus (false));
 
     NoteRecorder notes (open.synth.keyboardState);
 

@@ -4,6 +4,7 @@
 #include "EditorTestHelpers.h"
 #include "editor/Pictures.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -20,8 +21,9 @@ struct Item
 {
     std::string name;
     juce::Component* component;
-    R bounds;
-    bool visible;
+    juce::Component* parent;          // the content, or the page that holds it
+    R bounds;                         // on the panel
+    bool visible;                     // shown on the panel
     juce::String text = {};           // label or button text; empty: not checked
     float fontHeight = noFont;        // labels only
     juce::Colour colour = anyColour;  // label text colour
@@ -40,61 +42,66 @@ juce::String textOf (juce::Component& c)
 
 std::vector<Item> inventory (Editor& e)
 {
+    namespace at = panel_layout;
     constexpr bool shown = true, hidden = false;
+    auto* const panel = &e.content;
 
     std::vector<Item> items {
-        { "volumeLabel",         &e.volumeLabel,         { 663, 12, 70, 20 },  shown,  "Volume",   12, black },
-        { "levelSlider",         &e.levelSlider,         { 655, 34, 64, 64 },  shown },
-        { "keyboardLabel",       &e.keyboardLabel,       { 754, 5, 70, 20 },   shown,  "KEYBOARD", 10, black },
-        { "keymapLabel",         &e.keymapLabel,         { 812, 5, 70, 20 },   shown,  "KEYMAP",   10, black },
-        { "padsLabel",           &e.padsLabel,           { 871, 5, 70, 20 },   shown,  "PADS",     10, black },
-        { "drfxLabel",           &e.drfxLabel,           { 922, 5, 70, 20 },   shown,  "DRFX",     10, black },
-        { "keyboardOffLed",      &e.keyboardOffLed,      { 763, 23, 40, 23 },  shown },
-        { "keyboardOnLed",       &e.keyboardOnLed,       { 763, 23, 40, 23 },  hidden },
-        { "keymapOffLed",        &e.keymapOffLed,        { 815, 23, 40, 23 },  shown },
-        { "keymapOnLed",         &e.keymapOnLed,         { 815, 23, 40, 23 },  hidden },
-        { "padsOffLed",          &e.padsOffLed,          { 867, 23, 40, 23 },  shown },
-        { "padsOnLed",           &e.padsOnLed,           { 867, 23, 40, 23 },  hidden },
-        { "drfxOffLed",          &e.drfxOffLed,          { 920, 23, 40, 23 },  shown },
-        { "drfxOnLed",           &e.drfxOnLed,           { 920, 23, 40, 23 },  hidden },
-        { "highpassTitleLabel",  &e.highpassTitleLabel,  { 781, 70, 70, 20 },  shown,  "HIGHPASS", 10, darkBlue },
-        { "lowpassTitleLabel",   &e.lowpassTitleLabel,   { 837, 70, 70, 20 },  shown,  "LOWPASS",  10, darkBlue },
-        { "reverbTitleLabel",    &e.reverbTitleLabel,    { 892, 70, 70, 20 },  shown,  "REVERB",   10, darkBlue },
-        { "highpassButton",      &e.highpassButton,      { 799, 88, 27, 28 },  shown },
-        { "lowpassButton",       &e.lowpassButton,       { 851, 88, 27, 28 },  shown },
-        { "reverbButton",        &e.reverbButton,        { 902, 88, 27, 28 },  shown },
-        { "machineMenuButton",   &e.machineMenuButton,   { 34, 55, 40, 22 },   shown },
-        { "kitMenuButton",       &e.kitMenuButton,       { 34, 88, 40, 22 },   shown },
-        { "kitUpButton",         &e.kitUpButton,         { 561, 56, 40, 22 },  shown },
-        { "kitDownButton",       &e.kitDownButton,       { 561, 90, 40, 22 },  shown },
-        { "kitsPageButton",      &e.kitsPageButton,      { 174, 131, 40, 22 }, shown },
-        { "pitchPageButton",     &e.pitchPageButton,     { 240, 131, 40, 22 }, shown },
-        { "filterPageButton",    &e.filterPageButton,    { 305, 131, 40, 22 }, shown },
-        { "reverbPageButton",    &e.reverbPageButton,    { 371, 131, 40, 22 }, shown },
-        { "mixerPageButton",     &e.mixerPageButton,     { 436, 131, 40, 22 }, shown },
-        { "displayPageButton",   &e.displayPageButton,   { 502, 131, 40, 22 }, shown },
-        { "kitsLabel",           &e.kitsLabel,           { 178, 96, 50, 20 },  shown,  "KITS",     8, black },
-        { "pitchLabel",          &e.pitchLabel,          { 239, 96, 50, 20 },  shown,  "PITCH",    8, black },
-        { "filterLabel",         &e.filterLabel,         { 303, 96, 50, 20 },  shown,  "FILTER",   8, black },
-        { "reverbPageLabel",     &e.reverbPageLabel,     { 365, 96, 50, 20 },  shown,  "REVERB",   8, black },
-        { "mixerLabel",          &e.mixerLabel,          { 436, 96, 50, 20 },  shown,  "MIXER",    8, black },
-        { "displayLabel",        &e.displayLabel,        { 496, 96, 50, 20 },  shown,  "DISPLAY",  8, black },
-        { "drumCaptionLabel",    &e.drumCaptionLabel,    { 183, 46, 50, 20 },  shown,  "Drum:",    10, black },
-        { "machineCaptionLabel", &e.machineCaptionLabel, { 154, 75, 100, 20 }, shown,  "Mach:",    10, black },
-        { "kitIndexLabel",       &e.kitIndexLabel,       { 223, 46, 100, 20 }, shown,  "Kit-1",    10, white },
-        { "machineLabel",        &e.machineLabel,        { 223, 75, 100, 20 }, shown,  "TR8",      10, white },
-        { "kitNameLabel",        &e.kitNameLabel,        { 290, 46, 250, 60 }, shown,  "TR8 Kit1", 32, black },
-        { "highpassSlider",      &e.highpassSlider,      { 430, 35, 60, 60 },  hidden },
-        { "lowpassSlider",       &e.lowpassSlider,       { 485, 35, 60, 60 },  hidden },
-        { "reverbSlider",        &e.reverbSlider,        { 450, 37, 65, 65 },  hidden },
-        { "highpassLabel",       &e.highpassLabel,       { 437, 82, 70, 20 },  hidden, "highpass", 10, white },
-        { "lowpassLabel",        &e.lowpassLabel,        { 495, 82, 70, 20 },  hidden, "lowpass",  10, white },
-        { "tracksLabel",         &e.tracksLabel,         { 284, 40, 70, 20 },  hidden, "Tracks",   10, black },
-        { "amountLabel",         &e.amountLabel,         { 506, 50, 70, 20 },  hidden, "amount",   10, black },
-        { "keyboardComponent",   &e.keyboard,   { 220, 159, 560, 70 }, shown },
+        { "volumeLabel",         &e.volumeLabel,         panel, at::volumeCaption,   shown,  "Volume",   12, black },
+        { "levelSlider",         &e.levelSlider,         panel, at::levelKnob,       shown },
+        { "keyboardLabel",       &e.keyboardLabel,       panel, at::keyboardCaption, shown,  "KEYBOARD", 10, black },
+        { "keymapLabel",         &e.keymapLabel,         panel, at::keymapCaption,   shown,  "KEYMAP",   10, black },
+        { "padsLabel",           &e.padsLabel,           panel, at::padsCaption,     shown,  "PADS",     10, black },
+        { "drfxLabel",           &e.drfxLabel,           panel, at::drfxCaption,     shown,  "DRFX",     10, black },
+        { "keyboardOffLed",      &e.keyboardOffLed,      panel, at::keyboardSwitch,  shown },
+        { "keyboardOnLed",       &e.keyboardOnLed,       panel, at::keyboardSwitch,  hidden },
+        { "keymapOffLed",        &e.keymapOffLed,        panel, at::keymapSwitch,    shown },
+        { "keymapOnLed",         &e.keymapOnLed,         panel, at::keymapSwitch,    hidden },
+        { "padsOffLed",          &e.padsOffLed,          panel, at::padsSwitch,      shown },
+        { "padsOnLed",           &e.padsOnLed,           panel, at::padsSwitch,      hidden },
+        { "drfxOffLed",          &e.drfxOffLed,          panel, at::drfxSwitch,      shown },
+        { "drfxOnLed",           &e.drfxOnLed,           panel, at::drfxSwitch,      hidden },
+        { "highpassTitleLabel",  &e.highpassTitleLabel,  panel, at::highpassTitle,   shown,  "HIGHPASS", 10, darkBlue },
+        { "lowpassTitleLabel",   &e.lowpassTitleLabel,   panel, at::lowpassTitle,    shown,  "LOWPASS",  10, darkBlue },
+        { "reverbTitleLabel",    &e.reverbTitleLabel,    panel, at::reverbTitle,     shown,  "REVERB",   10, darkBlue },
+        { "highpassButton",      &e.highpassButton,      panel, at::highpassKey,     shown },
+        { "lowpassButton",       &e.lowpassButton,       panel, at::lowpassKey,      shown },
+        { "reverbButton",        &e.reverbButton,        panel, at::reverbKey,       shown },
+        { "machineMenuButton",   &e.machineMenuButton,   panel, at::machineMenuKey,  shown },
+        { "kitMenuButton",       &e.kitMenuButton,       panel, at::kitMenuKey,      shown },
+        { "kitUpButton",         &e.kitUpButton,         panel, at::kitUpKey,        shown },
+        { "kitDownButton",       &e.kitDownButton,       panel, at::kitDownKey,      shown },
+        { "kitsPageButton",      &e.kitsPageButton,      panel, at::kitsKey,         shown },
+        { "pitchPageButton",     &e.pitchPageButton,     panel, at::pitchKey,        shown },
+        { "filterPageButton",    &e.filterPageButton,    panel, at::filterKey,       shown },
+        { "reverbPageButton",    &e.reverbPageButton,    panel, at::reverbPageKey,   shown },
+        { "mixerPageButton",     &e.mixerPageButton,     panel, at::mixerKey,        shown },
+        { "displayPageButton",   &e.displayPageButton,   panel, at::displayKey,      shown },
+        { "kitsLabel",           &e.kitsLabel,           panel, at::kitsSection,     shown,  "KITS",     8, black },
+        { "pitchLabel",          &e.pitchLabel,          panel, at::pitchSection,    shown,  "PITCH",    8, black },
+        { "filterLabel",         &e.filterLabel,         panel, at::filterSection,   shown,  "FILTER",   8, black },
+        { "reverbPageLabel",     &e.reverbPageLabel,     panel, at::reverbSection,   shown,  "REVERB",   8, black },
+        { "mixerLabel",          &e.mixerLabel,          panel, at::mixerSection,    shown,  "MIXER",    8, black },
+        { "displayLabel",        &e.displayLabel,        panel, at::displaySection,  shown,  "DISPLAY",  8, black },
+        { "amountLabel",         &e.amountLabel,         panel, at::amountCaption,   hidden, "amount",   10, black },
+        { "messageLabel",        &e.messageLabel,        panel, at::messageLine,     shown,  "",         9, white },
+
+        { "drumCaptionLabel",    &e.kitsPage.drumCaptionLabel,    &e.kitsPage, at::drumCaption,    shown, "Drum:",    10, black },
+        { "machineCaptionLabel", &e.kitsPage.machineCaptionLabel, &e.kitsPage, at::machineCaption, shown, "Mach:",    10, black },
+        { "kitIndexLabel",       &e.kitsPage.kitIndexLabel,       &e.kitsPage, at::kitIndex,       shown, "Kit-1",    10, white },
+        { "machineLabel",        &e.kitsPage.machineLabel,        &e.kitsPage, at::machineName,    shown, "TR8",      10, white },
+        { "kitNameLabel",        &e.kitsPage.kitNameLabel,        &e.kitsPage, at::kitName,        shown, "TR8 Kit1", 32, black },
+
+        { "highpassSlider", &e.filterPage.highpassSlider, &e.filterPage, at::highpassKnob,    hidden },
+        { "lowpassSlider",  &e.filterPage.lowpassSlider,  &e.filterPage, at::lowpassKnob,     hidden },
+        { "highpassLabel",  &e.filterPage.highpassLabel,  &e.filterPage, at::highpassCaption, hidden, "highpass", 10, white },
+        { "lowpassLabel",   &e.filterPage.lowpassLabel,   &e.filterPage, at::lowpassCaption,  hidden, "lowpass",  10, white },
+        { "reverbSlider",   &e.reverbPage.reverbSlider,   &e.reverbPage, at::reverbKnob,      hidden },
+        { "tracksLabel",    &e.effectTracks.tracksLabel,  &e.effectTracks, at::tracksCaption, hidden, "Tracks",   10, black },
+
+        { "keyboardComponent", &e.keyboardStrip.keyboard, &e.keyboardStrip, at::keyboardStrip, shown },
     };
 
-    const int pitchNumberX[] { 180, 225, 270, 315, 362, 410, 454, 502 };
     const char* padNames[] { "Kick1", "Snare", "Tom1", "Tom2", "Clap", "OH", "CH", "Crash" };
     const char* noteNames[] { "C1", "D1", "E1", "F1", "G1", "A2", "B2", "C2" };
 
@@ -104,20 +111,20 @@ std::vector<Item> inventory (Editor& e)
         const auto number = juce::String (n + 1);
         const auto tag = [n] (const char* family) { return std::string (family) + "[" + std::to_string (n) + "]"; };
 
-        items.push_back ({ tag ("pitchSlider"),      &e.pitchSlider[k],      { 173 + 46 * n, 38, 60, 60 },  hidden });
-        items.push_back ({ tag ("pitchNumberLabel"), &e.pitchNumberLabel[k], { pitchNumberX[n], 80, 70, 20 }, hidden, number, 8, white });
-        items.push_back ({ tag ("volumeSlider"),     &e.volumeSlider[k],     { 248 + 30 * n, 40, 15, 60 },  hidden });
-        items.push_back ({ tag ("mixerNumberLabel"), &e.mixerNumberLabel[k], { 238 + 30 * n, 80, 70, 20 },  hidden, number, 8, white });
-        items.push_back ({ tag ("panSlider"),        &e.panSlider[k],        { 181 + 46 * n, 36, 44, 44 },  hidden });
-        items.push_back ({ tag ("panValueLabel"),    &e.panValueLabel[k],    { 178 + 46 * n, 78, 50, 16 },  hidden, "C", 9, white });
-        items.push_back ({ tag ("padNumberButton"),  &e.padNumberButton[k],  { 173 + 46 * n, 47, 45, 45 },  hidden, number });
-        items.push_back ({ tag ("padNameButton"),    &e.padNameButton[k],    { 173 + 46 * n, 70, 45, 20 },  hidden, padNames[n] });
-        items.push_back ({ tag ("padNoteButton"),    &e.padNoteButton[k],    { 180 + 46 * n, 46, 30, 20 },  hidden, noteNames[n] });
+        items.push_back ({ tag ("pitchKnob"),    &e.pitchPage.knob[k],         &e.pitchPage,  at::pitchKnobs[k],   hidden });
+        items.push_back ({ tag ("pitchNumber"),  &e.pitchPage.number[k],       &e.pitchPage,  at::pitchNumbers[k], hidden, number, 8, white });
+        items.push_back ({ tag ("fader"),        &e.mixerPage.fader[k],        &e.mixerPage,  at::faders[k],       hidden });
+        items.push_back ({ tag ("mixerNumber"),  &e.mixerPage.number[k],       &e.mixerPage,  at::mixerNumbers[k], hidden, number, 8, white });
+        items.push_back ({ tag ("panKnob"),      &e.panPage.knob[k],           &e.panPage,    at::panKnobs[k],     hidden });
+        items.push_back ({ tag ("panValue"),     &e.panPage.valueLabel[k],     &e.panPage,    at::panValues[k],    hidden, "C", 9, white });
+        items.push_back ({ tag ("numberButton"), &e.padsPage.numberButton[k],  &e.padsPage,   at::padNumbers[k],   hidden, number });
+        items.push_back ({ tag ("nameButton"),   &e.keymapPage.nameButton[k],  &e.keymapPage, at::padNames[k],     hidden, padNames[n] });
+        items.push_back ({ tag ("noteButton"),   &e.keymapPage.noteButton[k],  &e.keymapPage, at::padNotes[k],     hidden, noteNames[n] });
     }
 
-    for (int i = 0; i < 4; ++i)
-        items.push_back ({ "fxButton[" + std::to_string (i) + "]", &e.fxButton[(size_t) i], { 200 + 60 * i, 60, 24, 20 },
-                           hidden, juce::String (i + 2) });
+    for (size_t i = 0; i < 4; ++i)
+        items.push_back ({ "fxButton[" + std::to_string (i) + "]", &e.effectTracks.fxButton[i], &e.effectTracks,
+                           at::trackSwitches[i], hidden, juce::String ((int) i + 2) });
 
     return items;
 }
@@ -128,9 +135,9 @@ void expectAsInventory (Editor& editor)
     {
         SCOPED_TRACE (item.name);
         auto& c = *item.component;
-        EXPECT_EQ (c.getParentComponent(), &editor.content);
-        EXPECT_EQ (c.getBounds(), item.bounds);
-        EXPECT_EQ (c.isVisible(), item.visible);
+        EXPECT_EQ (c.getParentComponent(), item.parent);
+        EXPECT_EQ (boundsOnPanel (editor, c), item.bounds);
+        EXPECT_EQ (shownOnPanel (editor, c), item.visible);
 
         if (item.text.isNotEmpty())
         {
@@ -159,7 +166,7 @@ TEST (EditorLayout, EveryComponentOpensInItsPlaceWithItsLookAndVisibility)
 
     // The two faces of the window: captions in the small face, the kit name in the large one.
     EXPECT_EQ (e.kitsLabel.getFont().getTypefaceName(), PanelLookAndFeel::getBeaFont().getTypefaceName());
-    EXPECT_EQ (open.editor->kitNameLabel.getFont().getTypefaceName(), PanelLookAndFeel::getWackyFont().getTypefaceName());
+    EXPECT_EQ (open.editor->kitsPage.kitNameLabel.getFont().getTypefaceName(), PanelLookAndFeel::getWackyFont().getTypefaceName());
     EXPECT_EQ (e.volumeLabel.getFont().getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
     EXPECT_EQ (&e.levelSlider.getLookAndFeel(), &e.panelLookAndFeel);
 }
@@ -187,6 +194,105 @@ TEST (EditorLayout, EveryEditorOpensAsTheInventorySaysWhateverTheLastOneShowed)
 
     open.editor.reset (dynamic_cast<Editor*> (open.synth.createEditor()));
     expectAsInventory (*open.editor);
+}
+
+//==============================================================================
+// The pages and the strip: each a component over the panel, at its row of the layout table.
+
+struct PageRow
+{
+    const char* name;
+    PanelPage* page;
+    R area;
+};
+
+std::vector<PageRow> pageRows (Editor& e)
+{
+    namespace at = panel_layout;
+
+    return {
+        { "keyboard strip", &e.keyboardStrip, at::keyboardStrip },
+        { "KITS",           &e.kitsPage,      at::kitsPage },
+        { "PITCH",          &e.pitchPage,     at::pitchPage },
+        { "FILTER",         &e.filterPage,    at::filterPage },
+        { "REVERB",         &e.reverbPage,    at::reverbPage },
+        { "effect tracks",  &e.effectTracks,  at::effectTracks },
+        { "MIXER",          &e.mixerPage,     at::mixerPage },
+        { "PAN",            &e.panPage,       at::panPage },
+        { "KEYMAP",         &e.keymapPage,    at::keymapPage },
+        { "PADS",           &e.padsPage,      at::padsPage },
+    };
+}
+
+TEST (EditorLayout, EachPageLiesAtItsRowHoldsItsControlsWholeAndLetsOtherClicksThrough)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+
+    for (const auto& row : pageRows (e))
+    {
+        SCOPED_TRACE (row.name);
+        auto& page = *row.page;
+        EXPECT_EQ (page.getParentComponent(), &e.content);
+        EXPECT_EQ (page.getBounds(), row.area);
+
+        bool clicksOnPage = true, clicksOnControls = false;
+        page.getInterceptsMouseClicks (clicksOnPage, clicksOnControls);
+        EXPECT_FALSE (clicksOnPage) << "a click that misses the page's controls goes under it";
+        EXPECT_TRUE (clicksOnControls);
+
+        ASSERT_GT (page.getNumChildComponents(), 0);
+
+        for (auto* control : page.getChildren())
+            EXPECT_TRUE (page.getLocalBounds().contains (control->getBounds()))
+                << "clipped by its page: " << boundsOnPanel (e, *control).toString();
+    }
+}
+
+struct ClickRow
+{
+    const char* name;
+    juce::ImageButton Editor::* pageKey;   // the key that shows the page, or nullptr: KITS, as at open
+    juce::Point<int> at;               // on the panel
+    std::function<juce::Component* (Editor&)> hits;
+};
+
+TEST (EditorLayout, AClickReachesTheControlUnderItThroughThePages)
+{
+    const auto centreOf = [] (R box) { return box.getCentre(); };
+    const auto kits = nullptr;
+    const auto pitch = &Editor::pitchPageButton, mixer = &Editor::mixerPageButton, filter = &Editor::filterPageButton;
+
+    const ClickRow rows[] {
+        { "the message line over the KITS page", kits,   { 400, 38 },
+          [] (Editor& e) { return &e.messageLabel; } },
+        { "the kit's name",                      kits,   centreOf (panel_layout::kitName),
+          [] (Editor& e) { return &e.kitsPage.kitNameLabel; } },
+        { "a section caption under PITCH",       pitch,  { 250, 110 },
+          [] (Editor& e) { return &e.pitchLabel; } },
+        { "a pitch knob",                        pitch,  { 200, 60 },
+          [] (Editor& e) { return &e.pitchPage.knob[0]; } },
+        { "the panel between MIXER's faders",    mixer,  { 200, 60 },
+          [] (Editor& e) { return &e.content; } },
+        { "a fader",                             mixer,  centreOf (panel_layout::faders[3]),
+          [] (Editor& e) { return &e.mixerPage.fader[3]; } },
+        { "an effect track's switch",            filter, centreOf (panel_layout::trackSwitches[2]),
+          [] (Editor& e) { return &e.effectTracks.fxButton[2]; } },
+        { "the low-pass knob over the captions", filter, { 490, 90 },
+          [] (Editor& e) { return &e.filterPage.lowpassSlider; } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        OpenEditor open;
+        auto& e = *open.editor;
+
+        if (row.pageKey != nullptr)
+            OpenEditor::click (e.*row.pageKey);
+
+        EXPECT_EQ (e.content.getComponentAt (row.at), row.hits (e));
+    }
 }
 
 TEST (EditorLayout, TheBackgroundIsDrawnUnscaledFromItsTopRows)
@@ -224,9 +330,9 @@ std::vector<Binding> bindings (Editor& e)
 {
     std::vector<Binding> rows {
         { "levelSlider",    Param::level,  &e.levelSlider,    1.2f,   0.3f },
-        { "highpassSlider", Param::high,   &e.highpassSlider, 3000.0f, 120.0f },
-        { "lowpassSlider",  Param::notch,  &e.lowpassSlider,  500.0f, 7000.0f },
-        { "reverbSlider",   Param::reverb, &e.reverbSlider,   0.25f,  0.05f },
+        { "highpassSlider", Param::high,   &e.filterPage.highpassSlider, 3000.0f, 120.0f },
+        { "lowpassSlider",  Param::notch,  &e.filterPage.lowpassSlider,  500.0f, 7000.0f },
+        { "reverbSlider",   Param::reverb, &e.reverbPage.reverbSlider,   0.25f,  0.05f },
         { "highpassButton", Param::hpf,    &e.highpassButton, 1.0f,   0.0f },
         { "lowpassButton",  Param::lpf,    &e.lowpassButton,  1.0f,   0.0f },
         { "reverbButton",   Param::rev,    &e.reverbButton,   1.0f,   0.0f },
@@ -234,16 +340,16 @@ std::vector<Binding> bindings (Editor& e)
 
     for (int k = 0; k < 8; ++k)
     {
-        rows.push_back ({ "pitchSlider[" + std::to_string (k) + "]", Param::pitch (k), &e.pitchSlider[(size_t) k],
+        rows.push_back ({ "pitchPage.knob[" + std::to_string (k) + "]", Param::pitch (k), &e.pitchPage.knob[(size_t) k],
                           (float) (k - 4), (float) (3 - k) });
-        rows.push_back ({ "volumeSlider[" + std::to_string (k) + "]", Param::vol (k), &e.volumeSlider[(size_t) k],
+        rows.push_back ({ "mixerPage.fader[" + std::to_string (k) + "]", Param::vol (k), &e.mixerPage.fader[(size_t) k],
                           0.1f * (float) k, 0.95f - 0.1f * (float) k });
-        rows.push_back ({ "panSlider[" + std::to_string (k) + "]", Param::pan (k), &e.panSlider[(size_t) k],
+        rows.push_back ({ "panPage.knob[" + std::to_string (k) + "]", Param::pan (k), &e.panPage.knob[(size_t) k],
                           0.25f * (float) k - 1.0f, 0.5f - 0.2f * (float) k });
     }
 
     for (int i = 0; i < 4; ++i)
-        rows.push_back ({ "fxButton[" + std::to_string (i) + "]", Param::ef (i), &e.fxButton[(size_t) i], 1.0f, 0.0f });
+        rows.push_back ({ "effectTracks.fxButton[" + std::to_string (i) + "]", Param::ef (i), &e.effectTracks.fxButton[(size_t) i], 1.0f, 0.0f });
 
     return rows;
 }
@@ -304,15 +410,15 @@ TEST (EditorLayout, ControlsOpenAtTheStoredValues)
     runMessages();
 
     EXPECT_NEAR (e->levelSlider.getValue(), 1.1, 1.0e-6);
-    EXPECT_NEAR (e->pitchSlider[2].getValue(), -4.0, 1.0e-6);
-    EXPECT_NEAR (e->volumeSlider[5].getValue(), 0.35, 1.0e-6);
-    EXPECT_TRUE (e->fxButton[1].getToggleState());
-    EXPECT_NEAR (e->lowpassSlider.getValue(), 4000.0, 1.0e-2);
+    EXPECT_NEAR (e->pitchPage.knob[2].getValue(), -4.0, 1.0e-6);
+    EXPECT_NEAR (e->mixerPage.fader[5].getValue(), 0.35, 1.0e-6);
+    EXPECT_TRUE (e->effectTracks.fxButton[1].getToggleState());
+    EXPECT_NEAR (e->filterPage.lowpassSlider.getValue(), 4000.0, 1.0e-2);
 
     // The knobs' travel: the default master level stands straight up; the filter knobs have 1000 Hz at the middle.
     EXPECT_NEAR (e->levelSlider.valueToProportionOfLength (0.75), 0.5, 1.0e-9);
-    EXPECT_NEAR (e->highpassSlider.valueToProportionOfLength (1000.0), 0.5, 1.0e-6);
-    EXPECT_NEAR (e->lowpassSlider.valueToProportionOfLength (1000.0), 0.5, 1.0e-6);
+    EXPECT_NEAR (e->filterPage.highpassSlider.valueToProportionOfLength (1000.0), 0.5, 1.0e-6);
+    EXPECT_NEAR (e->filterPage.lowpassSlider.valueToProportionOfLength (1000.0), 0.5, 1.0e-6);
 }
 
 TEST (EditorLayout, FaderPopupsShowTheParameterTextAndTheirSuffix)
@@ -325,8 +431,8 @@ TEST (EditorLayout, FaderPopupsShowTheParameterTextAndTheirSuffix)
     for (size_t k = 0; k < 8; ++k)
     {
         SCOPED_TRACE ("fader " + std::to_string (k + 1));
-        EXPECT_EQ (e.volumeSlider[k].getTextFromValue (0.5), PluginParameters::valueToText (PluginParameters::TextKind::number, 0.5f) + suffixes[k]);
-        EXPECT_EQ (e.volumeSlider[k].getSliderStyle(), juce::Slider::LinearVertical);
+        EXPECT_EQ (e.mixerPage.fader[k].getTextFromValue (0.5), PluginParameters::valueToText (PluginParameters::TextKind::number, 0.5f) + suffixes[k]);
+        EXPECT_EQ (e.mixerPage.fader[k].getSliderStyle(), juce::Slider::LinearVertical);
     }
 }
 } // namespace

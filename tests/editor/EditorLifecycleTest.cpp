@@ -30,16 +30,16 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesShowsTheProcessorsStateAndLeave
             EXPECT_EQ (synth.parameters.numAttachments(), PluginParameters::numParameters);
 
             // Every window shows what the processor holds, also what changed while none was open.
-            EXPECT_EQ (editor->padNoteButton[2].getButtonText(), "A#4");
-            EXPECT_EQ (editor->kitNameLabel.getText(), kitName);
-            EXPECT_EQ (editor->padNameButton[(size_t) (round % 8)].getButtonText(), synth.kit.pads[(size_t) (round % 8)].name);
+            EXPECT_EQ (editor->keymapPage.noteButton[2].getButtonText(), "A#4");
+            EXPECT_EQ (editor->kitsPage.kitNameLabel.getText(), kitName);
+            EXPECT_EQ (editor->keymapPage.nameButton[(size_t) (round % 8)].getButtonText(), synth.kit.pads[(size_t) (round % 8)].name);
 
             // Use the window a little, so that its callbacks have something to leave behind.
             const auto before = notes.events.size();
             OpenEditor::click (editor->highpassButton);
             OpenEditor::click (editor->highpassButton);
-            editor->volumeSlider[(size_t) (round % 8)].setValue (0.5, juce::sendNotificationAsync);
-            OpenEditor::click (editor->padNumberButton[(size_t) (round % 8)]);
+            editor->mixerPage.fader[(size_t) (round % 8)].setValue (0.5, juce::sendNotificationAsync);
+            OpenEditor::click (editor->padsPage.numberButton[(size_t) (round % 8)]);
             EXPECT_EQ (notes.events.size(), before + 1) << "a pad key plays its pad";
         }
 

@@ -44,7 +44,7 @@ TEST (PadTriggers, AClickOnAPadPlaysThatPadOnTheNextBlock)
         OpenEditor open;
         NoteRecorder notes (open.synth.keyboardState);
 
-        OpenEditor::click (open.editor->padNumberButton[(size_t) k]);
+        OpenEditor::click (open.editor->padsPage.numberButton[(size_t) k]);
 
         ASSERT_EQ (notes.events.size(), 1u) << "a note-on and no note-off";
         EXPECT_TRUE (notes.events[0].on);
@@ -66,15 +66,15 @@ TEST (PadTriggers, TheNameButtonsTriggerToo)
     NoteRecorder notes (open.synth.keyboardState);
 
     for (size_t k = 0; k < 8; ++k)
-        OpenEditor::click (open.editor->padNameButton[k]);
+        OpenEditor::click (open.editor->keymapPage.nameButton[k]);
 
     ASSERT_EQ (notes.events.size(), 8u);
     for (size_t k = 0; k < 8; ++k)
         EXPECT_EQ (notes.events[k].note, ZumbeloProcessor::defaultPadNote[k]);
 
-    EXPECT_TRUE (open.editor->padNameButton[0].getTriggeredOnMouseDown());
-    EXPECT_TRUE (open.editor->padNumberButton[7].getTriggeredOnMouseDown());
-    EXPECT_FALSE (open.editor->padNoteButton[0].getTriggeredOnMouseDown());
+    EXPECT_TRUE (open.editor->keymapPage.nameButton[0].getTriggeredOnMouseDown());
+    EXPECT_TRUE (open.editor->padsPage.numberButton[7].getTriggeredOnMouseDown());
+    EXPECT_FALSE (open.editor->keymapPage.noteButton[0].getTriggeredOnMouseDown());
 }
 
 TEST (PadTriggers, TwoPadsOnOneNoteBothSound)
@@ -83,7 +83,7 @@ TEST (PadTriggers, TwoPadsOnOneNoteBothSound)
     open.editor->noteMenuChosen (2, 2);   // pad 2 onto "C1", pad 1's note
     ASSERT_EQ (open.synth.engine.livePads[1].note.load(), 36);
 
-    OpenEditor::click (open.editor->padNumberButton[0]);
+    OpenEditor::click (open.editor->padsPage.numberButton[0]);
     const auto played = renderFromNow (open.synth);
 
     // The result is a mix of the two pads' own sounds: fit played = a * pad1 + b * pad2.
@@ -144,7 +144,7 @@ TEST (NoteMenu, ChoicesRetargetThePadAndItsButton)
         open.editor->noteMenuChosen (c.pad, c.item);
 
         EXPECT_EQ (open.synth.engine.livePads[k].note.load(), c.expectedNote);
-        EXPECT_EQ (open.editor->padNoteButton[k].getButtonText(), c.expectedText);
+        EXPECT_EQ (open.editor->keymapPage.noteButton[k].getButtonText(), c.expectedText);
         EXPECT_EQ (open.synth.selectedPad, c.pad);
 
         // The pad answers to its new note.
@@ -182,7 +182,7 @@ TEST (NoteMenu, ADismissedMenuChangesNothing)
     for (size_t k = 0; k < 8; ++k)
     {
         EXPECT_EQ (open.synth.engine.livePads[k].note.load(), ZumbeloProcessor::defaultPadNote[k]);
-        EXPECT_EQ (open.editor->padNoteButton[k].getButtonText(), open.synth.kit.pads[k].noteName);
+        EXPECT_EQ (open.editor->keymapPage.noteButton[k].getButtonText(), open.synth.kit.pads[k].noteName);
     }
 }
 
@@ -224,8 +224,8 @@ TEST (KitMenus, ChoicesSetTheKitAndDismissalsChangeNothing)
         auto& e = *open.editor;
 
         // The user's mix: faders moved, an FX track on.
-        e.volumeSlider[0].setValue (0.3, juce::sendNotificationSync);
-        OpenEditor::click (e.fxButton[1]);
+        e.mixerPage.fader[0].setValue (0.3, juce::sendNotificationSync);
+        OpenEditor::click (e.effectTracks.fxButton[1]);
         runMessages();
 
         if (c.menu == Menu::kit)
@@ -238,8 +238,8 @@ TEST (KitMenus, ChoicesSetTheKitAndDismissalsChangeNothing)
         EXPECT_EQ (open.synth.kit.number, c.expectedKit);
         EXPECT_EQ (open.synth.confirmedKitNumber, c.expectedKit);
         EXPECT_NEAR (open.parameter (Param::vol (0)), c.mixReset ? 0.8f : 0.3f, 1.0e-4f);
-        EXPECT_NEAR (e.volumeSlider[0].getValue(), c.mixReset ? 0.8 : 0.3, 1.0e-6);
-        EXPECT_TRUE (e.fxButton[1].getToggleState()) << "no high-pass, low-pass or reverb toggle was on";
+        EXPECT_NEAR (e.mixerPage.fader[0].getValue(), c.mixReset ? 0.8 : 0.3, 1.0e-6);
+        EXPECT_TRUE (e.effectTracks.fxButton[1].getToggleState()) << "no high-pass, low-pass or reverb toggle was on";
     }
 }
 
@@ -247,13 +247,13 @@ TEST (KitMenus, AChoiceShowsTheKitsPage)
 {
     OpenEditor open;
     auto& e = *open.editor;
-    e.pitchSlider[0].setVisible (true);
+    e.pitchPage.setVisible (true);
 
     e.kitMenuChosen (20);
 
-    EXPECT_TRUE (open.editor->kitNameLabel.isVisible());
-    EXPECT_TRUE (e.drumCaptionLabel.isVisible());
-    EXPECT_FALSE (e.pitchSlider[0].isVisible());
+    EXPECT_TRUE (shownOnPanel (e, open.editor->kitsPage.kitNameLabel));
+    EXPECT_TRUE (shownOnPanel (e, e.kitsPage.drumCaptionLabel));
+    EXPECT_FALSE (shownOnPanel (e, e.pitchPage.knob[0]));
     EXPECT_EQ (e.kitsLabel.findColour (juce::Label::textColourId), juce::Colours::white);
     EXPECT_EQ (e.displayLabel.findColour (juce::Label::textColourId), juce::Colours::white);
 }
@@ -262,7 +262,7 @@ TEST (KitMenus, AChoiceShowsTheKitsPage)
 TEST (OnScreenKeyboard, HasItsRangeAndTheDefaultKeyMap)
 {
     OpenEditor open;
-    auto& keyboard = open.editor->keyboard;
+    auto& keyboard = open.editor->keyboardStrip.keyboard;
 
     EXPECT_EQ (keyboard.getRangeStart(), 24);
     EXPECT_EQ (keyboard.getRangeEnd(), 83);

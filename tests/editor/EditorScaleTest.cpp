@@ -55,7 +55,7 @@ TEST (EditorScale, EveryStepScalesThePanelAndTheKeyboardStripAsOne)
 {
     OpenEditor open;
     auto& e = *open.editor;
-    auto& keyboard = open.editor->keyboard;
+    auto& keyboard = open.editor->keyboardStrip.keyboard;
 
     for (const bool strip : { false, true })
     {
@@ -81,9 +81,10 @@ TEST (EditorScale, EveryStepScalesThePanelAndTheKeyboardStripAsOne)
 
             const auto s = (float) percent / 100.0f;
             EXPECT_EQ (e.content.getBounds(), juce::Rectangle<int> (997, baseHeight)) << "laid out at 100 %";
-            expectNear (inWindow (e, e.levelSlider), { 655 * s, 34 * s, 64 * s, 64 * s });
-            expectNear (inWindow (e, e.kitsPageButton), { 174 * s, 131 * s, 40 * s, 22 * s });
-            expectNear (inWindow (e, keyboard), { 220 * s, 159 * s, 560 * s, 70 * s });
+            const auto scaled = [s] (juce::Rectangle<int> onPanel) { return onPanel.toFloat() * s; };
+            expectNear (inWindow (e, e.levelSlider), scaled (panel_layout::levelKnob));
+            expectNear (inWindow (e, e.kitsPageButton), scaled (panel_layout::kitsKey));
+            expectNear (inWindow (e, keyboard), scaled (panel_layout::keyboardStrip));
             EXPECT_TRUE (inWindow (e, e.content).contains (e.getLocalBounds().toFloat())) << "no uncovered edge";
             EXPECT_EQ (e.scaleCorner.getBounds(), juce::Rectangle<int> (e.getWidth() - 16, e.getHeight() - 16, 16, 16));
             EXPECT_FLOAT_EQ (juce::Component::getApproximateScaleFactorForComponent (&keyboard), s);

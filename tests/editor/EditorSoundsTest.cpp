@@ -28,15 +28,15 @@ TEST (SoundDrops, FilesDroppedOnAPadButtonLoadOntoThatPadAndTheOnesAfterIt)
         auto& e = *open.editor;
         e.setScalePercent (scale);
         OpenEditor::click (e.keymapOffLed);   // the KEYMAP view: the pads' name buttons
-        ASSERT_TRUE (open.editor->padNameButton[2].isVisible());
+        ASSERT_TRUE (shownOnPanel (e, open.editor->keymapPage.nameButton[2]));
 
-        const auto onPad3 = windowCentreOf (e, open.editor->padNameButton[2]);
+        const auto onPad3 = windowCentreOf (e, open.editor->keymapPage.nameButton[2]);
         EXPECT_TRUE (e.isInterestedInFileDrag ({ a.getFullPathName() }));
         e.filesDropped ({ a.getFullPathName(), b.getFullPathName() }, onPad3.x, onPad3.y);
 
         ASSERT_TRUE (open.synth.waitForPadSounds (10000));
-        EXPECT_TRUE (runMessagesUntil ([&] { return open.editor->padNameButton[3].getButtonText() == "Beta"; })) << scale << " %";
-        EXPECT_EQ (open.editor->padNameButton[2].getButtonText(), "Alpha");
+        EXPECT_TRUE (runMessagesUntil ([&] { return open.editor->keymapPage.nameButton[3].getButtonText() == "Beta"; })) << scale << " %";
+        EXPECT_EQ (open.editor->keymapPage.nameButton[2].getButtonText(), "Alpha");
         EXPECT_EQ (open.synth.kit.pads[1].name, "Snare");
 
         // Off the pads, a drop loads nothing.
@@ -54,7 +54,7 @@ TEST (SoundDrops, AFileThatFailsSaysSoOnTheDisplayAndTheDropFindsPadsInThePadsVi
     auto& e = *open.editor;
     OpenEditor::click (e.padsOffLed);   // the PADS view: the pads' number buttons
 
-    const auto onPad8 = windowCentreOf (e, open.editor->padNumberButton[7]);
+    const auto onPad8 = windowCentreOf (e, open.editor->padsPage.numberButton[7]);
     e.filesDropped ({ text.getFullPathName() }, onPad8.x, onPad8.y);
     ASSERT_TRUE (open.synth.waitForPadSounds (10000));
 
@@ -75,7 +75,7 @@ TEST (SoundMenus, ResetAndInstrumentItemsOfThePadMenuAndUserKitsInTheKitMenu)
 
     // The kit menu lists the kits the scan found, under their heading; the item loads the kit.
     e.kitMenuChosen (Editor::firstLibraryKitItem);   // before the menu ever opened: nothing listed yet
-    EXPECT_NE (open.editor->kitNameLabel.getText(), "Tiny Kit");
+    EXPECT_NE (open.editor->kitsPage.kitNameLabel.getText(), "Tiny Kit");
     ASSERT_TRUE (runMessagesUntil ([&] { return ! open.synth.kitLibrary.entries().empty(); }));
 
     juce::StringArray items;
@@ -94,21 +94,21 @@ TEST (SoundMenus, ResetAndInstrumentItemsOfThePadMenuAndUserKitsInTheKitMenu)
     e.kitMenuChosen (tinyKit);
     ASSERT_TRUE (open.synth.waitForPadSounds (10000));
     runMessages();
-    EXPECT_EQ (open.editor->kitNameLabel.getText(), "Tiny Kit");
-    EXPECT_EQ (open.editor->padNameButton[0].getButtonText(), "Kick");
+    EXPECT_EQ (open.editor->kitsPage.kitNameLabel.getText(), "Tiny Kit");
+    EXPECT_EQ (open.editor->keymapPage.nameButton[0].getButtonText(), "Kick");
 
     // Pad 3 took the clave; the pad menu gives it the snare instead, then its kit's sound back.
     EXPECT_EQ (open.synth.kit.pads[2].name, "Clave");
     e.noteMenuChosen (3, Editor::firstInstrumentItem + 1);
     ASSERT_TRUE (open.synth.waitForPadSounds (10000));
-    EXPECT_TRUE (runMessagesUntil ([&] { return open.editor->padNameButton[2].getButtonText() == "Snare"; }));
+    EXPECT_TRUE (runMessagesUntil ([&] { return open.editor->keymapPage.nameButton[2].getButtonText() == "Snare"; }));
 
     e.noteMenuChosen (3, Editor::resetSoundItem);
-    EXPECT_EQ (open.editor->padNameButton[2].getButtonText(), "Tom1");
+    EXPECT_EQ (open.editor->keymapPage.nameButton[2].getButtonText(), "Tom1");
     EXPECT_TRUE (open.synth.padSourceOf (2).isKit());
 
     // A factory kit from the menu replaces every pad's own sound.
     e.kitMenuChosen (3);
     EXPECT_TRUE (open.synth.padSourceOf (0).isKit());
-    EXPECT_EQ (open.editor->padNameButton[0].getButtonText(), "Kick1");
+    EXPECT_EQ (open.editor->keymapPage.nameButton[0].getButtonText(), "Kick1");
 }

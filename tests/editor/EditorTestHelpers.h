@@ -4,6 +4,7 @@
 // hand, and a recorder of the notes that reach the keyboard state.
 
 #include "ZumbeloProcessor.h"
+#include "editor/PanelLayout.h"
 #include "editor/ZumbeloEditor.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,23 @@ inline bool runMessagesUntil (const std::function<bool()>& condition)
     }
 
     return true;
+}
+
+/** Whether a component of the window shows on the panel: it, and the page that holds it if any,
+    are visible (the window itself need not be on the screen). */
+inline bool shownOnPanel (const Editor& editor, const juce::Component& c)
+{
+    for (auto* shown = &c; shown != &editor.content; shown = shown->getParentComponent())
+        if (shown == nullptr || ! shown->isVisible())
+            return false;
+
+    return true;
+}
+
+/** Where a component of the window lies on the panel at 100 %, whichever page holds it. */
+inline juce::Rectangle<int> boundsOnPanel (const Editor& editor, const juce::Component& c)
+{
+    return editor.content.getLocalArea (&c, c.getLocalBounds());
 }
 
 /** Runs xdotool against the X server of the tests that need a real one. */

@@ -1,0 +1,153 @@
+#pragma once
+
+// Where everything sits on the window at 100 %, in the panel's own coordinates: the panel's fixed
+// keys and captions, the area of each page and strip, and the controls each page holds. Plain
+// data, read by the editor and its pages as they lay out, and by the tests.
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <cstddef>
+
+namespace panel_layout
+{
+using Box = juce::Rectangle<int>;
+
+/** A family of controls, one per pad (or per effect track): where each member sits. */
+template <size_t size>
+using Family = std::array<Box, size>;
+
+using Eight = Family<8>;
+
+/** Boxes of the first one's size, each step pixels right of the one before. */
+template <size_t size = 8>
+Family<size> along (Box first, int step)
+{
+    Family<size> boxes;
+
+    for (size_t k = 0; k < size; ++k)
+        boxes[k] = first.translated (step * (int) k, 0);
+
+    return boxes;
+}
+
+/** Eight boxes of the first one's size and height, at the columns given. */
+inline Eight atColumns (const std::array<int, 8>& x, Box first)
+{
+    Eight boxes;
+
+    for (size_t k = 0; k < boxes.size(); ++k)
+        boxes[k] = first.withX (x[k]);
+
+    return boxes;
+}
+
+//==============================================================================
+// The window: the panel, the keyboard strip that a taller window uncovers under it, and the
+// display, which every page covers. A page's area holds each of its controls whole.
+
+inline const Box panel         { 0, 0, 997, 159 };
+inline const Box keyboardStrip { 220, 159, 560, 70 };
+inline const Box display       { 150, 30, 430, 80 };
+
+// The pages: one row each.
+inline const Box kitsPage     = display;
+inline const Box pitchPage    = display;
+inline const Box filterPage   = display;
+inline const Box reverbPage   = display;
+inline const Box effectTracks = display;   // shown with the FILTER and REVERB pages
+inline const Box mixerPage    = display;
+inline const Box panPage      = display;   // the MIXER key's second view
+inline const Box keymapPage   = display;
+inline const Box padsPage     = display;
+
+//==============================================================================
+// The panel's own keys and knob.
+
+inline const Box levelKnob      { 655, 34, 64, 64 };
+inline const Box machineMenuKey { 34, 55, 40, 22 };
+inline const Box kitMenuKey     { 34, 88, 40, 22 };
+inline const Box kitUpKey       { 561, 56, 40, 22 };
+inline const Box kitDownKey     { 561, 90, 40, 22 };
+inline const Box highpassKey    { 799, 88, 27, 28 };
+inline const Box lowpassKey     { 851, 88, 27, 28 };
+inline const Box reverbKey      { 902, 88, 27, 28 };
+
+// The two-state switches: each shows one of its two keys, both at the same place.
+inline const Box keyboardSwitch { 763, 23, 40, 23 };
+inline const Box keymapSwitch   { 815, 23, 40, 23 };
+inline const Box padsSwitch     { 867, 23, 40, 23 };
+inline const Box drfxSwitch     { 920, 23, 40, 23 };
+
+// The page keys under the display.
+inline const Box kitsKey       { 174, 131, 40, 22 };
+inline const Box pitchKey      { 240, 131, 40, 22 };
+inline const Box filterKey     { 305, 131, 40, 22 };
+inline const Box reverbPageKey { 371, 131, 40, 22 };
+inline const Box mixerKey      { 436, 131, 40, 22 };
+inline const Box displayKey    { 502, 131, 40, 22 };
+
+// The panel's captions.
+inline const Box volumeCaption   { 663, 12, 70, 20 };
+inline const Box keyboardCaption { 754, 5, 70, 20 };
+inline const Box keymapCaption   { 812, 5, 70, 20 };
+inline const Box padsCaption     { 871, 5, 70, 20 };
+inline const Box drfxCaption     { 922, 5, 70, 20 };
+inline const Box highpassTitle   { 781, 70, 70, 20 };
+inline const Box lowpassTitle    { 837, 70, 70, 20 };
+inline const Box reverbTitle     { 892, 70, 70, 20 };
+
+// The section captions over the page keys, white while their section shows.
+inline const Box kitsSection    { 178, 96, 50, 20 };
+inline const Box pitchSection   { 239, 96, 50, 20 };
+inline const Box filterSection  { 303, 96, 50, 20 };
+inline const Box reverbSection  { 365, 96, 50, 20 };
+inline const Box mixerSection   { 436, 96, 50, 20 };
+inline const Box displaySection { 496, 96, 50, 20 };
+
+// The display's message line, over every page, and a caption that never shows.
+inline const Box messageLine   { 172, 33, 380, 13 };
+inline const Box amountCaption { 506, 50, 70, 20 };
+
+//==============================================================================
+// What each page holds.
+
+// KITS: the kit's index, machine and name, after their captions.
+inline const Box drumCaption    { 183, 46, 50, 20 };
+inline const Box machineCaption { 154, 75, 100, 20 };
+inline const Box kitIndex       { 223, 46, 100, 20 };
+inline const Box machineName    { 223, 75, 100, 20 };
+inline const Box kitName        { 290, 46, 250, 60 };
+
+// PITCH: a knob per pad, its number under it.
+inline const Eight pitchKnobs   = along ({ 173, 38, 60, 60 }, 46);
+inline const Eight pitchNumbers = atColumns ({ 180, 225, 270, 315, 362, 410, 454, 502 }, { 0, 80, 70, 20 });
+
+// FILTER: the two filter knobs over their captions.
+inline const Box highpassKnob    { 430, 35, 60, 60 };
+inline const Box lowpassKnob     { 485, 35, 60, 60 };
+inline const Box highpassCaption { 437, 82, 70, 20 };
+inline const Box lowpassCaption  { 495, 82, 70, 20 };
+
+// REVERB: its knob.
+inline const Box reverbKnob { 450, 37, 65, 65 };
+
+// The effect tracks' switches, under their caption.
+inline const Box tracksCaption { 284, 40, 70, 20 };
+inline const Family<4> trackSwitches = along<4> ({ 200, 60, 24, 20 }, 60);
+
+// MIXER: a fader per pad, its number beside it.
+inline const Eight faders       = along ({ 248, 40, 15, 60 }, 30);
+inline const Eight mixerNumbers = along ({ 238, 80, 70, 20 }, 30);
+
+// PAN: a knob per pad under the pitch knobs' centres, its position in words under it.
+inline const Eight panKnobs  = along ({ 181, 36, 44, 44 }, 46);
+inline const Eight panValues = along ({ 178, 78, 50, 16 }, 46);
+
+// KEYMAP: each pad's note over its name.
+inline const Eight padNotes = along ({ 180, 46, 30, 20 }, 46);
+inline const Eight padNames = along ({ 173, 70, 45, 20 }, 46);
+
+// PADS: a key per pad, with its number.
+inline const Eight padNumbers = along ({ 173, 47, 45, 45 }, 46);
+} // namespace panel_layout

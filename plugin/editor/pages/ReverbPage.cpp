@@ -1,0 +1,14 @@
+#include "ReverbPage.h"
+#include "editor/PanelStyle.h"
+
+ReverbPage::ReverbPage (PluginParameters& parameters)
+{
+    parameters.attach (PluginParameters::Param::reverb, reverbSlider);
+    panel_style::makeEffectKnob (reverbSlider, 0.0, 0.3, parameters.rev.load(), false);
+    addAndMakeVisible (reverbSlider);
+}
+
+void ReverbPage::resized()
+{
+    place (reverbSlider, panel_layout::reverbKnob);
+}
