@@ -1,0 +1,48 @@
+#pragma once
+
+// The patterns as the audio thread reads them: every step, row length, step length and swing an
+// atomic of its own, written by the window or a restore while the sequencer plays.
+
+#include "model/Pattern.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+
+/** The sixteen patterns, each value held in an atomic. The message thread (or the thread that
+    restores a state) stores whole patterns or single steps; the audio thread reads what it
+    needs as it plays, without a lock. Every value stored is brought into its range. */
+class PatternStore
+{
+public:
+    PatternStore();
+
+    /** Stores a pattern at index (0 to numPatterns - 1); any other index is ignored. */
+    void store (int index, const Pattern&);
+    void storeStep (int index, int pad, int step, const Step&);
+
+    /** A copy of the pattern at index; an empty pattern for any other index. */
+    Pattern load (int index) const;
+
+    // Audio thread: the index, pad and step are in range.
+    Step step (int index, int pad, int step) const noexcept;
+    int length (int index, int pad) const noexcept;
+    StepLength stepLength (int index) const noexcept;
+    int swing (int index) const noexcept;
+
+private:
+    static juce::uint32 pack (const Step&) noexcept;
+    static Step unpack (juce::uint32) noexcept;
+
+    struct Stored
+    {
+        std::array<std::array<std::atomic<juce::uint32>, Pattern::maxSteps>, Pattern::numPads> steps;
+        std::array<std::atomic<int>, Pattern::numPads> lengths;
+        std::atomic<int> stepLength { (int) StepLength::sixteenth }, swing { Pattern::minSwing };
+    };
+
+    std::array<Stored, numPatterns> patterns;
+
+    JUCE_DECLARE_NON_COPYABLE (PatternStore)
+};

@@ -1,0 +1,234 @@
+#include "Sequencer.h"
+
+#include <cmath>
+
+namespace
+{
+/** A host's position that differs from where the last block ended by more than this follows on
+    all the same: tempo ramps and rounding; beyond it, the transport jumped. */
+constexpr double followTolerance = 0.010;   // seconds
+
+/** Loops shorter than this play as if there were none; a block wraps a loop this many times at most. */
+constexpr double shortestLoop = 1.0 / 64.0;   // quarter notes
+constexpr int maxWrapsPerBlock = 64;
+
+/** Re-anchoring for a host whose positions wander by less than this would only add rounding. */
+constexpr double anchorTolerance = 1.0e-3;  // samples
+
+bool isUsableTempo (double bpm)   { return std::isfinite (bpm) && bpm >= 1.0 && bpm <= 1000.0; }
+
+double barLength (const Transport& t)
+{
+    const auto numerator = t.numerator > 0 ? t.numerator : 4;
+    const auto denominator = t.denominator > 0 ? t.denominator : 4;
+    return numerator * 4.0 / denominator;
+}
+
+juce::uint64 mix (juce::uint64 x) noexcept
+{
+    // splitmix64's finaliser
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+} // namespace
+
+void Sequencer::prepare (double sampleRate)
+{
+    rate = sampleRate;
+    triggers.reserve ((size_t) maxTriggersPerBlock);
+    running = false;
+}
+
+int Sequencer::chanceDraw (int pattern, int pad, int step, juce::int64 pass) noexcept
+{
+    auto seed = mix ((juce::uint64) pattern);
+    seed = mix (seed ^ (juce::uint64) pad);
+    seed = mix (seed ^ (juce::uint64) step);
+    seed = mix (seed ^ (juce::uint64) pass);
+    return (int) (seed % 100);
+}
+
+const std::vector<Trigger>& Sequencer::process (const Transport& transport, int numSamples,
+                                                const PatternStore& patterns, int pattern) noexcept
+{
+    triggers.clear();
+    const auto wanted = juce::jlimit (0, numPatterns - 1, pattern);
+
+    if (! transport.playing)
+    {
+        running = false;
+        return triggers;
+    }
+
+    if (numSamples <= 0)
+        return triggers;
+
+    // Where the last block's span ended is known exactly, as a sample, while the conversion
+    // stays as it was; otherwise as a position.
+    auto startsOnSample = true;
+
+    if (! running)
+    {
+        start (transport.hasPosition ? transport.ppq : 0.0, isUsableTempo (transport.bpm) ? transport.bpm : bpm);
+        playingPattern = wanted;
+    }
+    else
+    {
+        startsOnSample = follow (transport);
+    }
+
+    blockLength = numSamples;
+    const Edge first { spanEnd, startsOnSample }, last { ppqAt ((double) (blockStart + numSamples) - 0.5), true };
+    collectBetween (first, last, transport, patterns, wanted);
+
+    blockStart += numSamples;
+    spanEnd = ppqAt ((double) blockStart - 0.5);
+    return triggers;
+}
+
+void Sequencer::start (double ppq, double newBpm) noexcept
+{
+    bpm = newBpm;
+    anchorPpq = ppq;
+    blockStart = (juce::int64) std::llround (ppq * 60.0 * rate / bpm);
+    anchorSample = (double) blockStart;
+    spanEnd = ppqAt ((double) blockStart - 0.5);   // a step right on the start sounds
+    running = true;
+}
+
+bool Sequencer::follow (const Transport& transport) noexcept
+{
+    const auto expected = ppqAt ((double) blockStart);
+
+    if (! transport.hasPosition)
+        return true;   // on, at the last tempo
+
+    const auto newBpm = isUsableTempo (transport.bpm) ? transport.bpm : bpm;
+    const auto offBy = std::abs (transport.ppq - expected) * 60.0 / newBpm;
+
+    if (offBy > followTolerance)
+    {
+        start (transport.ppq, newBpm);
+        return true;
+    }
+
+    // Following on: the next span starts where the last ended; the anchor moves to the host's
+    // position only when the tempo or the position really changed.
+    if (newBpm == bpm && offBy * rate <= anchorTolerance)
+        return true;
+
+    bpm = newBpm;
+    anchorPpq = transport.ppq;
+    anchorSample = (double) blockStart;
+    return false;
+}
+
+void Sequencer::collectBetween (Edge from, Edge to, const Transport& transport, const PatternStore& patterns, int wanted) noexcept
+{
+    // A loop that ends inside the span wraps to its start there, as often as it ends.
+    const auto loopLength = transport.loopEnd - transport.loopStart;
+    const auto loops = transport.looping && loopLength >= shortestLoop;
+
+    for (int wraps = 0; loops && from.ppq < transport.loopEnd && to.ppq > transport.loopEnd && wraps < maxWrapsPerBlock; ++wraps)
+    {
+        collectPatternSteps (from, { transport.loopEnd, false }, transport, patterns, wanted);
+
+        anchorSample = sampleAt (transport.loopEnd);
+        anchorPpq = transport.loopStart;
+        from = { transport.loopStart, false };
+        to.ppq = ppqAt ((double) (blockStart + blockLength) - 0.5);
+    }
+
+    collectPatternSteps (from, to, transport, patterns, wanted);
+}
+
+void Sequencer::collectPatternSteps (Edge from, Edge to, const Transport& transport, const PatternStore& patterns, int wanted) noexcept
+{
+    // A pattern chosen while another plays takes over at the next bar.
+    if (wanted != playingPattern)
+    {
+        const auto bar = barLength (transport);
+        const auto nextBar = std::ceil (from.ppq / bar) * bar;
+
+        if (nextBar < to.ppq)
+        {
+            collectSteps (from, { nextBar, false }, patterns);
+            playingPattern = wanted;
+            from = { nextBar, false };
+        }
+    }
+
+    collectSteps (from, to, patterns);
+}
+
+bool Sequencer::isWithin (double at, Edge from, Edge to) const noexcept
+{
+    // At the block's own edges a step belongs to the block its sample lies in, so that whatever
+    // rounding puts on a step's sample also decides its block.
+    const auto sample = std::llround (sampleAt (at));
+    return (from.isBlockEdge ? sample >= blockStart : at >= from.ppq)
+        && (to.isBlockEdge ? sample < blockStart + blockLength : at < to.ppq);
+}
+
+void Sequencer::collectSteps (Edge from, Edge to, const PatternStore& patterns) noexcept
+{
+    const auto margin = bpm / (60.0 * rate);   // a sample, in quarter notes
+
+    if (to.ppq + margin <= from.ppq - margin || to.ppq + margin <= 0.0)
+        return;
+
+    const auto p = playingPattern;
+    const auto length = quarterNotesOf (patterns.stepLength (p));
+    const auto pairLength = 2.0 * length;
+    const auto firstOfPair = pairLength * patterns.swing (p) / 100.0;
+
+    // A ratchet may still fall in the span from the step before it.
+    const auto firstPair = std::max ((juce::int64) 0, (juce::int64) std::floor ((from.ppq - margin) / pairLength) - 1);
+
+    for (auto pair = firstPair; (double) pair * pairLength < to.ppq + margin; ++pair)
+    {
+        for (int half = 0; half < 2; ++half)
+        {
+            const auto index = 2 * pair + half;
+            const auto stepStart = (double) pair * pairLength + (half == 0 ? 0.0 : firstOfPair);
+            const auto stepLength = half == 0 ? firstOfPair : pairLength - firstOfPair;
+
+            for (int pad = 0; pad < Pattern::numPads; ++pad)
+            {
+                const auto rowLength = patterns.length (p, pad);
+                const auto inRow = (int) (index % rowLength);
+                const auto step = patterns.step (p, pad, inRow);
+
+                if (! step.isOn() || chanceDraw (p, pad, inRow, index / rowLength) >= step.probability)
+                    continue;
+
+                for (int hit = 0; hit < step.ratchets; ++hit)
+                {
+                    const auto at = stepStart + stepLength * hit / step.ratchets;
+
+                    if (isWithin (at, from, to))
+                    {
+                        const auto offset = std::llround (sampleAt (at)) - blockStart;
+                        add ({ pad, (int) juce::jlimit ((juce::int64) 0, (juce::int64) blockLength - 1, offset), step.velocity, 1 });
+                    }
+                }
+            }
+        }
+    }
+}
+
+void Sequencer::add (const Trigger& trigger) noexcept
+{
+    if (triggers.size() >= triggers.capacity())
+        return;
+
+    // Kept in the order of their offsets, those of one offset in the order they came.
+    auto position = triggers.end();
+
+    while (position != triggers.begin() && (position - 1)->sampleOffset > trigger.sampleOffset)
+        --position;
+
+    triggers.insert (position, trigger);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// The pattern sequencer: which steps of the playing pattern start in a block, and on which of
+// its samples, from the transport's musical position. Audio thread.
+
+#include "PatternStore.h"
+#include "Trigger.h"
+
+#include <vector>
+
+/** Where the transport stands as a block starts. */
+struct Transport
+{
+    bool playing = false;
+    bool hasPosition = false;       // false: the host gave no position this block
+    double ppq = 0.0;               // quarter notes from the transport's start; negative in a pre-roll
+    double bpm = 120.0;
+    int numerator = 4, denominator = 4;
+    bool looping = false;
+    double loopStart = 0.0, loopEnd = 0.0;   // in quarter notes, while looping
+};
+
+/** Turns the playing pattern's steps into triggers, each on the sample where the transport's
+    position crosses it.
+
+    The step that sounds is found from the transport's position in every block, never by
+    counting steps since the start, so the sequence stays locked through tempo changes, loops and
+    relocations. At a steady tempo step s of a pattern sounds on sample
+    round (s's position × 60 × rate / tempo) from the transport's start, whatever the blocks' sizes.
+
+    Each block's steps are those in a span of positions that starts where the last block's ended
+    as long as the transport follows on, so that no step plays twice and none is lost; a position
+    that jumps (a host's loop or relocation) starts a new span there. A loop whose end falls in
+    a block is wrapped within it. A block without a position carries the last one forward at the
+    last tempo. A pattern chosen while one plays takes over at the next bar.
+
+    Row k of the pattern plays pad k. A step's chance of playing is drawn from a generator seeded
+    by its pattern, pad, step and the pass of its row, so a render comes out the same every time.
+    prepare() reserves everything; process() neither allocates nor frees.
+*/
+class Sequencer
+{
+public:
+    static constexpr int maxTriggersPerBlock = 2048;
+
+    void prepare (double sampleRate);
+
+    /** Stops: the next block that plays starts from its own position. */
+    void stop() noexcept   { running = false; }
+
+    /** The triggers of the next block of numSamples, in the order of their offsets; empty while
+        the transport stands still. */
+    const std::vector<Trigger>& process (const Transport&, int numSamples, const PatternStore&, int pattern) noexcept;
+
+    /** The deterministic draw behind a step's chance: a number from 0 to 99. */
+    static int chanceDraw (int pattern, int pad, int step, juce::int64 pass) noexcept;
+
+private:
+    /** One end of a span of positions: a position, or the block's own first or last sample. */
+    struct Edge
+    {
+        double ppq = 0.0;
+        bool isBlockEdge = false;
+    };
+
+    void start (double ppq, double bpm) noexcept;
+    bool follow (const Transport&) noexcept;
+    void collectBetween (Edge from, Edge to, const Transport&, const PatternStore&, int wantedPattern) noexcept;
+    void collectPatternSteps (Edge from, Edge to, const Transport&, const PatternStore&, int wantedPattern) noexcept;
+    void collectSteps (Edge from, Edge to, const PatternStore&) noexcept;
+    bool isWithin (double at, Edge from, Edge to) const noexcept;
+    void add (const Trigger&) noexcept;
+
+    double sampleAt (double ppq) const noexcept   { return anchorSample + (ppq - anchorPpq) * 60.0 * rate / bpm; }
+    double ppqAt (double sample) const noexcept   { return anchorPpq + (sample - anchorSample) * bpm / (60.0 * rate); }
+
+    double rate = 44100.0;
+    bool running = false;
+
+    // The position of the transport in samples: sampleAt() and ppqAt() convert at the tempo,
+    // from an anchor that moves only when the tempo changes, the position jumps or a loop wraps.
+    double bpm = 120.0, anchorPpq = 0.0, anchorSample = 0.0;
+    juce::int64 blockStart = 0;   // the block's first sample, on the same count
+    int blockLength = 0;
+    double spanEnd = 0.0;         // where the next block's span starts, when it follows on
+
+    int playingPattern = 0;
+    std::vector<Trigger> triggers;
+};

@@ -1,0 +1,438 @@
+// The pattern sequencer against hosts' transports: every step on the sample its position puts
+// it at, whatever the blocks; polymeter; loops with ends off the grid, wrapped by us or split by
+// the host; starts, stops, relocations, pre-rolls and hosts that give no position; chance,
+// ratchets and pattern changes at the bar.
+
+#include "engine/Sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+
+namespace
+{
+struct Hit
+{
+    int pad;
+    juce::int64 sample;   // from the transport's start, on the host's own count
+    int velocity;
+
+    bool operator== (const Hit& o) const   { return pad == o.pad && sample == o.sample && velocity == o.velocity; }
+};
+
+std::ostream& operator<< (std::ostream& os, const Hit& h)
+{
+    return os << "{pad " << h.pad << " at " << h.sample << " v" << h.velocity << "}";
+}
+
+/** What the host says at the start of the block that begins on its sample. */
+using Host = std::function<Transport (juce::int64 sample)>;
+
+/** A host playing from position 0 at a steady tempo, as hosts count: position from samples. */
+Host steadyHost (double bpm, double rate)
+{
+    return [=] (juce::int64 sample)
+    {
+        Transport t;
+        t.playing = t.hasPosition = true;
+        t.bpm = bpm;
+        t.ppq = (double) sample * bpm / (60.0 * rate);
+        return t;
+    };
+}
+
+/** Plays blocks of the sizes nextSize gives until total samples, and collects the hits. */
+std::vector<Hit> play (const PatternStore& store, const Host& host, double rate, juce::int64 total,
+                       const std::function<int()>& nextSize, int pattern = 0, Sequencer* kept = nullptr)
+{
+    Sequencer own;
+    auto& sequencer = kept != nullptr ? *kept : own;
+
+    if (kept == nullptr)
+        sequencer.prepare (rate);
+
+    std::vector<Hit> hits;
+
+    for (juce::int64 at = 0; at < total;)
+    {
+        const auto n = (int) std::min ((juce::int64) nextSize(), total - at);
+
+        for (const auto& trigger : sequencer.process (host (at), n, store, pattern))
+        {
+            EXPECT_TRUE (juce::isPositiveAndBelow (trigger.sampleOffset, n));
+            hits.push_back ({ trigger.pad, at + trigger.sampleOffset, trigger.velocity });
+        }
+
+        at += n;
+    }
+
+    return hits;
+}
+
+std::function<int()> blocksOf (int size)   { return [size] { return size; }; }
+
+std::function<int()> randomBlocks (unsigned seed)
+{
+    auto random = std::make_shared<std::mt19937> (seed);
+    return [random] { return std::uniform_int_distribution<int> (1, 2000) (*random); };
+}
+
+Pattern everyStep (int velocity = 100, int length = 16)
+{
+    Pattern pattern;
+    pattern.rows[0].length = length;
+
+    for (int s = 0; s < length; ++s)
+        pattern.rows[0].steps[(size_t) s].velocity = velocity;
+
+    return pattern;
+}
+
+/** Where step i of a pattern lies, in quarter notes: pairs of steps, the first lasting swing %. */
+double positionOfStep (juce::int64 i, double stepLength, int swing)
+{
+    return (double) (i / 2) * 2.0 * stepLength + (i % 2 == 1 ? 2.0 * stepLength * swing / 100.0 : 0.0);
+}
+
+juce::int64 sampleOfPosition (double position, double rate, double bpm)
+{
+    return std::llround (position * 60.0 * rate / bpm);
+}
+} // namespace
+
+TEST (Sequencer, EveryStepStartsOnItsSampleWhateverTheBlocks)
+{
+    struct Feel { StepLength length; int swing; };
+    const Feel feels[] { { StepLength::sixteenth, 50 }, { StepLength::sixteenth, 67 }, { StepLength::eighthTriplet, 50 },
+                         { StepLength::sixteenthTriplet, 75 } };
+
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    for (const auto bpm : { 60.0, 120.1, 300.0 })
+    for (const auto& feel : feels)
+    {
+        auto pattern = everyStep();
+        pattern.stepLength = feel.length;
+        pattern.swing = feel.swing;
+        PatternStore store;
+        store.store (0, pattern);
+
+        const auto total = (juce::int64) (3.0 * rate);
+        std::vector<Hit> expected;
+
+        for (juce::int64 i = 0;; ++i)
+        {
+            const auto sample = sampleOfPosition (positionOfStep (i, quarterNotesOf (feel.length), feel.swing), rate, bpm);
+
+            if (sample >= total)
+                break;
+
+            expected.push_back ({ 0, sample, 100 });
+        }
+
+        const std::vector<std::function<int()>> blockings { blocksOf (1), blocksOf (7), blocksOf (64), blocksOf (512),
+                                                             blocksOf (4096), randomBlocks (7) };
+
+        for (size_t b = 0; b < blockings.size(); ++b)
+            ASSERT_EQ (play (store, steadyHost (bpm, rate), rate, total, blockings[b]), expected)
+                << rate << " Hz, " << bpm << " BPM, swing " << feel.swing << ", blocking " << b;
+    }
+}
+
+TEST (Sequencer, PadsOfDifferentLengthsRunAgainstEachOtherWithoutDrift)
+{
+    Pattern pattern;
+    const int lengths[] { 7, 13, 16 };
+
+    for (size_t pad = 0; pad < 3; ++pad)
+    {
+        pattern.rows[pad].length = lengths[pad];
+        pattern.rows[pad].steps[0].velocity = 100;
+        pattern.rows[pad].steps[3].velocity = 50;
+    }
+
+    PatternStore store;
+    store.store (0, pattern);
+    const double rate = 48000.0, bpm = 133.0;
+    const juce::int64 steps = 1456;   // every row's length goes into it
+    const auto total = sampleOfPosition ((double) steps * 0.25, rate, bpm);
+
+    const auto hits = play (store, steadyHost (bpm, rate), rate, total, randomBlocks (3));
+
+    for (size_t pad = 0; pad < 3; ++pad)
+    {
+        std::vector<Hit> expected;
+
+        for (juce::int64 i = 0; i < steps; ++i)
+            if (const auto inRow = i % lengths[pad]; inRow == 0 || inRow == 3)
+                expected.push_back ({ (int) pad, sampleOfPosition ((double) i * 0.25, rate, bpm), inRow == 0 ? 100 : 50 });
+
+        std::vector<Hit> ofPad;
+        std::copy_if (hits.begin(), hits.end(), std::back_inserter (ofPad), [pad] (const Hit& h) { return h.pad == (int) pad; });
+        EXPECT_EQ (ofPad, expected) << "row of " << lengths[pad];
+    }
+}
+
+TEST (Sequencer, ALoopWithEndsOffTheGridPlaysEachStepOncePerPass)
+{
+    PatternStore store;
+    store.store (0, everyStep());
+    const double rate = 44100.0, bpm = 120.0, loopStart = 0.3, loopEnd = 4.3;   // one bar, off the grid
+    const auto perQuarter = 60.0 * rate / bpm;
+    const int passes = 6;
+
+    // Positions on the host's timeline: straight on to the loop's end, then round and round.
+    const auto positionAt = [=] (double sample)
+    {
+        const auto ppq = sample / perQuarter;
+        return ppq < loopEnd ? ppq : loopStart + std::fmod (ppq - loopEnd, loopEnd - loopStart);
+    };
+
+    const auto wrappedByUs = [=] (juce::int64 sample)
+    {
+        Transport t;
+        t.playing = t.hasPosition = t.looping = true;
+        t.bpm = bpm;
+        t.ppq = positionAt ((double) sample);
+        t.loopStart = loopStart;
+        t.loopEnd = loopEnd;
+        return t;
+    };
+
+    const auto total = (juce::int64) ((loopEnd + (passes - 1) * (loopEnd - loopStart)) * perQuarter);
+
+    // The steps of a pass: those from 0.5 to 4.25, and on the first pass 0 and 0.25 too.
+    const auto checkPasses = [&] (const std::vector<Hit>& hits, const char* host)
+    {
+        std::vector<int> perPass (passes + 1, 0);
+
+        for (const auto& hit : hits)
+        {
+            const auto ppq = (double) hit.sample / perQuarter;
+            const auto pass = ppq < loopEnd - 0.5 / perQuarter ? 0 : 1 + (int) std::floor ((ppq - loopEnd + 0.5 / perQuarter) / (loopEnd - loopStart));
+            ++perPass[(size_t) pass];
+        }
+
+        EXPECT_EQ (perPass[0], 18) << host;
+
+        for (int pass = 1; pass < passes; ++pass)
+            EXPECT_EQ (perPass[(size_t) pass], 16) << host << ", pass " << pass;
+
+        for (size_t i = 1; i < hits.size(); ++i)
+            EXPECT_GE (hits[i].sample - hits[i - 1].sample, (juce::int64) (0.2 * perQuarter) - 1) << host << ": no step twice";
+    };
+
+    for (const auto blocks : { 1, 256, 4000 })
+    {
+        const auto hits = play (store, wrappedByUs, rate, total, blocksOf (blocks));
+        checkPasses (hits, "a host that wraps inside a block");
+
+        // Each pass's first step, at 0.5, lies 0.2 of a quarter after the loop's start.
+        for (int pass = 1; pass < passes; ++pass)
+        {
+            const auto wrap = (loopEnd + (pass - 1) * (loopEnd - loopStart)) * perQuarter;
+            const auto first = std::llround (wrap + 0.2 * perQuarter);
+            EXPECT_TRUE (std::any_of (hits.begin(), hits.end(), [first] (const Hit& h) { return h.sample == first; }))
+                << "pass " << pass << ", blocks of " << blocks;
+        }
+    }
+
+    // A host that splits its block at the loop's end and starts the next one on the loop's start.
+    Sequencer sequencer;
+    sequencer.prepare (rate);
+    std::vector<Hit> hits;
+    double position = 0.0;
+    juce::int64 at = 0;
+
+    for (int wraps = 0; wraps < passes;)
+    {
+        const auto toEnd = (int) std::ceil ((loopEnd - position) * perQuarter);
+        const auto splits = toEnd <= 512;
+        const auto n = splits ? toEnd : 512;
+
+        auto t = wrappedByUs (0);
+        t.ppq = position;
+
+        for (const auto& trigger : sequencer.process (t, n, store, 0))
+            hits.push_back ({ trigger.pad, at + trigger.sampleOffset, trigger.velocity });
+
+        at += n;
+        position = splits ? loopStart : position + n / perQuarter;
+        wraps += splits ? 1 : 0;
+    }
+
+    EXPECT_EQ ((int) hits.size(), 18 + 16 * (passes - 1)) << "a host that splits its blocks at the loop";
+
+    for (size_t i = 1; i < hits.size(); ++i)
+        EXPECT_GE (hits[i].sample - hits[i - 1].sample, (juce::int64) (0.2 * perQuarter) - 1) << "no step twice";
+}
+
+TEST (Sequencer, StartsStopsRelocationsAndPreRollsSoundTheRightSteps)
+{
+    auto pattern = everyStep();
+
+    for (int s = 0; s < 16; ++s)
+        pattern.rows[0].steps[(size_t) s].velocity = s + 1;   // the velocity says which step sounded
+
+    PatternStore store;
+    store.store (0, pattern);
+    const double rate = 48000.0, bpm = 120.0, perQuarter = 60.0 * rate / bpm;
+    Sequencer sequencer;
+    sequencer.prepare (rate);
+
+    const auto block = [&] (bool playing, bool hasPosition, double ppq, int n = 480)
+    {
+        Transport t;
+        t.playing = playing;
+        t.hasPosition = hasPosition;
+        t.ppq = ppq;
+        t.bpm = bpm;
+        return sequencer.process (t, n, store, 0);
+    };
+
+    // A start right on step 5 sounds it on the first sample.
+    auto triggers = block (true, true, 1.0);
+    ASSERT_FALSE (triggers.empty());
+    EXPECT_EQ (triggers[0].sampleOffset, 0);
+    EXPECT_EQ (triggers[0].velocity, 5);
+
+    // A stop sounds nothing; a start from 0 sounds step 1 at once.
+    EXPECT_TRUE (block (false, true, 1.05).empty());
+    triggers = block (true, true, 0.0);
+    ASSERT_FALSE (triggers.empty());
+    EXPECT_EQ (triggers[0].sampleOffset, 0);
+    EXPECT_EQ (triggers[0].velocity, 1);
+
+    // A relocation backwards to step 3 plays it on its first sample and nothing twice.
+    triggers = block (true, true, 0.5);
+    ASSERT_EQ (triggers.size(), 1u);
+    EXPECT_EQ (triggers[0].sampleOffset, 0);
+    EXPECT_EQ (triggers[0].velocity, 3);
+    triggers = block (true, true, 0.5 + 480 / perQuarter, 7000);
+    ASSERT_EQ (triggers.size(), 1u) << "the next block follows on";
+    EXPECT_EQ (triggers[0].velocity, 4);
+    EXPECT_EQ (triggers[0].sampleOffset, (int) std::llround (0.25 * perQuarter) - 480);
+
+    // A pre-roll: nothing before the start, step 1 on the sample where the position crosses 0.
+    sequencer.stop();
+    const auto preRoll = -300 / perQuarter;
+    EXPECT_TRUE (block (true, true, preRoll, 200).empty());
+    triggers = block (true, true, preRoll + 200 / perQuarter, 200);
+    ASSERT_EQ (triggers.size(), 1u);
+    EXPECT_EQ (triggers[0].sampleOffset, 100);
+    EXPECT_EQ (triggers[0].velocity, 1);
+}
+
+TEST (Sequencer, AHostThatStopsGivingPositionsIsCarriedOnAtItsLastTempo)
+{
+    PatternStore store;
+    store.store (0, everyStep());
+    const double rate = 44100.0, bpm = 97.0;
+    const auto steady = steadyHost (bpm, rate);
+    const auto total = (juce::int64) (4 * rate);
+
+    const auto withPositions = play (store, steady, rate, total, blocksOf (333));
+
+    // After its first block the host says only that it plays (and a tempo it does not mean).
+    const auto firstOnly = [steady] (juce::int64 sample)
+    {
+        auto t = steady (sample);
+        t.hasPosition = sample == 0;
+        t.bpm = sample == 0 ? t.bpm : 120.0;
+        return t;
+    };
+
+    EXPECT_EQ (play (store, firstOnly, rate, total, blocksOf (333)), withPositions);
+}
+
+TEST (Sequencer, ATempoChangeNeitherDoublesNorLosesAStep)
+{
+    PatternStore store;
+    store.store (0, everyStep());
+    const double rate = 48000.0;
+
+    // 120 BPM for two quarters, then 90: positions as the host integrates them.
+    const auto switchSample = (juce::int64) (2 * 60.0 * rate / 120.0);
+    const auto host = [=] (juce::int64 sample)
+    {
+        Transport t;
+        t.playing = t.hasPosition = true;
+        t.bpm = sample < switchSample ? 120.0 : 90.0;
+        t.ppq = sample < switchSample ? (double) sample * 120.0 / (60.0 * rate)
+                                      : 2.0 + (double) (sample - switchSample) * 90.0 / (60.0 * rate);
+        return t;
+    };
+
+    const auto hits = play (store, host, rate, switchSample + (juce::int64) (4 * 60.0 * rate / 90.0), blocksOf (400));
+    ASSERT_EQ (hits.size(), 8u + 16u);
+
+    for (size_t i = 0; i < hits.size(); ++i)
+    {
+        const auto expected = i <= 8 ? sampleOfPosition ((double) i * 0.25, rate, 120.0)
+                                     : switchSample + sampleOfPosition ((double) (i - 8) * 0.25, rate, 90.0);
+        EXPECT_EQ (hits[i].sample, expected) << "step " << i;
+    }
+}
+
+TEST (Sequencer, ChanceIsTheSameOnEveryRenderAndRatchetsSplitTheirStep)
+{
+    auto pattern = everyStep();
+
+    for (auto& step : pattern.rows[0].steps)
+        step.probability = 50;
+
+    pattern.rows[1].steps[0] = { 90, 4, 100 };
+    PatternStore store;
+    store.store (0, pattern);
+    const double rate = 44100.0, bpm = 120.0;
+    const auto total = (juce::int64) (120 * rate);   // 960 steps
+
+    const auto first = play (store, steadyHost (bpm, rate), rate, total, randomBlocks (1));
+    const auto second = play (store, steadyHost (bpm, rate), rate, total, randomBlocks (2));
+    EXPECT_EQ (first, second);
+
+    const auto onPad = [&] (int pad)
+    {
+        std::vector<Hit> hits;
+        std::copy_if (first.begin(), first.end(), std::back_inserter (hits), [pad] (const Hit& h) { return h.pad == pad; });
+        return hits;
+    };
+
+    const auto halves = onPad (0).size();
+    EXPECT_GT (halves, 400u);
+    EXPECT_LT (halves, 560u);
+
+    // Four hits a sixteenth of a bar's first step, evenly: one every 64th.
+    const auto ratchets = onPad (1);
+    ASSERT_EQ (ratchets.size(), 4u * 60u);
+
+    for (int hit = 0; hit < 4; ++hit)
+        EXPECT_EQ (ratchets[(size_t) hit].sample, sampleOfPosition (hit * 0.0625, rate, bpm));
+}
+
+TEST (Sequencer, APatternChosenWhileAnotherPlaysTakesOverAtTheBar)
+{
+    PatternStore store;
+    store.store (0, everyStep (10));
+    store.store (1, everyStep (20));
+    const double rate = 48000.0, bpm = 120.0, perQuarter = 60.0 * rate / bpm;
+    Sequencer sequencer;
+    sequencer.prepare (rate);
+
+    const auto firstHalf = play (store, steadyHost (bpm, rate), rate, (juce::int64) (1.5 * perQuarter), blocksOf (100), 0, &sequencer);
+
+    // Chosen at 1.5 quarters, in 3/4: pattern 2 plays from the bar at 3 quarters.
+    const auto host = [=] (juce::int64 sample)
+    {
+        auto t = steadyHost (bpm, rate) (sample + (juce::int64) (1.5 * perQuarter));
+        t.numerator = 3;
+        return t;
+    };
+
+    const auto rest = play (store, host, rate, (juce::int64) (3.5 * perQuarter), blocksOf (100), 1, &sequencer);
+    ASSERT_EQ (firstHalf.size() + rest.size(), 20u);
+
+    for (size_t i = 0; i < rest.size(); ++i)
+        EXPECT_EQ (rest[i].velocity, i < 6 ? 10 : 20) << "step " << i + firstHalf.size();
+}
