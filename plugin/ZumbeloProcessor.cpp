@@ -410,9 +410,53 @@ void ZumbeloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     inputMidi.clear();
     inputMidi.addEvents (midi, 0, numSamples, 0);
     keyboardState.processNextMidiBuffer (inputMidi, 0, numSamples, true);
-    engine.render (buffer, inputMidi, padChannels (buffer.getNumChannels()));
+    engine.render (buffer, inputMidi, padChannels (buffer.getNumChannels()), hostTransport());
 
     midi.clear();
+}
+
+Transport ZumbeloProcessor::hostTransport() noexcept
+{
+    Transport transport;
+
+    if (! engine.sequencerOn.load (std::memory_order_relaxed))
+        return transport;
+
+    const auto* head = getPlayHead();
+    const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+
+    // A host that gives no position this block is taken to play on as it did.
+    if (! position.hasValue())
+    {
+        transport.playing = hostWasPlaying;
+        return transport;
+    }
+
+    transport.playing = hostWasPlaying = position->getIsPlaying();
+    transport.looping = position->getIsLooping();
+
+    if (const auto ppq = position->getPpqPosition())
+    {
+        transport.hasPosition = true;
+        transport.ppq = *ppq;
+    }
+
+    if (const auto bpm = position->getBpm())
+        transport.bpm = *bpm;
+
+    if (const auto signature = position->getTimeSignature())
+    {
+        transport.numerator = signature->numerator;
+        transport.denominator = signature->denominator;
+    }
+
+    if (const auto loop = position->getLoopPoints())
+    {
+        transport.loopStart = loop->ppqStart;
+        transport.loopEnd = loop->ppqEnd;
+    }
+
+    return transport;
 }
 
 //==============================================================================

@@ -210,6 +210,10 @@ public:
 private:
     static BusesProperties outputBuses (Edition);
 
+    /** Where the host's transport stands, read only while the sequencer plays. Audio thread. */
+    Transport hostTransport() noexcept;
+    bool hostWasPlaying = false;
+
     void showMessageText (const juce::String&);
     void publishTexts();
 

@@ -436,3 +436,117 @@ TEST (Sequencer, APatternChosenWhileAnotherPlaysTakesOverAtTheBar)
     for (size_t i = 0; i < rest.size(); ++i)
         EXPECT_EQ (rest[i].velocity, i < 6 ? 10 : 20) << "step " << i + firstHalf.size();
 }
+
+//==============================================================================
+// Through the processor: steps are triggers on the pads' own path.
+
+#include "AudioTestHelpers.h"
+
+namespace
+{
+/** A host's transport playing at a steady tempo from position 0, one block after another. */
+struct SteadyPlayHead : juce::AudioPlayHead
+{
+    SteadyPlayHead (double tempo, double sampleRate) : bpm (tempo), rate (sampleRate) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (bpm);
+        info.setTimeInSamples (sample);
+        info.setPpqPosition ((double) sample * bpm / (60.0 * rate));
+        return info;
+    }
+
+    double bpm, rate;
+    juce::int64 sample = 0;
+};
+
+juce::AudioBuffer<float> renderWithTransport (ZumbeloProcessor& synth, SteadyPlayHead& head, const std::vector<testing_audio::Note>& notes,
+                                              int numSamples, int blockSize)
+{
+    synth.setPlayHead (&head);
+    synth.prepareToPlay (head.rate, blockSize);
+    juce::AudioBuffer<float> out (2, numSamples), block (2, blockSize);
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        const auto n = std::min (blockSize, numSamples - start);
+        block.setSize (2, n, false, false, true);
+        juce::MidiBuffer midi;
+
+        for (const auto& note : notes)
+            if (note.sample >= start && note.sample < start + n)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note.note, (juce::uint8) note.velocity), note.sample - start);
+
+        head.sample = start;
+        synth.processBlock (block, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, start, block, ch, 0, n);
+    }
+
+    synth.setPlayHead (nullptr);
+    return out;
+}
+
+void setUpMix (ZumbeloProcessor& synth)
+{
+    testing_audio::setParameter (synth, "pan1", -0.5f);
+    testing_audio::setParameter (synth, "vol2", 0.6f);
+    testing_audio::setParameter (synth, "pitch2", 3.0f);
+    testing_audio::setParameter (synth, "hpf", 1.0f);
+    testing_audio::setParameter (synth, "ef3", 1.0f);
+}
+} // namespace
+
+TEST (Sequencer, StepsSoundAsTheNotesOfTheSamePadsOnTheSameSamplesWouldAndNotesStillPlay)
+{
+    const double rate = 48000.0, bpm = 126.0;
+    const int numSamples = (int) (2.5 * rate);
+
+    // Kick on the quarters, a snare ratcheted on the second beat, the open hat at 30.
+    Pattern pattern;
+    pattern.rows[0].length = 4;
+    pattern.rows[0].steps[0].velocity = 127;
+    pattern.rows[1].steps[4] = { 100, 2, 100 };
+    pattern.rows[5].steps[10].velocity = 30;
+
+    std::vector<testing_audio::Note> notes;   // the same, as MIDI notes
+    const auto at = [&] (double ppq) { return (int) std::llround (ppq * 60.0 * rate / bpm); };
+
+    for (double beat = 0.0; at (beat) < numSamples; beat += 1.0)
+        notes.push_back ({ 36, 127, at (beat) });
+
+    for (double bar = 0.0; at (bar) < numSamples; bar += 4.0)
+    {
+        notes.push_back ({ 38, 100, at (bar + 1.0) });
+        notes.push_back ({ 38, 100, at (bar + 1.125) });
+        notes.push_back ({ 45, 30, at (bar + 2.5) });
+    }
+
+    notes.erase (std::remove_if (notes.begin(), notes.end(), [&] (const testing_audio::Note& n) { return n.sample >= numSamples; }),
+                 notes.end());
+    const std::vector<testing_audio::Note> played { { 40, 90, 5000 } };   // a MIDI note on top of the steps
+
+    ZumbeloProcessor sequenced, fromNotes;
+    setUpMix (sequenced);
+    setUpMix (fromNotes);
+    sequenced.engine.patterns.store (0, pattern);
+    sequenced.engine.sequencerOn = true;
+
+    auto allNotes = notes;
+    allNotes.insert (allNotes.end(), played.begin(), played.end());
+    std::sort (allNotes.begin(), allNotes.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+
+    SteadyPlayHead head (bpm, rate), otherHead (bpm, rate);
+    const auto steps = renderWithTransport (sequenced, head, played, numSamples, 480);
+    const auto reference = renderWithTransport (fromNotes, otherHead, allNotes, numSamples, 480);
+
+    ASSERT_GT (testing_audio::peak (reference, 0), 0.01f);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            ASSERT_EQ (steps.getSample (ch, i), reference.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}

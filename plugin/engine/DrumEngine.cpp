@@ -49,6 +49,7 @@ void DrumEngine::prepare (double newSampleRate, int maxBlockSize)
     fxBuffer.setSize (2, maxBlockSize);
     unheardBuffer.setSize (2, maxBlockSize);
     events.reserve (maxEventsPerBlock);
+    sequencer.prepare (sampleRate);
 
     designedHighCut = designedLowCut = 0.0;
     updateFilterDesigns();
@@ -68,7 +69,8 @@ void DrumEngine::provideMemoryOf (const TrackFlags& playable) const noexcept
             reverb[t].provideMemoryNow();
 }
 
-void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& notes, const PadChannels& channels)
+void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& notes, const PadChannels& channels,
+                         const Transport& transport)
 {
     renderingThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
     fxBuffer.clear();   // new memory is not zeroed, and the tracks add to it
@@ -76,6 +78,7 @@ void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffe
     pads = snapshot();
     events.clear();
     events.addMidi (notes, pads);
+    addSequencerSteps (transport, output.getNumSamples());
 
     for (size_t k = 0; k < numPads; ++k)
         synth[k].mix = { pads[k].volume, pads[k].pan };
@@ -84,6 +87,26 @@ void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffe
 
     for (int start = 0; start < numSamples; start += preparedBlockSize)
         renderPiece (output, start, std::min (preparedBlockSize, numSamples - start), channels);
+}
+
+void DrumEngine::addSequencerSteps (const Transport& transport, int numSamples) noexcept
+{
+    if (! sequencerOn.load (std::memory_order_relaxed))
+    {
+        sequencer.stop();
+        return;
+    }
+
+    // The steps of one instant start together, as the notes of a chord do.
+    const auto& steps = sequencer.process (transport, numSamples, patterns, playingPattern.load (std::memory_order_relaxed));
+
+    for (size_t first = 0, next = 0; first < steps.size(); first = next)
+    {
+        for (next = first + 1; next < steps.size() && steps[next].sampleOffset == steps[first].sampleOffset;)
+            ++next;
+
+        events.addTriggers (steps.data() + first, (int) (next - first), pads);
+    }
 }
 
 PadEvents::Snapshot DrumEngine::snapshot() const noexcept

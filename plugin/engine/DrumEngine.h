@@ -5,6 +5,7 @@
 
 #include "PadEvents.h"
 #include "PadSynthesiser.h"
+#include "Sequencer.h"
 #include "TrackReverb.h"
 #include "PluginParameters.h"
 #include "model/Pad.h"
@@ -18,7 +19,7 @@
     their own.
 
     Whatever starts a pad is a Trigger: the note map makes one of every MIDI note-on for each pad
-    on its note (PadEvents). Each block reads the pads' settings once (PadSnapshot), and each
+    on its note (PadEvents), and the sequencer one of every step that plays (Sequencer). Each block reads the pads' settings once (PadSnapshot), and each
     pad plays its triggers and the MIDI its voices follow on their very samples.
 
     prepare() runs while no block renders; render() runs on the audio thread and neither
@@ -54,10 +55,12 @@ public:
     using PadChannels = std::array<int, numPads>;
     static constexpr PadChannels allOnFirstPair { 0, 0, 0, 0, 0, 0, 0, 0 };
 
-    /** Adds the block's notes (at the pads' volumes and pitches) to the output, which the caller
-        has cleared, each pad to its channels, and applies the master level to every channel pair. */
+    /** Adds the block's notes, and the sequencer's steps while it is on, at the pads' volumes
+        and pitches to the output, which the caller has cleared, each pad to its channels, and
+        applies the master level to every channel pair. The transport is where the host's stands
+        as the block starts; only the sequencer reads it. */
     void render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& notes,
-                 const PadChannels& channels = allOnFirstPair);
+                 const PadChannels& channels = allOnFirstPair, const Transport& transport = {});
 
     /** The pads' settings as a block reads them. */
     PadEvents::Snapshot snapshot() const noexcept;
@@ -77,6 +80,13 @@ public:
 
     std::array<LivePad, numPads> livePads;
 
+    /** The patterns, and whether the sequencer plays and which pattern (0 to numPatterns - 1):
+        any thread writes them, the rendering thread reads them. A pattern chosen while another
+        plays takes over at the next bar. */
+    PatternStore patterns;
+    std::atomic<bool> sequencerOn { false };
+    std::atomic<int> playingPattern { 0 };
+
 private:
     struct TrackSettings
     {
@@ -88,6 +98,7 @@ private:
     void renderTrack (int track, const TrackSettings&, int numSamples);
     void renderPad (size_t pad, juce::AudioBuffer<float>& target, int numSamples);
     void renderUntil (size_t pad, juce::AudioBuffer<float>& target, int& rendered, int offset);
+    void addSequencerSteps (const Transport&, int numSamples) noexcept;
     void updateFilterDesigns();
     void provideMemoryOf (const TrackFlags&) const noexcept;
 
@@ -101,6 +112,7 @@ private:
     std::array<juce::AudioBuffer<float>*, numPads> padTarget {};
     juce::AudioBuffer<float> unheardBuffer, unheardView;
     PadEvents events;
+    Sequencer sequencer;
     PadEvents::Snapshot pads {};
     int pieceStart = 0;
     std::array<juce::IIRFilter, 2 * numTracks> filterL, filterR;

@@ -183,6 +183,60 @@ TEST (Realtime, ProcessBlockNeverTouchesTheHeap)
     EXPECT_GT (block.getMagnitude (0, blockSize), 0.0f);
 }
 
+TEST (Realtime, TheSequencerNeverTouchesTheHeapWhilePatternsAreEdited)
+{
+    constexpr int blockSize = 256;
+    constexpr double rate = 48000.0;
+
+    // A looping transport at a fast tempo, for every step of every pad to sound in ratchets.
+    struct LoopingHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setIsLooping (true);
+            info.setLoopPoints (juce::AudioPlayHead::LoopPoints { 0.1, 2.1 });
+            info.setBpm (280.0);
+            info.setPpqPosition (0.1 + std::fmod ((double) sample * 280.0 / (60.0 * rate), 2.0));
+            return info;
+        }
+
+        juce::int64 sample = 0;
+    } head;
+
+    ZumbeloProcessor synth;
+    synth.setPlayHead (&head);
+    synth.prepareToPlay (rate, blockSize);
+
+    Pattern dense;
+    dense.stepLength = StepLength::thirtySecond;
+
+    for (auto& row : dense.rows)
+        for (auto& step : row.steps)
+            step = { 100, Step::maxRatchets, 90 };
+
+    synth.engine.patterns.store (0, dense);
+    synth.engine.sequencerOn = true;
+    juce::AudioBuffer<float> block (2, blockSize);
+
+    for (int round = 0; round < 400; ++round)
+    {
+        // Edits made between blocks, as the window makes them.
+        synth.engine.patterns.storeStep (0, round % 8, round % 64, { round % 2 == 0 ? 0 : 127, 1 + round % 4, 100 });
+        synth.engine.playingPattern = (round / 100) % 2;
+
+        juce::MidiBuffer midi;
+        const auto heap = heapCallsDuring (synth, block, midi);
+        head.sample += blockSize;
+        ASSERT_EQ (heap.allocations, 0) << "round " << round;
+        ASSERT_EQ (heap.releases, 0) << "round " << round;
+    }
+
+    EXPECT_GT (block.getMagnitude (0, blockSize), 0.0f);
+    synth.setPlayHead (nullptr);
+}
+
 TEST (Realtime, TheMultiEditionNeverTouchesTheHeapAsOutputsComeAndGo)
 {
     constexpr int blockSize = 128, numOutputs = ZumbeloProcessor::numPads + 1;
