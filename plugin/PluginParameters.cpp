@@ -41,6 +41,8 @@ const std::array<PluginParameters::Description, PluginParameters::numParameters>
     { "pan6",   "Pan 6",        -1.0f,  1.0f,     0.01f, 0.0f,    false, Kind::pan },
     { "pan7",   "Pan 7",        -1.0f,  1.0f,     0.01f, 0.0f,    false, Kind::pan },
     { "pan8",   "Pan 8",        -1.0f,  1.0f,     0.01f, 0.0f,    false, Kind::pan },
+    { "pattern", "Pattern",      1.0f,  16.0f,    1.0f,  1.0f,    true,  Kind::integer },
+    { "seq",    "Sequencer",     0.0f,  1.0f,     1.0f,  0.0f,    true,  Kind::onOff },
 }};
 
 const juce::String& PluginParameters::idOf (int index)
@@ -144,6 +146,8 @@ std::unique_ptr<juce::AudioProcessorValueTreeState::Listener> PluginParameters::
         case Param::hpf:    return std::make_unique<BoolListener> (isHi);
         case Param::lpf:    return std::make_unique<BoolListener> (isNo);
         case Param::rev:    return std::make_unique<BoolListener> (isRev);
+        case Param::pattern: return std::make_unique<IntegerListener> (pattern);
+        case Param::seq:    return std::make_unique<BoolListener> (isSeq);
         default:            break;
     }
 

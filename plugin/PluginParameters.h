@@ -17,7 +17,7 @@
 class PluginParameters
 {
 public:
-    static constexpr int numParameters = 35;
+    static constexpr int numParameters = 37;
     static constexpr int numPads = 8;
     static constexpr int numTracks = 4;
 
@@ -36,7 +36,9 @@ public:
             lpf,
             rev,
             vol1,
-            pan1   = vol1 + numPads
+            pan1   = vol1 + numPads,
+            pattern = pan1 + numPads,
+            seq
         };
 
         static constexpr int pitch (int padIndex)  { return pitch1 + padIndex; }
@@ -81,6 +83,8 @@ public:
     std::atomic<float> level { 0.0f }, high { 0.0f }, notch { 0.0f }, rev { 0.0f };
     std::array<std::atomic<bool>, numTracks> eff;   // effect track of pads 2 to 5 switched on
     std::array<std::atomic<float>, numPads> pan;    // pad balance, -1 (left) to 1 (right)
+    std::atomic<int> pattern { 1 };                 // the pattern the sequencer plays, 1 to numPatterns
+    std::atomic<bool> isSeq { false };              // the sequencer switched on
 
     //==============================================================================
     // Editor attachments: created by each editor, removed by detachControls before its controls go.

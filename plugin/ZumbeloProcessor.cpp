@@ -2,6 +2,7 @@
 #include "editor/ZumbeloEditor.h"
 #include "kits/FactoryKits.h"
 #include "kits/SharedLayers.h"
+#include "state/SavedPatterns.h"
 #include "state/StateBlock.h"
 
 #include <algorithm>
@@ -419,7 +420,7 @@ Transport ZumbeloProcessor::hostTransport() noexcept
 {
     Transport transport;
 
-    if (! engine.sequencerOn.load (std::memory_order_relaxed))
+    if (! parameters.isSeq.load (std::memory_order_relaxed))
         return transport;
 
     const auto* head = getPlayHead();
@@ -460,6 +461,22 @@ Transport ZumbeloProcessor::hostTransport() noexcept
 }
 
 //==============================================================================
+SavedPatterns::Bank ZumbeloProcessor::patternBank() const
+{
+    SavedPatterns::Bank bank;
+
+    for (size_t i = 0; i < bank.size(); ++i)
+        bank[i] = engine.patterns.load ((int) i);
+
+    return bank;
+}
+
+void ZumbeloProcessor::setPatternBank (const SavedPatterns::Bank& bank)
+{
+    for (size_t i = 0; i < bank.size(); ++i)
+        engine.patterns.store ((int) i, bank[i]);
+}
+
 Kit ZumbeloProcessor::copyOfKit() const
 {
     const juce::ScopedLock rebuilding (rebuildLock);
@@ -471,6 +488,9 @@ void ZumbeloProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto xml = treeState.copyState().createXml();
     SavedKit::write (copyOfKit(), kitChokeGroups(), *xml);
     StateBlock::writeParameterValues (*xml, treeState);
+
+    const auto patterns = patternBank();
+    SavedPatterns::write (patterns, SavedPatterns::isInUse (patterns, parameters.isSeq.load()), *xml);
 
     destData.reset();
     copyXmlToBinary (*xml, destData);
@@ -486,6 +506,7 @@ void ZumbeloProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml->getTagName().equalsIgnoreCase (treeState.state.getType().toString()))
     {
         StateBlock::canonicaliseValues (*xml);
+        SavedPatterns::addUnusedSequencerParameters (*xml);
         StateBlock::addMissingParameters (*xml, treeState);
         auto restored = juce::ValueTree::fromXml (*xml);
 
@@ -495,6 +516,7 @@ void ZumbeloProcessor::setStateInformation (const void* data, int sizeInBytes)
         const auto saved = SavedKit::read (*xml);
         restoreKit (saved);
         treeState.replaceState (restored);
+        setPatternBank (SavedPatterns::read (*xml));
         rebuildRestoredKit (saved);
         return;
     }

@@ -6,6 +6,7 @@
 #include "kits/PadLoader.h"
 #include "model/Pad.h"
 #include "state/SavedKit.h"
+#include "state/SavedPatterns.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -171,6 +172,12 @@ public:
     int menuNote = 0;
     int selectedPad = 0;
     int confirmedKitNumber = factoryKit;
+
+    //==============================================================================
+    /** The sequencer's sixteen patterns, as the engine plays them. Message thread, or the
+        thread that restores a state. */
+    SavedPatterns::Bank patternBank() const;
+    void setPatternBank (const SavedPatterns::Bank&);
 
     //==============================================================================
     /** What the window's display shows: the kit's name, its machine and its place in the kit

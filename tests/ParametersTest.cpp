@@ -75,6 +75,8 @@ const Expected expectedParameters[] {
     { "pan6",   "Pan 6",        -1.0f,  1.0f,     0.0f,    false, "C" },
     { "pan7",   "Pan 7",        -1.0f,  1.0f,     0.0f,    false, "C" },
     { "pan8",   "Pan 8",        -1.0f,  1.0f,     0.0f,    false, "C" },
+    { "pattern", "Pattern",      1.0f,  16.0f,    1.0f,    true,  "1" },
+    { "seq",    "Sequencer",     0.0f,  1.0f,     0.0f,    true,  "off" },
 };
 }
 

@@ -534,7 +534,7 @@ TEST (Sequencer, StepsSoundAsTheNotesOfTheSamePadsOnTheSameSamplesWouldAndNotesS
     setUpMix (sequenced);
     setUpMix (fromNotes);
     sequenced.engine.patterns.store (0, pattern);
-    sequenced.engine.sequencerOn = true;
+    testing_audio::setParameter (sequenced, "seq", 1.0f);
 
     auto allNotes = notes;
     allNotes.insert (allNotes.end(), played.begin(), played.end());

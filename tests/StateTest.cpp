@@ -225,7 +225,8 @@ const ParameterChange parameterChanges[] {
     { "level", 1.2f, 0.4f },   { "pitch", 2.0f, -3.0f },  { "high", 120.0f, 900.0f },
     { "notch", 6000.0f, 800.0f }, { "reverb", 0.2f, 0.05f }, { "ef", 1.0f, 0.0f },
     { "hpf", 1.0f, 0.0f },     { "lpf", 1.0f, 0.0f },     { "rev", 1.0f, 0.0f },
-    { "vol", 0.7f, 0.3f },     { "pan", 0.5f, -0.25f },
+    { "vol", 0.7f, 0.3f },     { "pan", 0.5f, -0.25f },   { "pattern", 5.0f, 2.0f },
+    { "seq", 1.0f, 0.0f },
 };
 
 const ParameterChange& changeFor (const juce::String& id)
@@ -754,6 +755,19 @@ TEST (State, DISABLED_WriteFuzzSeeds)
         choosePadNote (processor, k, 60 + (int) k);
 
     writeSeed ("changed", save (processor));
+
+    // Patterns with every kind of step, length and feel.
+    Pattern pattern;
+    pattern.stepLength = StepLength::eighthTriplet;
+    pattern.swing = 60;
+    pattern.rows[0].length = 7;
+    pattern.rows[0].steps[0] = { 127, 1, 100 };
+    pattern.rows[3].steps[5] = { 90, 3, 40 };
+    auto bank = processor.patternBank();
+    bank[0] = bank[12] = pattern;
+    processor.setPatternBank (bank);
+    setParameter (processor, "seq", 1.0f);
+    writeSeed ("patterns", save (processor));
 
     // Pads with sounds of their own, of every kind, and the odd references a project may hold.
     const struct { const char* name; std::vector<std::pair<const char*, const char*>> attributes; } sources[] {

@@ -91,14 +91,14 @@ void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffe
 
 void DrumEngine::addSequencerSteps (const Transport& transport, int numSamples) noexcept
 {
-    if (! sequencerOn.load (std::memory_order_relaxed))
+    if (! parameters.isSeq.load (std::memory_order_relaxed))
     {
         sequencer.stop();
         return;
     }
 
     // The steps of one instant start together, as the notes of a chord do.
-    const auto& steps = sequencer.process (transport, numSamples, patterns, playingPattern.load (std::memory_order_relaxed));
+    const auto& steps = sequencer.process (transport, numSamples, patterns, parameters.pattern.load (std::memory_order_relaxed) - 1);
 
     for (size_t first = 0, next = 0; first < steps.size(); first = next)
     {

@@ -80,12 +80,10 @@ public:
 
     std::array<LivePad, numPads> livePads;
 
-    /** The patterns, and whether the sequencer plays and which pattern (0 to numPatterns - 1):
-        any thread writes them, the rendering thread reads them. A pattern chosen while another
-        plays takes over at the next bar. */
+    /** The patterns: any thread writes them, the rendering thread reads them. The parameters
+        say whether the sequencer plays and which pattern; one chosen while another plays takes
+        over at the next bar. */
     PatternStore patterns;
-    std::atomic<bool> sequencerOn { false };
-    std::atomic<int> playingPattern { 0 };
 
 private:
     struct TrackSettings

@@ -106,13 +106,15 @@ const ParameterView hostOrder[] {
     { "pan6",   "Pan 6",         "C",    false, "0" },
     { "pan7",   "Pan 7",         "C",    false, "0" },
     { "pan8",   "Pan 8",         "C",    false, "0" },
+    { "pattern", "Pattern",      "1",    true },
+    { "seq",    "Sequencer",     "off",  true },
 };
 
 TEST_P (HostedPlugin, ShowsTheParametersInOrderWithNamesDefaultsAndTexts)
 {
     juce::Array<juce::AudioProcessorParameter*> shown;
 
-    // Besides its own 35, a plug-in may only show its format's bypass switch; in particular
+    // Besides its own parameters, a plug-in may only show its format's bypass switch; in particular
     // JUCE's VST3 wrapper must not add its 16 x 128 MIDI controller parameters.
     for (auto* p : plugin->getParameters())
         if (p != plugin->getBypassParameter())

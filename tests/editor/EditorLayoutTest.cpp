@@ -378,7 +378,7 @@ TEST (EditorLayout, EachControlIsBoundToItsParameterBothWays)
 
     const auto rows = bindings (e);
     ASSERT_EQ (rows.size(), 35u);
-    EXPECT_EQ (open.synth.parameters.numAttachments(), PluginParameters::numParameters);
+    EXPECT_EQ (open.synth.parameters.numAttachments(), panelParameters);
 
     for (const auto& row : rows)
     {

@@ -27,7 +27,7 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesShowsTheProcessorsStateAndLeave
         {
             std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (synth.createEditor()));
             ASSERT_NE (editor, nullptr);
-            EXPECT_EQ (synth.parameters.numAttachments(), PluginParameters::numParameters);
+            EXPECT_EQ (synth.parameters.numAttachments(), panelParameters);
 
             // Every window shows what the processor holds, also what changed while none was open.
             EXPECT_EQ (editor->keymapPage.noteButton[2].getButtonText(), "A#4");

@@ -24,6 +24,9 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace editor_testing
 {
+/** The parameters the panel has a control for: every one before the sequencer's. */
+constexpr int panelParameters = PluginParameters::Param::pattern;
+
 using Editor = ZumbeloEditor;
 using Param = PluginParameters::Param;
 

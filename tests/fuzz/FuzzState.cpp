@@ -24,7 +24,8 @@ ZumbeloProcessor& processor()
 }
 
 /** What a processor saves is restored into this one. A saved block sets every value that a save
-    writes, so whatever this one held before makes no difference; building a fresh processor for
+    writes, and the sequencer's to their defaults where it leaves them out, so whatever this one
+    held before makes no difference; building a fresh processor for
     each input would cost a kit load and cut the executions to a fifth. The corpus regression
     test restores into fresh ones. */
 ZumbeloProcessor& reader()

@@ -217,14 +217,14 @@ TEST (Realtime, TheSequencerNeverTouchesTheHeapWhilePatternsAreEdited)
             step = { 100, Step::maxRatchets, 90 };
 
     synth.engine.patterns.store (0, dense);
-    synth.engine.sequencerOn = true;
+    setParameter (synth, "seq", 1.0f);
     juce::AudioBuffer<float> block (2, blockSize);
 
     for (int round = 0; round < 400; ++round)
     {
         // Edits made between blocks, as the window makes them.
         synth.engine.patterns.storeStep (0, round % 8, round % 64, { round % 2 == 0 ? 0 : 127, 1 + round % 4, 100 });
-        synth.engine.playingPattern = (round / 100) % 2;
+        setParameter (synth, "pattern", (float) (1 + (round / 100) % 2));
 
         juce::MidiBuffer midi;
         const auto heap = heapCallsDuring (synth, block, midi);

@@ -1,0 +1,145 @@
+// The patterns in the saved state: written only for a project that uses the sequencer, read
+// back exactly, and odd documents read safely.
+
+#include "AudioTestHelpers.h"
+#include "state/SavedPatterns.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock saved (ZumbeloProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restore (ZumbeloProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+/** Patterns that use every kind of value somewhere. */
+SavedPatterns::Bank busyBank()
+{
+    SavedPatterns::Bank bank {};
+    auto& first = bank[0];
+    first.rows[0].steps[0] = { 127, 1, 100 };
+    first.rows[0].steps[4] = { 100, 3, 100 };
+    first.rows[1].steps[2] = { 64, 1, 35 };
+    first.rows[1].length = 7;
+
+    auto& last = bank[15];
+    last.stepLength = StepLength::sixteenthTriplet;
+    last.swing = 62;
+    last.rows[7].length = 64;
+    last.rows[7].steps[63] = { 1, 4, 1 };
+
+    bank[9].rows[3].length = 13;   // no step, but a length of its own
+    return bank;
+}
+} // namespace
+
+TEST (SavedPatterns, AProjectThatNeverUsedTheSequencerSavesWhatItAlwaysSaved)
+{
+    ZumbeloProcessor fresh;
+    const auto freshBlock = saved (fresh);
+
+    // The sequencer switched on and off again, another pattern chosen, a length changed: no step.
+    ZumbeloProcessor tried;
+    testing_audio::setParameter (tried, "seq", 1.0f);
+    testing_audio::setParameter (tried, "seq", 0.0f);
+    testing_audio::setParameter (tried, "pattern", 4.0f);
+    auto bank = tried.patternBank();
+    bank[2].rows[0].length = 5;
+    tried.setPatternBank (bank);
+
+    EXPECT_EQ (saved (tried), freshBlock);
+}
+
+TEST (SavedPatterns, PatternsAndTheSequencerComeBackExactly)
+{
+    ZumbeloProcessor source;
+    source.setPatternBank (busyBank());
+    testing_audio::setParameter (source, "pattern", 16.0f);
+    const auto block = saved (source);
+
+    ZumbeloProcessor other;
+    other.setPatternBank ({});
+    restore (other, block);
+
+    const auto bank = other.patternBank();
+    const auto expected = busyBank();
+
+    for (size_t i = 0; i < bank.size(); ++i)
+    {
+        SCOPED_TRACE ("pattern " + std::to_string (i + 1));
+        EXPECT_EQ (bank[i].stepLength, expected[i].stepLength);
+        EXPECT_EQ (bank[i].swing, expected[i].swing);
+
+        for (size_t pad = 0; pad < Pattern::numPads; ++pad)
+        {
+            EXPECT_EQ (bank[i].rows[pad].length, expected[i].rows[pad].length) << "pad " << pad + 1;
+            EXPECT_TRUE (bank[i].rows[pad].steps == expected[i].rows[pad].steps) << "pad " << pad + 1;
+        }
+    }
+
+    EXPECT_EQ (other.parameters.pattern.load(), 16);
+    EXPECT_EQ (saved (other), block) << "a second save writes the same";
+
+    // A project from before the sequencer leaves no pattern behind, and the sequencer as it was then.
+    testing_audio::setParameter (other, "seq", 1.0f);
+    ZumbeloProcessor old;
+    restore (other, saved (old));
+    EXPECT_FALSE (SavedPatterns::isInUse (other.patternBank(), other.parameters.isSeq.load()));
+    EXPECT_EQ (other.parameters.pattern.load(), 1);
+}
+
+TEST (SavedPatterns, OddDocumentsReadSafely)
+{
+    struct Case
+    {
+        const char* what;
+        const char* patterns;
+        std::function<void (const SavedPatterns::Bank&)> check;
+    };
+
+    const auto rowOf = [] (const SavedPatterns::Bank& bank) { return bank[0].rows[0]; };
+
+    const std::vector<Case> cases {
+        { "numbers out of range", R"(<Pattern number="0"><Row pad="1" steps="100"/></Pattern><Pattern number="17"/>)",
+          [] (const SavedPatterns::Bank& bank) { EXPECT_FALSE (SavedPatterns::isInUse (bank, false)); } },
+        { "values beyond their ranges", R"(<Pattern number="1" stepLength="1/5" swing="99"><Row pad="1" length="500" steps="300 100x9 100p0 5x0p200"/></Pattern>)",
+          [&] (const SavedPatterns::Bank& bank)
+          {
+              EXPECT_EQ (bank[0].stepLength, StepLength::sixteenth);
+              EXPECT_EQ (bank[0].swing, Pattern::maxSwing);
+              EXPECT_EQ (rowOf (bank).length, Pattern::maxSteps);
+              EXPECT_TRUE (rowOf (bank).steps[0] == (Step { 127, 1, 100 }));
+              EXPECT_TRUE (rowOf (bank).steps[1] == (Step { 100, 4, 100 }));
+              EXPECT_TRUE (rowOf (bank).steps[2] == (Step { 100, 1, 1 }));
+              EXPECT_TRUE (rowOf (bank).steps[3] == (Step { 5, 1, 100 }));
+          } },
+        { "steps that are no steps", R"(<Pattern number="1"><Row pad="1" length="16" steps="x2 abc 100p50x2 -5 1e2 0x3 ,"/></Pattern>)",
+          [&] (const SavedPatterns::Bank& bank) { EXPECT_FALSE (SavedPatterns::isInUse (bank, false)); } },
+        { "more steps than a row holds", R"(<Pattern number="2"><Row pad="8" length="0" steps=")"
+                                          "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 "
+                                          "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\"/></Pattern>",
+          [] (const SavedPatterns::Bank& bank)
+          {
+              EXPECT_EQ (bank[1].rows[7].length, 1);
+              EXPECT_TRUE (bank[1].rows[7].steps[63].isOn());
+          } },
+        { "rows of pads that do not exist", R"(<Pattern number="3"><Row pad="0" steps="9"/><Row pad="9" steps="9"/></Pattern>)",
+          [] (const SavedPatterns::Bank& bank) { EXPECT_FALSE (SavedPatterns::isInUse (bank, false)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto document = juce::parseXML (juce::String ("<Zumbelo><Patterns>") + c.patterns + "</Patterns></Zumbelo>");
+        ASSERT_NE (document, nullptr);
+        c.check (SavedPatterns::read (*document));
+    }
+}
