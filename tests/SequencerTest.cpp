@@ -550,3 +550,59 @@ TEST (Sequencer, StepsSoundAsTheNotesOfTheSamePadsOnTheSameSamplesWouldAndNotesS
         for (int i = 0; i < numSamples; ++i)
             ASSERT_EQ (steps.getSample (ch, i), reference.getSample (ch, i)) << "channel " << ch << ", sample " << i;
 }
+
+TEST (Sequencer, ItsOwnClockPlaysFromStepOneWhereNoHostTransportPlays)
+{
+    const double rate = 44100.0, tempo = 150.0;
+    const int blockSize = 441, startBlock = 10, numSamples = (int) (3.0 * rate);
+
+    Pattern pattern;
+    pattern.rows[0].length = 4;
+    pattern.rows[0].steps[0].velocity = 127;   // every quarter
+    pattern.rows[6].steps[2].velocity = 80;    // the closed hat on every second eighth of a bar
+
+    ZumbeloProcessor sequenced, fromNotes;
+    sequenced.engine.patterns.store (0, pattern);
+    testing_audio::setParameter (sequenced, "seq", 1.0f);
+    sequenced.engine.clock.tempo = tempo;
+
+    // No play head at all, as in the Standalone app; the key is pressed at block 10.
+    std::vector<testing_audio::Note> notes;
+    const auto start = startBlock * blockSize;
+
+    for (double ppq = 0.0;; ppq += 1.0)
+    {
+        const auto at = start + (int) std::llround (ppq * 60.0 * rate / tempo);
+
+        if (at >= numSamples)
+            break;
+
+        notes.push_back ({ 36, 127, at });
+
+        if (std::fmod (ppq, 4.0) == 0.0)
+            notes.push_back ({ 47, 80, start + (int) std::llround ((ppq + 0.5) * 60.0 * rate / tempo) });
+    }
+
+    notes.erase (std::remove_if (notes.begin(), notes.end(), [&] (const auto& n) { return n.sample >= numSamples; }), notes.end());
+    std::sort (notes.begin(), notes.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+
+    sequenced.prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> steps (2, numSamples), block (2, blockSize);
+
+    for (int b = 0; b * blockSize < numSamples; ++b)
+    {
+        sequenced.engine.clock.running = b >= startBlock;
+        juce::MidiBuffer none;
+        sequenced.processBlock (block, none);
+
+        for (int ch = 0; ch < 2; ++ch)
+            steps.copyFrom (ch, b * blockSize, block, ch, 0, blockSize);
+    }
+
+    const auto reference = testing_audio::render (fromNotes, notes, numSamples, rate, blockSize);
+    ASSERT_GT (testing_audio::peak (reference, 0), 0.01f);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            ASSERT_EQ (steps.getSample (ch, i), reference.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}

@@ -89,13 +89,24 @@ void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffe
         renderPiece (output, start, std::min (preparedBlockSize, numSamples - start), channels);
 }
 
-void DrumEngine::addSequencerSteps (const Transport& transport, int numSamples) noexcept
+void DrumEngine::addSequencerSteps (const Transport& host, int numSamples) noexcept
 {
+    // The clock counts every block while it runs, heard or not.
+    const auto own = clock.next (numSamples, sampleRate);
+
     if (! parameters.isSeq.load (std::memory_order_relaxed))
     {
         sequencer.stop();
         return;
     }
+
+    // The host's transport leads while it plays; a switch from one to the other starts afresh.
+    const auto& transport = host.playing ? host : own;
+
+    if (host.playing != followingHost)
+        sequencer.stop();
+
+    followingHost = host.playing;
 
     // The steps of one instant start together, as the notes of a chord do.
     const auto& steps = sequencer.process (transport, numSamples, patterns, parameters.pattern.load (std::memory_order_relaxed) - 1);

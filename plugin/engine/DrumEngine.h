@@ -6,6 +6,7 @@
 #include "PadEvents.h"
 #include "PadSynthesiser.h"
 #include "Sequencer.h"
+#include "SequencerClock.h"
 #include "TrackReverb.h"
 #include "PluginParameters.h"
 #include "model/Pad.h"
@@ -85,6 +86,9 @@ public:
         over at the next bar. */
     PatternStore patterns;
 
+    /** The sequencer's own transport, which plays wherever the host's does not. */
+    SequencerClock clock;
+
 private:
     struct TrackSettings
     {
@@ -96,7 +100,7 @@ private:
     void renderTrack (int track, const TrackSettings&, int numSamples);
     void renderPad (size_t pad, juce::AudioBuffer<float>& target, int numSamples);
     void renderUntil (size_t pad, juce::AudioBuffer<float>& target, int& rendered, int offset);
-    void addSequencerSteps (const Transport&, int numSamples) noexcept;
+    void addSequencerSteps (const Transport& host, int numSamples) noexcept;
     void updateFilterDesigns();
     void provideMemoryOf (const TrackFlags&) const noexcept;
 
@@ -111,6 +115,7 @@ private:
     juce::AudioBuffer<float> unheardBuffer, unheardView;
     PadEvents events;
     Sequencer sequencer;
+    bool followingHost = false;
     PadEvents::Snapshot pads {};
     int pieceStart = 0;
     std::array<juce::IIRFilter, 2 * numTracks> filterL, filterR;
