@@ -1,6 +1,7 @@
 // Mixing a pad: its pan (a balance of its stereo signal) and its choke group.
 
 #include "AudioTestHelpers.h"
+#include "SavedState.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,7 @@ float largestStep (const juce::AudioBuffer<float>& b, int start, int end)
     return step;
 }
 
-juce::MemoryBlock saved (ZumbeloProcessor& synth)
-{
-    juce::MemoryBlock block;
-    synth.getStateInformation (block);
-    return block;
-}
+const auto saved = saved_state::save;
 
 /** The choke attributes a saved state holds, as "name=value" texts. */
 juce::StringArray chokeAttributes (const juce::MemoryBlock& block)

@@ -2,23 +2,15 @@
 // back exactly, and odd documents read safely.
 
 #include "AudioTestHelpers.h"
+#include "SavedState.h"
 #include "state/SavedPatterns.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::MemoryBlock saved (ZumbeloProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restore (ZumbeloProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
+using saved_state::restore;
+const auto saved = saved_state::save;
 
 /** Patterns that use every kind of value somewhere. */
 SavedPatterns::Bank busyBank()

@@ -2,6 +2,7 @@
 // round trip, every kind of malformed block and what it must leave behind, and the stored
 // fuzz inputs.
 
+#include "SavedState.h"
 #include "fuzz/StateInvariants.h"
 #include "state/StateBlock.h"
 
@@ -29,17 +30,7 @@ constexpr size_t numPads = ZumbeloProcessor::numPads;
 constexpr int numParameters = PluginParameters::numParameters;
 
 //==============================================================================
-juce::MemoryBlock save (ZumbeloProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restore (ZumbeloProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
+using saved_state::save, saved_state::restore;
 
 std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
 {
