@@ -1,6 +1,7 @@
 // What a block costs at 48 kHz in 128-sample blocks: a dense groove on all eight pads without
-// effects, with every effect on, and silence with every effect on; beside them the floor, the
-// same four reverbs and sixteen filters alone on the same buffers.
+// effects, the same groove from the sequencer, with every effect on, and silence with every
+// effect on; beside them the floor, the same four reverbs and sixteen filters alone on the same
+// buffers.
 
 #include "ZumbeloProcessor.h"
 
@@ -13,23 +14,25 @@ constexpr int blockSize = 128;
 constexpr int patternBlocks = 750;   // one bar of 4/4 at 120 bpm
 
 /** One bar of a busy groove on all eight pads: sixteenth hats, kick on the eighths, snare and
-    clap on the backbeat, tom fills and a crash on the one. */
+    clap on the backbeat, tom fills and a crash on the one. Sixteenth steps of each pad, as text:
+    x plays. */
+const std::array<const char*, ZumbeloProcessor::numPads> grooveSteps {
+    "x.x.x.x.x.x.x.xx",   // Kick1
+    "....x.......x...",   // Snare
+    "..........x.x.x.",   // Tom1
+    "...........x.x.x",   // Tom2
+    "....x.......x..x",   // Clap
+    "..x...x...x...x.",   // OH
+    "xxxxxxxxxxxxxxxx",   // CH
+    "x...............",   // Crash
+};
+
+/** The groove as MIDI notes, block by block. */
 std::vector<juce::MidiBuffer> denseGroove()
 {
     std::vector<juce::MidiBuffer> blocks ((size_t) patternBlocks);
     const int sixteenth = (int) (sampleRate * 60.0 / 120.0 / 4.0);
-
-    // Sixteenth steps of each pad, as text: x plays.
-    const std::array<const char*, ZumbeloProcessor::numPads> steps {
-        "x.x.x.x.x.x.x.xx",   // Kick1
-        "....x.......x...",   // Snare
-        "..........x.x.x.",   // Tom1
-        "...........x.x.x",   // Tom2
-        "....x.......x..x",   // Clap
-        "..x...x...x...x.",   // OH
-        "xxxxxxxxxxxxxxxx",   // CH
-        "x...............",   // Crash
-    };
+    const auto& steps = grooveSteps;
 
     for (size_t pad = 0; pad < steps.size(); ++pad)
         for (int step = 0; step < 16; ++step)
@@ -97,6 +100,50 @@ void runGroove (benchmark::State& state, bool effects, bool silent)
     reportRealtime (state);
 }
 
+/** The same groove played by the sequencer from a host's transport at 120 BPM, without MIDI:
+    beside grooveWithoutEffects, what the sequencer adds to a block. */
+void grooveFromTheSequencer (benchmark::State& state)
+{
+    struct PlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setBpm (120.0);
+            info.setPpqPosition ((double) sample * 120.0 / (60.0 * sampleRate));
+            return info;
+        }
+
+        juce::int64 sample = 0;
+    } head;
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    ZumbeloProcessor synth;
+    Pattern pattern;
+
+    for (size_t pad = 0; pad < grooveSteps.size(); ++pad)
+        for (size_t step = 0; step < 16; ++step)
+            pattern.rows[pad].steps[step].velocity = grooveSteps[pad][step] == 'x' ? 110 : 0;
+
+    synth.engine.patterns.store (0, pattern);
+    setAll (synth, { "seq" }, 1.0f);
+    synth.setPlayHead (&head);
+    synth.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        synth.processBlock (buffer, midi);
+        head.sample += blockSize;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    synth.setPlayHead (nullptr);
+    reportRealtime (state);
+}
+
 void grooveWithoutEffects (benchmark::State& state)   { runGroove (state, false, false); }
 void grooveWithEveryEffect (benchmark::State& state)  { runGroove (state, true, false); }
 void silenceWithEveryEffect (benchmark::State& state) { runGroove (state, true, true); }
@@ -155,6 +202,7 @@ void effectsFloor (benchmark::State& state)
 
 BENCHMARK (effectsFloor);
 BENCHMARK (grooveWithoutEffects);
+BENCHMARK (grooveFromTheSequencer);
 BENCHMARK (grooveWithEveryEffect);
 BENCHMARK (silenceWithEveryEffect);
 

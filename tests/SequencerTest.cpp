@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 
 namespace
@@ -605,4 +606,41 @@ TEST (Sequencer, ItsOwnClockPlaysFromStepOneWhereNoHostTransportPlays)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < numSamples; ++i)
             ASSERT_EQ (steps.getSample (ch, i), reference.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+
+TEST (Sequencer, PositionsAndTemposThatAreNoNumbersAreTakenAsNone)
+{
+    PatternStore store;
+    store.store (0, everyStep());
+    const auto nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+
+    struct Case { const char* what; double ppq, bpm, loopStart, loopEnd; };
+    const Case cases[] {
+        { "a position that is no number", nan, 120.0, 0.0, 0.0 },
+        { "an infinite position",         inf, 120.0, 0.0, 0.0 },
+        { "a position past any session",  1.0e300, 120.0, 0.0, 0.0 },
+        { "a tempo that is no number",    0.0, nan, 0.0, 0.0 },
+        { "a tempo of zero",              0.0, 0.0, 0.0, 0.0 },
+        { "a loop that is no number",     0.0, 120.0, nan, inf },
+        { "a loop backwards",             0.0, 120.0, 4.0, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Sequencer sequencer;
+        sequencer.prepare (48000.0);
+
+        for (int block = 0; block < 200; ++block)
+        {
+            Transport t;
+            t.playing = t.hasPosition = t.looping = true;
+            t.ppq = c.ppq;
+            t.bpm = c.bpm;
+            t.loopStart = c.loopStart;
+            t.loopEnd = c.loopEnd;
+
+            for (const auto& trigger : sequencer.process (t, 512, store, 0))
+                ASSERT_TRUE (juce::isPositiveAndBelow (trigger.sampleOffset, 512)) << c.what;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "Sequencer.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -22,6 +23,28 @@ double barLength (const Transport& t)
     const auto numerator = t.numerator > 0 ? t.numerator : 4;
     const auto denominator = t.denominator > 0 ? t.denominator : 4;
     return numerator * 4.0 / denominator;
+}
+
+/** Where step index of the pattern falls in a row of rowLength steps. A block asks this of every
+    pad for every step it spans: the division is done in 32 bits while the index fits. */
+int placeInRow (juce::int64 index, int rowLength) noexcept
+{
+    return index <= (juce::int64) std::numeric_limits<juce::uint32>::max() ? (int) ((juce::uint32) index % (juce::uint32) rowLength)
+                                                                            : (int) (index % rowLength);
+}
+
+/** Positions beyond this many quarter notes (more than a year at 300 BPM) are no position. */
+constexpr double farthestPosition = 1.0e8;
+
+bool isUsablePosition (double ppq)   { return std::isfinite (ppq) && std::abs (ppq) <= farthestPosition; }
+
+/** The transport as far as it can be trusted: a position or loop that is no number, or lies
+    beyond any session, counts as none. */
+Transport usable (Transport t) noexcept
+{
+    t.hasPosition = t.hasPosition && isUsablePosition (t.ppq);
+    t.looping = t.looping && isUsablePosition (t.loopStart) && isUsablePosition (t.loopEnd);
+    return t;
 }
 
 juce::uint64 mix (juce::uint64 x) noexcept
@@ -50,10 +73,11 @@ int Sequencer::chanceDraw (int pattern, int pad, int step, juce::int64 pass) noe
     return (int) (seed % 100);
 }
 
-const std::vector<Trigger>& Sequencer::process (const Transport& transport, int numSamples,
+const std::vector<Trigger>& Sequencer::process (const Transport& hostTransport, int numSamples,
                                                 const PatternStore& patterns, int pattern) noexcept
 {
     triggers.clear();
+    const auto transport = usable (hostTransport);
     const auto wanted = juce::jlimit (0, numPatterns - 1, pattern);
 
     if (! transport.playing)
@@ -184,10 +208,10 @@ void Sequencer::collectSteps (Edge from, Edge to, const PatternStore& patterns) 
     const auto pairLength = 2.0 * length;
     const auto firstOfPair = pairLength * patterns.swing (p) / 100.0;
 
-    // A ratchet may still fall in the span from the step before it.
-    const auto firstPair = std::max ((juce::int64) 0, (juce::int64) std::floor ((from.ppq - margin) / pairLength) - 1);
+    // The steps that overlap the span: a step's hits all lie inside it.
+    const auto firstPair = std::max ((juce::int64) 0, (juce::int64) std::floor ((from.ppq - margin) / pairLength));
 
-    for (auto pair = firstPair; (double) pair * pairLength < to.ppq + margin; ++pair)
+    for (auto pair = firstPair;; ++pair)
     {
         for (int half = 0; half < 2; ++half)
         {
@@ -195,13 +219,19 @@ void Sequencer::collectSteps (Edge from, Edge to, const PatternStore& patterns) 
             const auto stepStart = (double) pair * pairLength + (half == 0 ? 0.0 : firstOfPair);
             const auto stepLength = half == 0 ? firstOfPair : pairLength - firstOfPair;
 
+            if (stepStart >= to.ppq + margin)
+                return;
+
+            if (stepStart + stepLength <= from.ppq - margin)
+                continue;
+
             for (int pad = 0; pad < Pattern::numPads; ++pad)
             {
                 const auto rowLength = patterns.length (p, pad);
-                const auto inRow = (int) (index % rowLength);
+                const auto inRow = placeInRow (index, rowLength);
                 const auto step = patterns.step (p, pad, inRow);
 
-                if (! step.isOn() || chanceDraw (p, pad, inRow, index / rowLength) >= step.probability)
+                if (! step.isOn() || (step.probability < 100 && chanceDraw (p, pad, inRow, index / rowLength) >= step.probability))
                     continue;
 
                 for (int hit = 0; hit < step.ratchets; ++hit)
