@@ -214,7 +214,7 @@ void ZumbeloProcessor::setChokeGroup (int padIndex, int group)
 
     const auto k = (size_t) padIndex;
     const juce::ScopedLock changing (rebuildLock);
-    kit.pads[k].chokeGroup = SavedKit::validChokeGroup (group);
+    kit.pads[k].chokeGroup = Pad::validChokeGroup (group);
     engine.livePads[k].chokeGroup = kit.pads[k].chokeGroup;
 }
 

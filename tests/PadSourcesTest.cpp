@@ -210,7 +210,7 @@ const std::vector<Instrument> fixtureKit {
 TEST (HydrogenKits, MapByKindPlayLayersByVelocityAndChokeByMuteGroup)
 {
     ScopedHome home;
-    const auto folder = writeHydrogenKit (home.folder.getChildFile (".hydrogen/data/drumkits/Fixture"), "Fixture Kit", fixtureKit);
+    const auto folder = writeHydrogenKit (home.hydrogenKits.getChildFile ("Fixture"), "Fixture Kit", fixtureKit);
     const auto entry = KitLibrary::find ("Fixture Kit");
     ASSERT_TRUE (entry.has_value());
     Synth s;
@@ -350,7 +350,7 @@ TEST (HydrogenKits, TheFoldersVariableReplacesTheBuiltInFolders)
 TEST (HydrogenKits, APadsVolumeChangesItsLevelNeverTheLayerItPlays)
 {
     ScopedHome home;
-    writeHydrogenKit (home.folder.getChildFile (".hydrogen/data/drumkits/Fixture"), "Fixture Kit", fixtureKit);
+    writeHydrogenKit (home.hydrogenKits.getChildFile ("Fixture"), "Fixture Kit", fixtureKit);
     const auto entry = KitLibrary::find ("Fixture Kit");
     ASSERT_TRUE (entry.has_value());
     Synth s;
@@ -420,7 +420,7 @@ TEST (UserKits, SaveAndLoadBringBackNamesNotesPitchesVolumesGroupsAndSounds)
 TEST (PadSourceState, EveryKindOfSourceReopensWithItsSoundAndSavesTheSameBytes)
 {
     ScopedHome home;
-    writeHydrogenKit (home.folder.getChildFile (".hydrogen/data/drumkits/Fixture"), "Fixture Kit", fixtureKit);
+    writeHydrogenKit (home.hydrogenKits.getChildFile ("Fixture"), "Fixture Kit", fixtureKit);
     Synth s;
     s.synth.loadLibraryKit (*KitLibrary::find ("Fixture Kit"));
     s.settle();

@@ -52,8 +52,8 @@ inline juce::File cutShort (const juce::File& file, double fraction)
     return file;
 }
 
-/** A home of its own for a test: HOME, XDG_DATA_HOME and the Hydrogen kit folders
-    (HOME/.hydrogen/data/drumkits) point into a fresh folder while it lives. */
+/** A home of its own for a test: HOME, XDG_DATA_HOME and the Hydrogen kit folders point into a
+    fresh folder while it lives; a test's Hydrogen kits go in hydrogenKits. */
 struct ScopedHome
 {
     ScopedHome()
@@ -62,7 +62,7 @@ struct ScopedHome
         folder.getChildFile ("data").createDirectory();
         point ("HOME", folder);
         point ("XDG_DATA_HOME", folder.getChildFile ("data"));
-        point ("ZUMBELO_HYDROGEN_KITS", folder.getChildFile (".hydrogen/data/drumkits"));
+        point ("ZUMBELO_HYDROGEN_KITS", hydrogenKits);
     }
 
     ~ScopedHome()
@@ -79,6 +79,7 @@ struct ScopedHome
     }
 
     juce::File folder;
+    juce::File hydrogenKits = folder.getChildFile ("hydrogen-kits");
 
 private:
     void point (const char* name, const juce::File& target)

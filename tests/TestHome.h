@@ -27,7 +27,7 @@ public:
         point ("XDG_DATA_HOME", "data");
         point ("XDG_CONFIG_HOME", "config");
         point ("XDG_CACHE_HOME", "cache");
-        point ("ZUMBELO_HYDROGEN_KITS", "home/.hydrogen/data/drumkits");
+        point ("ZUMBELO_HYDROGEN_KITS", "hydrogen-kits");
     }
 
     void TearDown() override

@@ -52,9 +52,6 @@ public:
         the transport stands still. */
     const std::vector<Trigger>& process (const Transport&, int numSamples, const PatternStore&, int pattern) noexcept;
 
-    /** The deterministic draw behind a step's chance: a number from 0 to 99. */
-    static int chanceDraw (int pattern, int pad, int step, juce::int64 pass) noexcept;
-
 private:
     /** One end of a span of positions: a position, or the block's own first or last sample. */
     struct Edge
@@ -62,6 +59,9 @@ private:
         double ppq = 0.0;
         bool isBlockEdge = false;
     };
+
+    /** The deterministic draw behind a step's chance: a number from 0 to 99. */
+    static int chanceDraw (int pattern, int pad, int step, juce::int64 pass) noexcept;
 
     void start (double ppq, double bpm) noexcept;
     bool follow (const Transport&) noexcept;

@@ -19,6 +19,12 @@ struct Pad
     PadSource source;                // its kit's own sound, or one of its own
     bool missing = false;            // a sound of its own whose files are gone or changed: silent
     int chokeGroup = noChokeGroup;   // a note on it fades out the other pads of its group (1 to 4)
+
+    /** A group from outside: 1 to numChokeGroups, or none for anything else. */
+    static constexpr int validChokeGroup (int group) noexcept
+    {
+        return group >= 1 && group <= numChokeGroups ? group : noChokeGroup;
+    }
 };
 
 /** The eight pads and the kit they came with. */

@@ -130,7 +130,7 @@ Restored read (const juce::XmlElement& root)
         fromLibrary = fromLibrary || (! pad.source.isKit() && pad.source.kind != PadSource::Kind::file);
 
         if (const auto attribute = padAttribute ("choke", k); root.hasAttribute (attribute))
-            saved.chokeGroups[k] = validChokeGroup (readInteger (root, attribute));
+            saved.chokeGroups[k] = Pad::validChokeGroup (readInteger (root, attribute));
     }
 
     kit.number = readInteger (root, "reskit");
@@ -141,10 +141,5 @@ Restored read (const juce::XmlElement& root)
         saved.requestedKit = requested;
 
     return saved;
-}
-
-int validChokeGroup (int group)
-{
-    return juce::isPositiveAndNotGreaterThan (group, Pad::numChokeGroups) ? group : Pad::noChokeGroup;
 }
 } // namespace SavedKit

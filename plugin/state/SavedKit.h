@@ -42,7 +42,4 @@ struct Restored
 };
 
 Restored read (const juce::XmlElement& root);
-
-/** A group read from outside: 1 to 4, or none for anything else. */
-int validChokeGroup (int group);
 }

@@ -26,6 +26,16 @@ constexpr std::array<StepLengthRow, 5> stepLengthTable {{
     { StepLength::sixteenthTriplet, "1/16T" },
 }};
 
+/** The step lengths' words in the document: "1/8", "1/16", "1/32", "1/8T", "1/16T". */
+const char* stepLengthName (StepLength length)
+{
+    for (const auto& row : stepLengthTable)
+        if (row.length == length)
+            return row.name;
+
+    return "1/16";
+}
+
 StepLength stepLengthNamed (const juce::String& name)
 {
     for (const auto& row : stepLengthTable)
@@ -157,15 +167,6 @@ Pattern readPattern (const juce::XmlElement& element)
     return pattern;
 }
 } // namespace
-
-const char* stepLengthName (StepLength length)
-{
-    for (const auto& row : stepLengthTable)
-        if (row.length == length)
-            return row.name;
-
-    return "1/16";
-}
 
 bool isInUse (const Bank& bank, bool sequencerOn)
 {

@@ -41,7 +41,4 @@ void addUnusedSequencerParameters (juce::XmlElement& root);
 /** The bank a document holds: every pattern it does not name, or names oddly, is empty; every
     value out of its range is brought into it. */
 Bank read (const juce::XmlElement& root);
-
-/** The step lengths' words in the document: "1/8", "1/16", "1/32", "1/8T", "1/16T". */
-const char* stepLengthName (StepLength);
 }

@@ -598,7 +598,7 @@ TEST_F (RenderTool, SampleAndKitNameOptionsPlayTheUsersOwnSounds)
     sound_files::ScopedHome home;
     sound_files::writeTone (file ("tone.wav"), 440.0);
     file ("text.wav").replaceWithText ("not audio");
-    sound_files::writeHydrogenKit (home.folder.getChildFile (".hydrogen/data/drumkits/Fixture"), "Fixture Kit",
+    sound_files::writeHydrogenKit (home.hydrogenKits.getChildFile ("Fixture"), "Fixture Kit",
                                    { { "Kick", 36, -1, { { 60.0, 0.0f, 1.0f } } },
                                      { "Snare", 38, -1, { { 300.0, 0.0f, 0.5f }, { 700.0, 0.5f, 1.0f } } } });
     writeNotes (file ("snare.mid"), { 38 });

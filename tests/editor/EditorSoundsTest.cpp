@@ -67,7 +67,7 @@ TEST (SoundDrops, AFileThatFailsSaysSoOnTheDisplayAndTheDropFindsPadsInThePadsVi
 TEST (SoundMenus, ResetAndInstrumentItemsOfThePadMenuAndUserKitsInTheKitMenu)
 {
     ScopedHome home;
-    writeHydrogenKit (home.folder.getChildFile (".hydrogen/data/drumkits/Tiny"), "Tiny Kit",
+    writeHydrogenKit (home.hydrogenKits.getChildFile ("Tiny"), "Tiny Kit",
                       { { "Kick", 36, -1, { { 60.0, 0.0f, 1.0f } } }, { "Snare", 38, -1, { { 300.0, 0.0f, 1.0f } } },
                         { "Clave", 75, -1, { { 2500.0, 0.0f, 1.0f } } } });
     OpenEditor open;
