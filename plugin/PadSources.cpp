@@ -53,7 +53,7 @@ void ZumbeloProcessor::chooseFactoryKit (int number)
         const juce::ScopedLock rebuilding (rebuildLock);
 
         for (size_t k = 0; k < numPads; ++k)
-            clearPadSource (k);
+            setPadSource (k);
 
         kit.libraryName.clear();
         kit.number = number;
@@ -76,9 +76,7 @@ void ZumbeloProcessor::loadPadSample (int padIndex, const juce::File& file)
     {
         // Nothing can sound before the host names its rate: the file is taken as it is, and
         // read when the rate comes.
-        kit.pads[k].source = PadSource::ofFile (file);
-        kit.pads[k].missing = false;
-        builds[k].sourceRate = 0.0;
+        setPadSource (k, PadSource::ofFile (file));
         kit.pads[k].name = kit.pads[k].source.name;
         publishTexts();
         return;
@@ -110,7 +108,7 @@ void ZumbeloProcessor::resetPadToKit (int padIndex)
 
     {
         const juce::ScopedLock rebuilding (rebuildLock);
-        clearPadSource (k);
+        setPadSource (k);
         kit.pads[k].name = loadedKit->padNames[k];
     }
 
@@ -143,13 +141,10 @@ void ZumbeloProcessor::choosePadInstrument (int padIndex, const juce::String& in
     chosen.fingerprint.reset();
 
     const juce::ScopedLock rebuilding (rebuildLock);
-    kit.pads[k].source = chosen;
-    kit.pads[k].missing = false;
-    builds[k].sourceRate = 0.0;
+    setPadSource (k, chosen);
     kit.pads[k].name = chosen.name;
     publishTexts();
     setChokeGroup ((int) k, hydrogenKit.chokeGroupOf (*instrument));
-    ++builds[k].generation;
     requestPadSound (k, false);
 }
 
@@ -224,8 +219,7 @@ void ZumbeloProcessor::loadLibraryKit (const KitLibrary::Entry& entry)
 
         for (size_t k = 0; k < numPads; ++k)
         {
-            clearPadSource (k);
-            kit.pads[k].source = sources[k];
+            setPadSource (k, sources[k]);
 
             if (notes[k].has_value())
             {
@@ -288,12 +282,12 @@ bool ZumbeloProcessor::waitForPadSounds (int timeoutMilliseconds)
 //==============================================================================
 // Under rebuildLock.
 
-void ZumbeloProcessor::clearPadSource (size_t k)
+void ZumbeloProcessor::setPadSource (size_t k, const PadSource& source)
 {
     if (! kit.pads[k].source.isKit())
         builds[k].builtFrom = {};   // what the pad holds is no kit's sound
 
-    kit.pads[k].source = {};
+    kit.pads[k].source = source;
     kit.pads[k].missing = false;
     builds[k].sourceRate = 0.0;
     ++builds[k].generation;

@@ -551,8 +551,7 @@ void ZumbeloProcessor::rebuildRestoredKit (const SavedKit::Restored& saved)
 
         for (size_t k = 0; k < numPads; ++k)
         {
-            clearPadSource (k);
-            kit.pads[k].source = saved.kit.pads[k].source;
+            setPadSource (k, saved.kit.pads[k].source);
         }
 
         kit.libraryName = saved.kit.libraryName;

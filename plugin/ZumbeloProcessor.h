@@ -89,14 +89,6 @@ public:
 
     /** Rebuilds one pad's sound from the loaded kit, at the engine's rate, on its chosen note. */
     void updateReader (int padIndex);
-    void updateReader1() { updateReader (0); }
-    void updateReader2() { updateReader (1); }
-    void updateReader3() { updateReader (2); }
-    void updateReader4() { updateReader (3); }
-    void updateReader5() { updateReader (4); }
-    void updateReader6() { updateReader (5); }
-    void updateReader7() { updateReader (6); }
-    void updateReader8() { updateReader (7); }
 
     /** Puts a pad (0 to 7) in a choke group (1 to 4), or in none (0 and anything else). Message
         thread, or the thread that restores a state. */
@@ -227,7 +219,9 @@ private:
     // Pad sources (PadSources.cpp).
     void requestPadSound (size_t pad, bool keepPadOnFailure);
     void padSoundLoaded (PadLoader::Result&&);
-    void clearPadSource (size_t pad);
+    /** Gives a pad a source, its kit's own sound by default, not yet loaded: a load asked for
+        before is dropped when it comes. Under rebuildLock. */
+    void setPadSource (size_t pad, const PadSource& = {});
     void installPadSound (size_t pad, std::vector<PadLayer>);
     void showMessage (const juce::String&);
     void restoreKit (const SavedKit::Restored&);
