@@ -477,6 +477,49 @@ void ZumbeloProcessor::setPatternBank (const SavedPatterns::Bank& bank)
         engine.patterns.store ((int) i, bank[i]);
 }
 
+Pattern ZumbeloProcessor::pattern (int index) const
+{
+    return engine.patterns.load (index);
+}
+
+void ZumbeloProcessor::setPattern (int index, const Pattern& newPattern)
+{
+    engine.patterns.store (index, newPattern);
+}
+
+double ZumbeloProcessor::clockTempo() const
+{
+    return engine.clock.tempo.load();
+}
+
+void ZumbeloProcessor::setClockTempo (double bpm)
+{
+    engine.clock.tempo = juce::jlimit (ClockTempo::lowest, ClockTempo::highest, bpm);
+}
+
+void ZumbeloProcessor::playClock (bool shouldPlay)
+{
+    if (shouldPlay && ! parameters.isSeq.load())
+    {
+        auto* seq = treeState.getParameter (PluginParameters::idOf (PluginParameters::Param::seq));
+        seq->beginChangeGesture();
+        seq->setValueNotifyingHost (1.0f);
+        seq->endChangeGesture();
+    }
+
+    engine.clock.running = shouldPlay;
+}
+
+bool ZumbeloProcessor::isClockPlaying() const
+{
+    return engine.clock.running.load();
+}
+
+Sequencer::Position ZumbeloProcessor::playingPosition() const
+{
+    return { engine.playing.pattern.load(), engine.playing.step.load() };
+}
+
 Kit ZumbeloProcessor::copyOfKit() const
 {
     const juce::ScopedLock rebuilding (rebuildLock);
@@ -491,6 +534,7 @@ void ZumbeloProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     const auto patterns = patternBank();
     SavedPatterns::write (patterns, SavedPatterns::isInUse (patterns, parameters.isSeq.load()), *xml);
+    SavedPatterns::writeTempo (clockTempo(), *xml);
 
     destData.reset();
     copyXmlToBinary (*xml, destData);
@@ -517,6 +561,7 @@ void ZumbeloProcessor::setStateInformation (const void* data, int sizeInBytes)
         restoreKit (saved);
         treeState.replaceState (restored);
         setPatternBank (SavedPatterns::read (*xml));
+        setClockTempo (SavedPatterns::readTempo (*xml));
         rebuildRestoredKit (saved);
         return;
     }

@@ -171,6 +171,26 @@ public:
     SavedPatterns::Bank patternBank() const;
     void setPatternBank (const SavedPatterns::Bank&);
 
+    /** One pattern (0 to numPatterns - 1), as the sequencer plays it; an empty one for any
+        other index. Any thread. */
+    Pattern pattern (int index) const;
+
+    /** Replaces a pattern; the sequencer plays the change from its next block. Message thread. */
+    void setPattern (int index, const Pattern&);
+
+    /** The tempo of the sequencer's own clock, in ClockTempo's range; saved with the patterns. */
+    double clockTempo() const;
+    void setClockTempo (double bpm);
+
+    /** Starts or stops the sequencer's own clock, from the first step; starting it switches the
+        sequencer on. The host's transport leads whenever it plays. Message thread. */
+    void playClock (bool shouldPlay);
+    bool isClockPlaying() const;
+
+    /** Where the sequence stands: the pattern that plays and its step, or -1 each while it is
+        stopped. Any thread. */
+    Sequencer::Position playingPosition() const;
+
     //==============================================================================
     /** What the window's display shows: the kit's name, its machine and its place in the kit
         menu, the last word about loading or saving sounds, and each pad's name and note. */

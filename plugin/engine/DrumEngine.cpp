@@ -50,6 +50,7 @@ void DrumEngine::prepare (double newSampleRate, int maxBlockSize)
     unheardBuffer.setSize (2, maxBlockSize);
     events.reserve (maxEventsPerBlock);
     sequencer.prepare (sampleRate);
+    patternParameterSeen = -1;
 
     designedHighCut = designedLowCut = 0.0;
     updateFilterDesigns();
@@ -78,7 +79,7 @@ void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffe
     pads = snapshot();
     events.clear();
     events.addMidi (notes, pads);
-    addSequencerSteps (transport, output.getNumSamples());
+    addSequencerSteps (transport, notes, output.getNumSamples());
 
     for (size_t k = 0; k < numPads; ++k)
         synth[k].mix = { pads[k].volume, pads[k].pan };
@@ -89,14 +90,16 @@ void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffe
         renderPiece (output, start, std::min (preparedBlockSize, numSamples - start), channels);
 }
 
-void DrumEngine::addSequencerSteps (const Transport& host, int numSamples) noexcept
+void DrumEngine::addSequencerSteps (const Transport& host, const juce::MidiBuffer& notes, int numSamples) noexcept
 {
     // The clock counts every block while it runs, heard or not.
     const auto own = clock.next (numSamples, sampleRate);
+    const auto pattern = wantedPattern (notes);
 
     if (! parameters.isSeq.load (std::memory_order_relaxed))
     {
         sequencer.stop();
+        publishPosition();
         return;
     }
 
@@ -109,7 +112,7 @@ void DrumEngine::addSequencerSteps (const Transport& host, int numSamples) noexc
     followingHost = host.playing;
 
     // The steps of one instant start together, as the notes of a chord do.
-    const auto& steps = sequencer.process (transport, numSamples, patterns, parameters.pattern.load (std::memory_order_relaxed) - 1);
+    const auto& steps = sequencer.process (transport, numSamples, patterns, pattern);
 
     for (size_t first = 0, next = 0; first < steps.size(); first = next)
     {
@@ -118,6 +121,33 @@ void DrumEngine::addSequencerSteps (const Transport& host, int numSamples) noexc
 
         events.addTriggers (steps.data() + first, (int) (next - first), pads);
     }
+
+    publishPosition();
+}
+
+int DrumEngine::wantedPattern (const juce::MidiBuffer& notes) noexcept
+{
+    const auto parameter = parameters.pattern.load (std::memory_order_relaxed) - 1;
+
+    if (parameter != patternParameterSeen)
+        patternParameterSeen = patternWanted = parameter;
+
+    for (const auto metadata : notes)
+    {
+        const auto message = metadata.getMessage();
+
+        if (message.isNoteOn() && juce::isPositiveAndBelow (message.getNoteNumber() - firstPatternNote, numPatterns))
+            patternWanted = message.getNoteNumber() - firstPatternNote;
+    }
+
+    return patternWanted;
+}
+
+void DrumEngine::publishPosition() noexcept
+{
+    const auto at = sequencer.position (patterns);
+    playing.pattern.store (at.pattern, std::memory_order_relaxed);
+    playing.step.store (at.step, std::memory_order_relaxed);
 }
 
 PadEvents::Snapshot DrumEngine::snapshot() const noexcept

@@ -89,6 +89,21 @@ public:
     /** The sequencer's own transport, which plays wherever the host's does not. */
     SequencerClock clock;
 
+    /** The sixteen notes below the pads' range choose a pattern while the sequencer plays, as
+        the pattern parameter does: this note the first, the next the second, and so on. The
+        later of a note and a change of the parameter wins. */
+    static constexpr int firstPatternNote = 20;
+
+    /** Where the sequence stands, for the window: the pattern that plays and the step it is at
+        (Sequencer::Position; -1 while stopped). The rendering thread writes both after each block. */
+    struct PlayingPosition
+    {
+        std::atomic<int> pattern { -1 };
+        std::atomic<juce::int64> step { -1 };
+    };
+
+    PlayingPosition playing;
+
 private:
     struct TrackSettings
     {
@@ -100,7 +115,9 @@ private:
     void renderTrack (int track, const TrackSettings&, int numSamples);
     void renderPad (size_t pad, juce::AudioBuffer<float>& target, int numSamples);
     void renderUntil (size_t pad, juce::AudioBuffer<float>& target, int& rendered, int offset);
-    void addSequencerSteps (const Transport& host, int numSamples) noexcept;
+    void addSequencerSteps (const Transport& host, const juce::MidiBuffer& notes, int numSamples) noexcept;
+    int wantedPattern (const juce::MidiBuffer& notes) noexcept;
+    void publishPosition() noexcept;
     void updateFilterDesigns();
     void provideMemoryOf (const TrackFlags&) const noexcept;
 
@@ -116,6 +133,7 @@ private:
     PadEvents events;
     Sequencer sequencer;
     bool followingHost = false;
+    int patternParameterSeen = -1, patternWanted = 0;
     PadEvents::Snapshot pads {};
     int pieceStart = 0;
     std::array<juce::IIRFilter, 2 * numTracks> filterL, filterR;

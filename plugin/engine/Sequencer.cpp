@@ -112,6 +112,23 @@ const std::vector<Trigger>& Sequencer::process (const Transport& hostTransport, 
     return triggers;
 }
 
+Sequencer::Position Sequencer::position (const PatternStore& patterns) const noexcept
+{
+    if (! running)
+        return {};
+
+    const auto at = ppqAt ((double) blockStart - 0.5);
+
+    if (at < 0.0)
+        return { playingPattern, -1 };
+
+    const auto pairLength = 2.0 * quarterNotesOf (patterns.stepLength (playingPattern));
+    const auto pair = (juce::int64) std::floor (at / pairLength);
+    const auto inPair = at - (double) pair * pairLength;
+    const auto isSecond = inPair >= pairLength * patterns.swing (playingPattern) / 100.0;
+    return { playingPattern, 2 * pair + (isSecond ? 1 : 0) };
+}
+
 void Sequencer::start (double ppq, double newBpm) noexcept
 {
     bpm = newBpm;

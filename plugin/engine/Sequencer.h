@@ -52,6 +52,16 @@ public:
         the transport stands still. */
     const std::vector<Trigger>& process (const Transport&, int numSamples, const PatternStore&, int pattern) noexcept;
 
+    /** Where the sequence stands as the last block ended: the pattern playing and the step the
+        position is in, counted from the pattern's start (a row of length n is at step % n). */
+    struct Position
+    {
+        int pattern = -1;        // -1: stopped
+        juce::int64 step = -1;   // -1: stopped, or before the transport's start
+    };
+
+    Position position (const PatternStore&) const noexcept;
+
 private:
     /** One end of a span of positions: a position, or the block's own first or last sample. */
     struct Edge

@@ -13,7 +13,7 @@
 class SequencerClock
 {
 public:
-    static constexpr double minTempo = 20.0, maxTempo = 300.0, defaultTempo = 120.0;
+    static constexpr double minTempo = ClockTempo::lowest, maxTempo = ClockTempo::highest, defaultTempo = ClockTempo::initial;
 
     std::atomic<bool> running { false };
     std::atomic<double> tempo { defaultTempo };

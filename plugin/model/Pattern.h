@@ -73,3 +73,10 @@ struct Pattern
 };
 
 constexpr int numPatterns = 16;
+
+/** The tempo of the sequencer's own clock, which plays where no host transport does, in beats
+    per minute. */
+struct ClockTempo
+{
+    static constexpr double lowest = 20.0, highest = 300.0, initial = 120.0;
+};

@@ -194,6 +194,12 @@ void write (const Bank& bank, bool inUse, juce::XmlElement& root)
             writePattern (bank[i], (int) i + 1, *patterns);
 }
 
+void writeTempo (double bpm, juce::XmlElement& root)
+{
+    if (auto* patterns = root.getChildByName (patternsTag); patterns != nullptr && bpm != ClockTempo::initial)
+        patterns->setAttribute ("tempo", StateBlock::canonicalText (bpm));
+}
+
 void addUnusedSequencerParameters (juce::XmlElement& root)
 {
     for (const auto index : sequencerParameters)
@@ -225,5 +231,16 @@ Bank read (const juce::XmlElement& root)
     }
 
     return bank;
+}
+
+double readTempo (const juce::XmlElement& root)
+{
+    const auto* patterns = root.getChildByName (patternsTag);
+
+    if (patterns == nullptr || ! patterns->hasAttribute ("tempo"))
+        return ClockTempo::initial;
+
+    const auto bpm = StateBlock::readNumber (patterns->getStringAttribute ("tempo"));
+    return bpm.has_value() ? juce::jlimit (ClockTempo::lowest, ClockTempo::highest, *bpm) : ClockTempo::initial;
 }
 } // namespace SavedPatterns
