@@ -43,6 +43,7 @@ TEST (SavedPatterns, AProjectThatNeverUsedTheSequencerSavesWhatItAlwaysSaved)
     testing_audio::setParameter (tried, "seq", 1.0f);
     testing_audio::setParameter (tried, "seq", 0.0f);
     testing_audio::setParameter (tried, "pattern", 4.0f);
+    tried.setClockTempo (90.0);
     auto bank = tried.patternBank();
     bank[2].rows[0].length = 5;
     tried.setPatternBank (bank);
@@ -55,6 +56,7 @@ TEST (SavedPatterns, PatternsAndTheSequencerComeBackExactly)
     ZumbeloProcessor source;
     source.setPatternBank (busyBank());
     testing_audio::setParameter (source, "pattern", 16.0f);
+    source.setClockTempo (96.5);
     const auto block = saved (source);
 
     ZumbeloProcessor other;
@@ -78,6 +80,7 @@ TEST (SavedPatterns, PatternsAndTheSequencerComeBackExactly)
     }
 
     EXPECT_EQ (other.parameters.pattern.load(), 16);
+    EXPECT_EQ (other.clockTempo(), 96.5);
     EXPECT_EQ (saved (other), block) << "a second save writes the same";
 
     // A project from before the sequencer leaves no pattern behind, and the sequencer as it was then.
@@ -86,6 +89,7 @@ TEST (SavedPatterns, PatternsAndTheSequencerComeBackExactly)
     restore (other, saved (old));
     EXPECT_FALSE (SavedPatterns::isInUse (other.patternBank(), other.parameters.isSeq.load()));
     EXPECT_EQ (other.parameters.pattern.load(), 1);
+    EXPECT_EQ (other.clockTempo(), ClockTempo::initial);
 }
 
 TEST (SavedPatterns, OddDocumentsReadSafely)
@@ -133,5 +137,19 @@ TEST (SavedPatterns, OddDocumentsReadSafely)
         const auto document = juce::parseXML (juce::String ("<Zumbelo><Patterns>") + c.patterns + "</Patterns></Zumbelo>");
         ASSERT_NE (document, nullptr);
         c.check (SavedPatterns::read (*document));
+    }
+}
+
+TEST (SavedPatterns, TheClocksTempoIsReadIntoItsRange)
+{
+    struct Case { const char* tempo; double expected; };
+    const Case cases[] { { "133.25", 133.25 }, { "500", ClockTempo::highest }, { "-7", ClockTempo::lowest }, { "inf", ClockTempo::highest },
+                         { "nan", ClockTempo::initial }, { "fast", ClockTempo::initial }, { "", ClockTempo::initial } };
+
+    for (const auto& c : cases)
+    {
+        const auto document = juce::parseXML (juce::String ("<Zumbelo><Patterns tempo=\"") + c.tempo + "\"/></Zumbelo>");
+        ASSERT_NE (document, nullptr);
+        EXPECT_EQ (SavedPatterns::readTempo (*document), c.expected) << c.tempo;
     }
 }

@@ -564,8 +564,7 @@ TEST (Sequencer, ItsOwnClockPlaysFromStepOneWhereNoHostTransportPlays)
 
     ZumbeloProcessor sequenced, fromNotes;
     sequenced.engine.patterns.store (0, pattern);
-    testing_audio::setParameter (sequenced, "seq", 1.0f);
-    sequenced.engine.clock.tempo = tempo;
+    sequenced.setClockTempo (tempo);
 
     // No play head at all, as in the Standalone app; the key is pressed at block 10.
     std::vector<testing_audio::Note> notes;
@@ -592,7 +591,8 @@ TEST (Sequencer, ItsOwnClockPlaysFromStepOneWhereNoHostTransportPlays)
 
     for (int b = 0; b * blockSize < numSamples; ++b)
     {
-        sequenced.engine.clock.running = b >= startBlock;
+        if (b == startBlock)
+            sequenced.playClock (true);   // which switches the sequencer on
         juce::MidiBuffer none;
         sequenced.processBlock (block, none);
 
@@ -606,6 +606,62 @@ TEST (Sequencer, ItsOwnClockPlaysFromStepOneWhereNoHostTransportPlays)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < numSamples; ++i)
             ASSERT_EQ (steps.getSample (ch, i), reference.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+}
+
+TEST (Sequencer, NotesBelowThePadsChoosePatternsAtTheBarAndTheWindowSeesWhereItPlays)
+{
+    const double rate = 48000.0, bpm = 120.0;
+    const int blockSize = 480, blocksPerBar = 200, samplesPerStep = 6000;
+
+    ZumbeloProcessor synth;
+    testing_audio::setParameter (synth, "seq", 1.0f);
+    SteadyPlayHead head (bpm, rate);
+    synth.setPlayHead (&head);
+    synth.prepareToPlay (rate, blockSize);
+
+    // What happens in which block, and the pattern heard from which bar on: the later of a note
+    // and a change of the parameter wins.
+    struct Choice { int block; int note; float parameter; int fromBar; };
+    const Choice choices[] { { 50, 21, 0.0f, 1 }, { 250, 0, 3.0f, 2 }, { 450, 20, 0.0f, 3 }, { 610, 35, 0.0f, 4 } };
+
+    juce::AudioBuffer<float> block (2, blockSize);
+
+    for (int b = 0; b < 5 * blocksPerBar; ++b)
+    {
+        juce::MidiBuffer midi;
+
+        for (const auto& choice : choices)
+        {
+            if (choice.block != b)
+                continue;
+
+            if (choice.note > 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, choice.note, (juce::uint8) 100), 7);
+            else
+                testing_audio::setParameter (synth, "pattern", choice.parameter);
+        }
+
+        head.sample = (juce::int64) b * blockSize;
+        synth.processBlock (block, midi);
+
+        const auto bar = b / blocksPerBar;
+        auto expected = 0;
+
+        for (const auto& choice : choices)
+            if (choice.fromBar <= bar)
+                expected = choice.note > 0 ? choice.note - DrumEngine::firstPatternNote : (int) choice.parameter - 1;
+
+        const auto at = synth.playingPosition();
+        ASSERT_EQ (at.pattern, expected) << "block " << b;
+        ASSERT_EQ (at.step, ((b + 1) * blockSize - 1) / samplesPerStep) << "block " << b;
+    }
+
+    testing_audio::setParameter (synth, "seq", 0.0f);
+    juce::MidiBuffer none;
+    synth.processBlock (block, none);
+    EXPECT_EQ (synth.playingPosition().pattern, -1);
+    EXPECT_EQ (synth.playingPosition().step, -1);
+    synth.setPlayHead (nullptr);
 }
 
 TEST (Sequencer, PositionsAndTemposThatAreNoNumbersAreTakenAsNone)
