@@ -4,7 +4,8 @@
 
 add_library(zumbelo-host STATIC
     tools/host/PluginHost.cpp
-    tools/host/MidiRendering.cpp)
+    tools/host/MidiRendering.cpp
+    tools/host/TempoMap.cpp)
 
 target_compile_definitions(zumbelo-host
     PUBLIC
@@ -24,7 +25,7 @@ target_link_libraries(zumbelo-host
         PkgConfig::SYSTEM_CODECS
         juce::juce_recommended_config_flags)
 
-zumbelo_strict_warnings(tools/host/PluginHost.cpp tools/host/MidiRendering.cpp)
+zumbelo_strict_warnings(tools/host/PluginHost.cpp tools/host/MidiRendering.cpp tools/host/TempoMap.cpp)
 
 # Programs that host the plug-in link this library and see the JUCE modules through its
 # settings, without compiling the modules again.

@@ -517,7 +517,7 @@ bool ZumbeloProcessor::isClockPlaying() const
 
 Sequencer::Position ZumbeloProcessor::playingPosition() const
 {
-    return { engine.playing.pattern.load(), engine.playing.step.load() };
+    return engine.playingPosition();
 }
 
 Kit ZumbeloProcessor::copyOfKit() const

@@ -23,8 +23,12 @@ namespace
 const char* const usage =
     "usage: zumbelo-render [options] <input.mid> <output.wav>\n"
     "       zumbelo-render [options] --stems DIR <input.mid>\n"
+    "       zumbelo-render [options] --bars N <output.wav>\n"
+    "       zumbelo-render [options] --bars N --stems DIR\n"
     "\n"
     "Plays a Standard MIDI File (type 0 or 1) through the Zumbelo plug-in and writes a 24-bit WAV.\n"
+    "The plug-in sees a playing transport with the file's tempo and time signature, so that its\n"
+    "sequencer plays along; the transport stops after the last event (or bar), for the tail.\n"
     "\n"
     "  --format vst3|lv2     plug-in format (default: from --plugin's extension, else vst3)\n"
     "  --plugin BUNDLE       plug-in bundle (default: ~/.vst3/Zumbelo.vst3 or ~/.lv2/Zumbelo.lv2;\n"
@@ -43,6 +47,14 @@ const char* const usage =
     "  --set ID=VALUE        set a parameter by identifier, e.g. --set pitch2=3 --set ef3=on (repeatable)\n"
     "  --state FILE          load a saved plug-in state before the --set values\n"
     "  --save-state FILE     write the plug-in's state after rendering\n"
+    "  --bars N              render N bars of the sequencer without a MIDI file\n"
+    "  --bpm BPM             the tempo (default 120) where there is no MIDI file or it sets none\n"
+    "  --pattern PAD=STEPS   give pad 1-8 a row of steps in the pattern (repeatable): x on at\n"
+    "                        velocity 100, X an accent at 127, . off; the row is as long as STEPS\n"
+    "                        (1 to 64), e.g. --pattern 1=x...x...x...x...; switches the sequencer on\n"
+    "  --swing PERCENT       the pattern's swing, 50 (none) to 75\n"
+    "  --pattern-number N    the pattern (1-16) that --pattern and --swing write and that plays\n"
+    "                        (default: the one the state plays)\n"
     "  --quiet               no progress bar and no summary (the bar is drawn only on a terminal)\n"
     "  --help                show this text\n";
 
@@ -66,6 +78,14 @@ struct Options
     std::vector<std::pair<int, int>> chokeGroups;   // pad 1-8, group 0-4
     std::vector<std::pair<juce::String, juce::String>> settings;
     bool quiet = false;
+
+    // The sequencer: the transport's tempo and length, and the rows, swing and number of the pattern.
+    double bpm = 120.0;
+    int bars = 0;   // 0: as long as the MIDI file
+    std::vector<std::pair<int, juce::String>> patternRows;   // pad 1-8, steps
+    std::optional<int> swing, patternNumber;
+
+    bool editsPattern() const   { return ! patternRows.empty() || swing.has_value() || patternNumber.has_value(); }
 };
 
 //==============================================================================
@@ -166,6 +186,19 @@ Options parseCommandLine (const juce::StringArray& args)
             options.chokeGroups.emplace_back (parseWholeNumber ("--choke's pad", value.upToFirstOccurrenceOf ("=", false, false), 1, 8),
                                               parseWholeNumber ("--choke's group", value.fromFirstOccurrenceOf ("=", false, false), 0, 4));
         }
+        else if (name == "--pattern")
+        {
+            const auto steps = value.fromFirstOccurrenceOf ("=", false, false).trim();
+
+            if (! value.contains ("=") || steps.isEmpty() || steps.length() > 64 || ! steps.containsOnly ("xX."))
+                throw Failure { "--pattern needs PAD=STEPS, 1 to 64 of x, X and ., not '" + value + "'", 2 };
+
+            options.patternRows.emplace_back (parseWholeNumber ("--pattern's pad", value.upToFirstOccurrenceOf ("=", false, false), 1, 8), steps);
+        }
+        else if (name == "--bars")        options.bars = parseWholeNumber (name, value, 1, 10000);
+        else if (name == "--bpm")         options.bpm = parseNumber (name, value, 20.0, 300.0);
+        else if (name == "--swing")       options.swing = parseWholeNumber (name, value, 50, 75);
+        else if (name == "--pattern-number") options.patternNumber = parseWholeNumber (name, value, 1, 16);
         else if (name == "--stems")       options.stemsDirectory = fileArgument (value);
         else if (name == "--state")       options.stateFile = fileArgument (value);
         else if (name == "--save-state")  options.saveStateFile = fileArgument (value);
@@ -184,15 +217,20 @@ Options parseCommandLine (const juce::StringArray& args)
     }
 
     const auto stems = options.stemsDirectory != juce::File();
+    const auto midi = options.bars == 0;
 
-    if (stems && positional.size() != 1)
+    if (! midi && positional.size() != (stems ? 0 : 1))
+        throw Failure { stems ? "with --bars and --stems, expected no other file (see --help)"
+                              : "with --bars, expected only an output WAV file (see --help)", 2 };
+
+    if (midi && stems && positional.size() != 1)
         throw Failure { "with --stems, expected only an input MIDI file (see --help)", 2 };
 
-    if (! stems && positional.size() != 2)
+    if (midi && ! stems && positional.size() != 2)
         throw Failure { "expected an input MIDI file and an output WAV file (see --help)", 2 };
 
-    options.midiFile = fileArgument (positional[0]);
-    options.outputFile = stems ? juce::File() : fileArgument (positional[1]);
+    options.midiFile = midi ? fileArgument (positional[0]) : juce::File();
+    options.outputFile = stems ? juce::File() : fileArgument (positional[midi ? 1 : 0]);
 
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     const auto installed = juce::String (stems ? "Zumbelo Multi" : "Zumbelo");
@@ -278,9 +316,81 @@ void chooseSounds (juce::AudioProcessor& plugin, const Options& options)
                                 + " (not audio, damaged, empty or larger than 100 MB)" };
 }
 
+/** The pattern's row for a pad as the state writes it: velocities, 0 for off. */
+juce::String rowSteps (const juce::String& steps)
+{
+    juce::StringArray velocities;
+
+    for (const auto c : steps)
+        velocities.add (c == 'X' ? "127" : c == 'x' ? "100" : "0");
+
+    return velocities.joinIntoString (" ");
+}
+
+/** Writes --pattern's rows and --swing into the pattern --pattern-number names, or the one the
+    state plays, the way a project saved so would: through the plug-in's own state. */
+void writePattern (juce::AudioProcessor& plugin, const Options& options)
+{
+    if (options.patternRows.empty() && ! options.swing.has_value())
+        return;
+
+    auto number = options.patternNumber.value_or (1);
+
+    if (! options.patternNumber.has_value())
+        if (auto* playing = zumbelo::findParameter (plugin, "pattern"))
+            number = playing->getText (playing->getValue(), 16).getIntValue();
+
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto edited = zumbelo::editPluginDocument (state, options.format, [&] (juce::XmlElement& document)
+    {
+        auto* patterns = document.getChildByName ("Patterns");
+
+        if (patterns == nullptr)
+            patterns = document.createNewChildElement ("Patterns");
+
+        auto* pattern = patterns->getChildByAttribute ("number", juce::String (number));
+
+        if (pattern == nullptr)
+        {
+            pattern = patterns->createNewChildElement ("Pattern");
+            pattern->setAttribute ("number", number);
+        }
+
+        if (options.swing.has_value())
+            pattern->setAttribute ("swing", *options.swing);
+
+        for (const auto& [pad, steps] : options.patternRows)
+        {
+            while (auto* old = pattern->getChildByAttribute ("pad", juce::String (pad)))
+                pattern->removeChildElement (old, true);
+
+            auto* row = pattern->createNewChildElement ("Row");
+            row->setAttribute ("pad", pad);
+            row->setAttribute ("length", steps.length());
+            row->setAttribute ("steps", rowSteps (steps));
+        }
+    });
+
+    if (! edited.has_value())
+        throw Failure { "the plug-in's state holds no patterns to change" };
+
+    plugin.setStateInformation (edited->getData(), (int) edited->getSize());
+}
+
 void applySettings (juce::AudioProcessor& plugin, const Options& options)
 {
-    for (const auto& [id, value] : options.settings)
+    // The pattern options switch the sequencer on and choose their pattern; a --set may still
+    // say otherwise.
+    auto settings = options.settings;
+
+    if (options.editsPattern())
+        settings.insert (settings.begin(), { "seq", "on" });
+
+    if (options.patternNumber.has_value())
+        settings.insert (settings.begin(), { "pattern", juce::String (*options.patternNumber) });
+
+    for (const auto& [id, value] : settings)
     {
         auto* parameter = zumbelo::findParameter (plugin, id);
 
@@ -435,10 +545,14 @@ std::vector<std::unique_ptr<WavFile>> wavFilesFor (const juce::AudioPluginInstan
     return files;
 }
 
-Summary renderToWav (juce::AudioPluginInstance& plugin, const juce::MidiMessageSequence& events, const Options& options)
+Summary renderToWav (juce::AudioPluginInstance& plugin, const juce::MidiMessageSequence& events, const zumbelo::TempoMap& tempoMap,
+                     const Options& options)
 {
-    const auto lastEvent = events.getNumEvents() > 0 ? events.getEndTime() : 0.0;
-    const auto numSamples = (juce::int64) std::ceil ((lastEvent + options.tail) * options.sampleRate);
+    // The transport plays until the last event, or through the bars asked for, and stops for the tail.
+    const auto playing = options.bars > 0 ? tempoMap.secondsAt (tempoMap.ppqOfBar (options.bars))
+                                          : events.getNumEvents() > 0 ? events.getEndTime() : 0.0;
+    const auto numSamples = (juce::int64) std::ceil ((playing + options.tail) * options.sampleRate);
+    zumbelo::TransportPlayHead transport (tempoMap, options.sampleRate, (juce::int64) std::llround (playing * options.sampleRate));
     auto files = wavFilesFor (plugin, options);
 
     Summary summary;
@@ -458,7 +572,7 @@ Summary renderToWav (juce::AudioPluginInstance& plugin, const juce::MidiMessageS
 
         done += block.getNumSamples();
         progress.update ((double) done / (double) numSamples);
-    });
+    }, &transport);
 
     summary.renderTime = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     progress.finish();
@@ -486,9 +600,11 @@ Summary renderToWav (juce::AudioPluginInstance& plugin, const juce::MidiMessageS
 void run (const Options& options)
 {
     juce::MidiMessageSequence events;
+    zumbelo::TempoMap tempoMap (options.bpm);
 
-    if (const auto result = zumbelo::readMidiFile (options.midiFile, events); result.failed())
-        throw Failure { result.getErrorMessage() };
+    if (options.midiFile != juce::File())
+        if (const auto result = zumbelo::readMidiFile (options.midiFile, events, &tempoMap, options.bpm); result.failed())
+            throw Failure { result.getErrorMessage() };
 
     const auto state = options.stateFile != juce::File() ? readState (options.stateFile) : juce::MemoryBlock();
 
@@ -513,10 +629,10 @@ void run (const Options& options)
             throw Failure { result.getErrorMessage() };
 
     chooseSounds (*plugin, options);
-
+    writePattern (*plugin, options);
     applySettings (*plugin, options);
 
-    const auto summary = renderToWav (*plugin, events, options);
+    const auto summary = renderToWav (*plugin, events, tempoMap, options);
 
     const auto written = options.stemsDirectory != juce::File()
                              ? options.stemsDirectory.getFileName() + "/ (" + juce::String ((int) zumbelo::enabledOutputs (*plugin).size()) + " outputs)"

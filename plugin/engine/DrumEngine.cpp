@@ -145,9 +145,20 @@ int DrumEngine::wantedPattern (const juce::MidiBuffer& notes) noexcept
 
 void DrumEngine::publishPosition() noexcept
 {
-    const auto at = sequencer.position (patterns);
-    playing.pattern.store (at.pattern, std::memory_order_relaxed);
-    playing.step.store (at.step, std::memory_order_relaxed);
+    playing.ppq.store (sequencer.lastPosition(), std::memory_order_relaxed);
+    playing.pattern.store (sequencer.patternPlaying(), std::memory_order_release);
+}
+
+Sequencer::Position DrumEngine::playingPosition() const noexcept
+{
+    const auto pattern = playing.pattern.load (std::memory_order_acquire);
+
+    if (pattern < 0)
+        return {};
+
+    auto at = Sequencer::positionAt (playing.ppq.load (std::memory_order_relaxed), patterns.stepLength (pattern), patterns.swing (pattern));
+    at.pattern = pattern;
+    return at;
 }
 
 PadEvents::Snapshot DrumEngine::snapshot() const noexcept

@@ -94,15 +94,19 @@ public:
         later of a note and a change of the parameter wins. */
     static constexpr int firstPatternNote = 20;
 
-    /** Where the sequence stands, for the window: the pattern that plays and the step it is at
-        (Sequencer::Position; -1 while stopped). The rendering thread writes both after each block. */
+    /** Where the sequence stands, for the window: the pattern that plays (-1 while stopped) and
+        the position the last block ended at, in quarter notes. The rendering thread writes both
+        after each block; playingPosition() gives the step. */
     struct PlayingPosition
     {
         std::atomic<int> pattern { -1 };
-        std::atomic<juce::int64> step { -1 };
+        std::atomic<double> ppq { 0.0 };
     };
 
     PlayingPosition playing;
+
+    /** The pattern that plays and its step, or -1 each while the sequencer is stopped. Any thread. */
+    Sequencer::Position playingPosition() const noexcept;
 
 private:
     struct TrackSettings

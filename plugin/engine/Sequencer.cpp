@@ -33,6 +33,11 @@ int placeInRow (juce::int64 index, int rowLength) noexcept
                                                                             : (int) (index % rowLength);
 }
 
+/** Where in a step its hits can fall, whatever its ratchets (1 to 4): a span of positions that
+    holds none of these places of any step plays nothing, and need not look at the pads. */
+constexpr double hitPlaces[] { 0.0, 1.0 / 4.0, 1.0 / 3.0, 1.0 / 2.0, 2.0 / 3.0, 3.0 / 4.0 };
+static_assert (Step::maxRatchets == 4, "hitPlaces lists the places of up to four hits");
+
 /** Positions beyond this many quarter notes (more than a year at 300 BPM) are no position. */
 constexpr double farthestPosition = 1.0e8;
 
@@ -112,21 +117,15 @@ const std::vector<Trigger>& Sequencer::process (const Transport& hostTransport, 
     return triggers;
 }
 
-Sequencer::Position Sequencer::position (const PatternStore& patterns) const noexcept
+Sequencer::Position Sequencer::positionAt (double ppq, StepLength length, int swing) noexcept
 {
-    if (! running)
-        return {};
+    if (ppq < 0.0)
+        return { -1, -1 };
 
-    const auto at = ppqAt ((double) blockStart - 0.5);
-
-    if (at < 0.0)
-        return { playingPattern, -1 };
-
-    const auto pairLength = 2.0 * quarterNotesOf (patterns.stepLength (playingPattern));
-    const auto pair = (juce::int64) std::floor (at / pairLength);
-    const auto inPair = at - (double) pair * pairLength;
-    const auto isSecond = inPair >= pairLength * patterns.swing (playingPattern) / 100.0;
-    return { playingPattern, 2 * pair + (isSecond ? 1 : 0) };
+    const auto pairLength = 2.0 * quarterNotesOf (length);
+    const auto pair = (juce::int64) std::floor (ppq / pairLength);
+    const auto isSecond = ppq - (double) pair * pairLength >= pairLength * swing / 100.0;
+    return { -1, 2 * pair + (isSecond ? 1 : 0) };
 }
 
 void Sequencer::start (double ppq, double newBpm) noexcept
@@ -213,17 +212,63 @@ bool Sequencer::isWithin (double at, Edge from, Edge to) const noexcept
         && (to.isBlockEdge ? sample < blockStart + blockLength : at < to.ppq);
 }
 
+bool Sequencer::QuietStretch::holds (const Grid& other, double from, double to) const noexcept
+{
+    return grid.pattern == other.pattern && grid.length == other.length && grid.swing == other.swing
+        && from > after && to <= until;
+}
+
+Sequencer::QuietStretch Sequencer::quietAround (double at, const Grid& grid, double pairLength, double firstOfPair) noexcept
+{
+    QuietStretch stretch { grid, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity() };
+    const auto pair = std::floor (at / pairLength);
+
+    for (auto p = pair - 1.0; p <= pair + 1.0; p += 1.0)
+    {
+        for (int half = 0; half < 2; ++half)
+        {
+            const auto stepStart = p * pairLength + (half == 0 ? 0.0 : firstOfPair);
+            const auto stepLength = half == 0 ? firstOfPair : pairLength - firstOfPair;
+
+            for (const auto place : hitPlaces)
+            {
+                const auto hit = stepStart + stepLength * place;
+
+                if (hit < at)
+                    stretch.after = std::max (stretch.after, hit);
+                else
+                    stretch.until = std::min (stretch.until, hit);
+            }
+        }
+    }
+
+    return stretch;
+}
+
 void Sequencer::collectSteps (Edge from, Edge to, const PatternStore& patterns) noexcept
 {
     const auto margin = bpm / (60.0 * rate);   // a sample, in quarter notes
+    const auto lowest = from.ppq - margin, highest = to.ppq + margin;
 
-    if (to.ppq + margin <= from.ppq - margin || to.ppq + margin <= 0.0)
+    if (highest <= lowest || highest <= 0.0)
         return;
 
+    // Most blocks lie between two places where a hit can fall.
+    const Grid grid { playingPattern, patterns.stepLength (playingPattern), patterns.swing (playingPattern) };
+
+    if (quiet.holds (grid, lowest, highest))
+        return;
+
+    const auto pairLength = 2.0 * quarterNotesOf (grid.length);
+    const auto firstOfPair = pairLength * grid.swing / 100.0;
+    collectGridSteps (from, to, patterns, pairLength, firstOfPair);
+    quiet = quietAround (highest, grid, pairLength, firstOfPair);
+}
+
+void Sequencer::collectGridSteps (Edge from, Edge to, const PatternStore& patterns, double pairLength, double firstOfPair) noexcept
+{
+    const auto margin = bpm / (60.0 * rate);
     const auto p = playingPattern;
-    const auto length = quarterNotesOf (patterns.stepLength (p));
-    const auto pairLength = 2.0 * length;
-    const auto firstOfPair = pairLength * patterns.swing (p) / 100.0;
 
     // The steps that overlap the span: a step's hits all lie inside it.
     const auto firstPair = std::max ((juce::int64) 0, (juce::int64) std::floor ((from.ppq - margin) / pairLength));

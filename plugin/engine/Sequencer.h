@@ -52,15 +52,20 @@ public:
         the transport stands still. */
     const std::vector<Trigger>& process (const Transport&, int numSamples, const PatternStore&, int pattern) noexcept;
 
-    /** Where the sequence stands as the last block ended: the pattern playing and the step the
-        position is in, counted from the pattern's start (a row of length n is at step % n). */
+    /** Where a sequence stands: the pattern playing and the step its position is in, counted
+        from the pattern's start (a row of length n is at step % n). */
     struct Position
     {
         int pattern = -1;        // -1: stopped
         juce::int64 step = -1;   // -1: stopped, or before the transport's start
     };
 
-    Position position (const PatternStore&) const noexcept;
+    /** The step a position lies in, for a pattern of steps of a length and a swing. */
+    static Position positionAt (double ppq, StepLength, int swing) noexcept;
+
+    /** The pattern that plays, or -1 while stopped, and where the last block ended, in quarter notes. */
+    int patternPlaying() const noexcept   { return running ? playingPattern : -1; }
+    double lastPosition() const noexcept   { return spanEnd; }
 
 private:
     /** One end of a span of positions: a position, or the block's own first or last sample. */
@@ -78,6 +83,7 @@ private:
     void collectBetween (Edge from, Edge to, const Transport&, const PatternStore&, int wantedPattern) noexcept;
     void collectPatternSteps (Edge from, Edge to, const Transport&, const PatternStore&, int wantedPattern) noexcept;
     void collectSteps (Edge from, Edge to, const PatternStore&) noexcept;
+    void collectGridSteps (Edge from, Edge to, const PatternStore&, double pairLength, double firstOfPair) noexcept;
     bool isWithin (double at, Edge from, Edge to) const noexcept;
     void add (const Trigger&) noexcept;
 
@@ -96,4 +102,26 @@ private:
 
     int playingPattern = 0;
     std::vector<Trigger> triggers;
+
+    /** The steps' places as a pattern's step length and swing lay them out. */
+    struct Grid
+    {
+        int pattern = -1;
+        StepLength length = StepLength::sixteenth;
+        int swing = 0;
+    };
+
+    /** Positions after one place where a hit can fall, up to and including the next: a span
+        inside holds no hit of any step of the grid. */
+    struct QuietStretch
+    {
+        Grid grid;
+        double after = 0.0, until = 0.0;
+
+        bool holds (const Grid&, double from, double to) const noexcept;
+    };
+
+    static QuietStretch quietAround (double at, const Grid&, double pairLength, double firstOfPair) noexcept;
+
+    QuietStretch quiet;
 };

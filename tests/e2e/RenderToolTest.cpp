@@ -154,6 +154,14 @@ TEST_F (RenderTool, BadInputStopsWithOneLineAndNoWavLeftBehind)
         { "unknown option",            { "--speed", "2", mid, out },                                     "unknown option --speed" },
         { "no output file",            { mid },                                                          "expected an input MIDI file and an output WAV file" },
         { "stems and an output file",  { "--stems", path ("stems"), mid, out },                          "with --stems, expected only an input MIDI file" },
+        { "pattern of pad 9",          { "--pattern", "9=x...", mid, out },                              "--pattern's pad needs a whole number from 1 to 8" },
+        { "pattern of other letters",  { "--pattern", "1=x-o-", mid, out },                              "--pattern needs PAD=STEPS" },
+        { "pattern of 65 steps",       { "--pattern", "1=" + juce::String::repeatedString ("x", 65), mid, out }, "--pattern needs PAD=STEPS" },
+        { "swing past 75",             { "--swing", "80", mid, out },                                    "--swing needs a whole number from 50 to 75" },
+        { "tempo past 300",            { "--bpm", "400", mid, out },                                     "--bpm needs a number from 20 to 300" },
+        { "pattern 17",                { "--pattern-number", "17", mid, out },                           "--pattern-number needs a whole number from 1 to 16" },
+        { "no bars",                   { "--bars", "0", out },                                           "--bars needs a whole number from 1" },
+        { "bars and a MIDI file",      { "--bars", "2", mid, out },                                      "with --bars, expected only an output WAV file" },
     };
 
     const auto filesBefore = folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*");
@@ -226,6 +234,18 @@ juce::MidiMessage at (juce::MidiMessage message, double ticks)
     return message;
 }
 
+/** Writes events timed in ticks at 480 to the quarter note as a type 0 file. */
+void writeMidiFile (const juce::File& file, juce::MidiMessageSequence events)
+{
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    events.sort();
+    midi.addTrack (events);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (midi.writeTo (stream, 0));
+}
+
 TEST_F (RenderTool, PlaysNotesAtTheirTimesThroughTempoChanges)
 {
     // 120 BPM for two beats, then 60 BPM: quarter notes fall at 0, 0.5, 1.0 and 2.0 seconds.
@@ -280,6 +300,83 @@ TEST_F (RenderTool, PlaysNotesAtTheirTimesThroughTempoChanges)
             EXPECT_NEAR (onset, time, 0.001);
             from = onset + 0.3;
         }
+    }
+}
+
+//==============================================================================
+TEST_F (RenderTool, PatternsPlayOnTheTransportAsTheSameNotesWouldThroughEitherBundle)
+{
+    // The kick on the quarters, an accented snare on beats 2 and 4 and the closed hat on the
+    // second sixteenth of each pair, swung to 75 %: as notes, two bars at 120 BPM. A step plays
+    // its pad's sound whole, as a note without a note-off does.
+    juce::MidiMessageSequence notes;
+
+    const auto addNote = [&] (int note, int velocity, double ticks)
+    {
+        notes.addEvent (at (juce::MidiMessage::noteOn (10, note, (juce::uint8) velocity), ticks));
+    };
+
+    for (int beat = 0; beat < 8; ++beat)
+    {
+        addNote (36, 100, beat * 480);
+        addNote (47, 100, beat * 480 + 180);   // 75 % of each pair of sixteenths
+        addNote (47, 100, beat * 480 + 420);
+
+        if (beat % 2 == 1)
+            addNote (38, 127, beat * 480);
+    }
+
+    notes.addEvent (at (juce::MidiMessage::noteOff (10, 0), 8 * 480));   // the end of bar 2
+    writeMidiFile (file ("notes.mid"), notes);
+
+    // The first tempo change falls on a step, the next between two.
+    juce::MidiMessageSequence tempos;
+    tempos.addEvent (at (juce::MidiMessage::tempoMetaEvent (500000), 0));
+    tempos.addEvent (at (juce::MidiMessage::tempoMetaEvent (1000000), 960));
+    tempos.addEvent (at (juce::MidiMessage::tempoMetaEvent (400000), 1500));
+    auto tempoNotes = tempos, tempoOnly = tempos;
+
+    for (int beat = 0; beat < 6; ++beat)
+        tempoNotes.addEvent (at (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100), beat * 480));
+
+    for (auto* sequence : { &tempoNotes, &tempoOnly })   // both end at the same time
+        sequence->addEvent (at (juce::MidiMessage::noteOff (10, 0), 5 * 480 + 60));
+    writeMidiFile (file ("tempo-notes.mid"), tempoNotes);
+    writeMidiFile (file ("tempo-only.mid"), tempoOnly);
+
+    const juce::StringArray beat { "--pattern", "1=x...x...x...x...", "--pattern", "2=....X.......X...",
+                                   "--pattern", "7=.x.x.x.x.x.x.x.x", "--swing", "75" };
+
+    for (const auto& bundle : e2e::bundles)
+    {
+        SCOPED_TRACE (e2e::nameOf (bundle));
+
+        const auto renderBars = [&] (juce::StringArray extra, const char* out)
+        {
+            auto args = pluginArgs (bundle);
+            args.addArray (extra);
+            args.addArray ({ "--quiet", "--tail", "1", "--bars", "2", path (out) });
+            const auto result = render (args);
+            EXPECT_EQ (result.exitCode, 0) << result.errors;
+            return readWav (file (out)).audio;
+        };
+
+        const auto asNotes = renderQuietly (bundle, { "--tail", "1" }, path ("notes.mid"), "notes.wav");
+        auto withState = beat;
+        withState.addArray ({ "--save-state", path ("beat.state") });
+        const auto sequenced = renderBars (withState, "beat.wav");
+        const auto fromState = renderBars ({ "--state", path ("beat.state") }, "state.wav");
+
+        ASSERT_GT (e2e::peak (asNotes), 0.1f);
+        ASSERT_EQ (sequenced.getNumSamples(), asNotes.getNumSamples());
+        EXPECT_EQ (e2e::largestDifference (sequenced, asNotes), 0.0f) << "the steps are not where the notes are";
+        EXPECT_EQ (e2e::largestDifference (fromState, asNotes), 0.0f) << "the saved patterns play otherwise";
+
+        // Through the tempo changes of a MIDI file the steps keep to its beats.
+        const auto tempoAsNotes = renderQuietly (bundle, { "--tail", "1" }, path ("tempo-notes.mid"), "tempo-notes.wav");
+        const auto tempoSequenced = renderQuietly (bundle, { "--tail", "1", "--pattern", "1=x..." }, path ("tempo-only.mid"), "tempo.wav");
+        ASSERT_EQ (tempoSequenced.getNumSamples(), tempoAsNotes.getNumSamples());
+        EXPECT_EQ (e2e::largestDifference (tempoSequenced, tempoAsNotes), 0.0f);
     }
 }
 

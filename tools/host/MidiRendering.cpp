@@ -3,7 +3,7 @@
 namespace zumbelo
 {
 
-juce::Result readMidiFile (const juce::File& file, juce::MidiMessageSequence& events)
+juce::Result readMidiFile (const juce::File& file, juce::MidiMessageSequence& events, TempoMap* tempoMap, double defaultBpm)
 {
     if (! file.existsAsFile())
         return juce::Result::fail ("no such MIDI file: " + file.getFullPathName());
@@ -18,6 +18,9 @@ juce::Result readMidiFile (const juce::File& file, juce::MidiMessageSequence& ev
     if (type != 0 && type != 1)
         return juce::Result::fail ("MIDI file type " + juce::String (type) + " is not supported (only 0 and 1): "
                                    + file.getFullPathName());
+
+    if (tempoMap != nullptr)
+        *tempoMap = TempoMap::fromMidiFile (midi, defaultBpm);
 
     midi.convertTimestampTicksToSeconds();
     events.clear();
@@ -34,9 +37,11 @@ juce::Result readMidiFile (const juce::File& file, juce::MidiMessageSequence& ev
 
 void render (juce::AudioProcessor& processor, const juce::MidiMessageSequence& events,
              double sampleRate, int blockSize, juce::int64 numSamples,
-             const std::function<void (const juce::AudioBuffer<float>&)>& sink)
+             const std::function<void (const juce::AudioBuffer<float>&)>& sink,
+             TransportPlayHead* transport)
 {
     processor.setNonRealtime (true);
+    processor.setPlayHead (transport);
     processor.prepareToPlay (sampleRate, blockSize);
 
     const auto numChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
@@ -62,11 +67,16 @@ void render (juce::AudioProcessor& processor, const juce::MidiMessageSequence& e
 
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, length);
         block.clear();
+
+        if (transport != nullptr)
+            transport->moveTo (start);
+
         processor.processBlock (block, midi);
         sink (block);
     }
 
     processor.releaseResources();
+    processor.setPlayHead (nullptr);
 }
 
 juce::AudioBuffer<float> renderToBuffer (juce::AudioProcessor& processor, const juce::MidiMessageSequence& events,
