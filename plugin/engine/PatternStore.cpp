@@ -12,6 +12,10 @@ StepLength validStepLength (int value)
 
 PatternStore::PatternStore()
 {
+    for (auto& stored : patterns)
+        for (auto& row : stored.onSteps)
+            row.store (0, std::memory_order_relaxed);
+
     for (int i = 0; i < numPatterns; ++i)
         store (i, {});
 }
@@ -39,7 +43,7 @@ void PatternStore::store (int index, const Pattern& pattern)
     for (size_t pad = 0; pad < Pattern::numPads; ++pad)
     {
         for (size_t s = 0; s < Pattern::maxSteps; ++s)
-            stored.steps[pad][s].store (pack (pattern.rows[pad].steps[s]), std::memory_order_relaxed);
+            storePacked (index, (int) pad, (int) s, pack (pattern.rows[pad].steps[s]));
 
         stored.lengths[pad].store (juce::jlimit (1, Pattern::maxSteps, pattern.rows[pad].length), std::memory_order_relaxed);
     }
@@ -51,7 +55,18 @@ void PatternStore::store (int index, const Pattern& pattern)
 void PatternStore::storeStep (int index, int pad, int step, const Step& value)
 {
     if (isValidIndex (index) && juce::isPositiveAndBelow (pad, Pattern::numPads) && juce::isPositiveAndBelow (step, Pattern::maxSteps))
-        patterns[(size_t) index].steps[(size_t) pad][(size_t) step].store (pack (value), std::memory_order_relaxed);
+        storePacked (index, pad, step, pack (value));
+}
+
+void PatternStore::storePacked (int index, int pad, int step, juce::uint32 packed) noexcept
+{
+    auto& stored = patterns[(size_t) index];
+    stored.steps[(size_t) pad][(size_t) step].store (packed, std::memory_order_relaxed);
+
+    if (unpack (packed).isOn())
+        stored.onSteps[(size_t) pad].fetch_or (bitOf (step), std::memory_order_relaxed);
+    else
+        stored.onSteps[(size_t) pad].fetch_and (~bitOf (step), std::memory_order_relaxed);
 }
 
 Pattern PatternStore::load (int index) const
@@ -78,6 +93,11 @@ Pattern PatternStore::load (int index) const
 Step PatternStore::step (int index, int pad, int s) const noexcept
 {
     return unpack (patterns[(size_t) index].steps[(size_t) pad][(size_t) s].load (std::memory_order_relaxed));
+}
+
+bool PatternStore::isOn (int index, int pad, int s) const noexcept
+{
+    return (patterns[(size_t) index].onSteps[(size_t) pad].load (std::memory_order_relaxed) & bitOf (s)) != 0;
 }
 
 int PatternStore::length (int index, int pad) const noexcept

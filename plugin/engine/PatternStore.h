@@ -27,17 +27,24 @@ public:
 
     // Audio thread: the index, pad and step are in range.
     Step step (int index, int pad, int step) const noexcept;
+    bool isOn (int index, int pad, int step) const noexcept;
     int length (int index, int pad) const noexcept;
     StepLength stepLength (int index) const noexcept;
     int swing (int index) const noexcept;
 
 private:
     static juce::uint32 pack (const Step&) noexcept;
+    static juce::uint64 bitOf (int step) noexcept   { return juce::uint64 { 1 } << step; }
+    void storePacked (int index, int pad, int step, juce::uint32 packed) noexcept;
     static Step unpack (juce::uint32) noexcept;
 
     struct Stored
     {
         std::array<std::array<std::atomic<juce::uint32>, Pattern::maxSteps>, Pattern::numPads> steps;
+
+        // Which steps of each row are on, a bit each, kept together so that a look at a step of
+        // every pad reads one cache line, and the steps themselves only where a bit is set.
+        alignas (64) std::array<std::atomic<juce::uint64>, Pattern::numPads> onSteps;
         std::array<std::atomic<int>, Pattern::numPads> lengths;
         std::atomic<int> stepLength { (int) StepLength::sixteenth }, swing { Pattern::minSwing };
     };

@@ -65,6 +65,7 @@ juce::uint64 mix (juce::uint64 x) noexcept
 void Sequencer::prepare (double sampleRate)
 {
     rate = sampleRate;
+    setTempo (bpm);
     triggers.reserve ((size_t) maxTriggersPerBlock);
     running = false;
 }
@@ -128,9 +129,15 @@ Sequencer::Position Sequencer::positionAt (double ppq, StepLength length, int sw
     return { -1, 2 * pair + (isSecond ? 1 : 0) };
 }
 
-void Sequencer::start (double ppq, double newBpm) noexcept
+void Sequencer::setTempo (double newBpm) noexcept
 {
     bpm = newBpm;
+    quartersPerSample = bpm / (60.0 * rate);
+}
+
+void Sequencer::start (double ppq, double newBpm) noexcept
+{
+    setTempo (newBpm);
     anchorPpq = ppq;
     blockStart = (juce::int64) std::llround (ppq * 60.0 * rate / bpm);
     anchorSample = (double) blockStart;
@@ -145,10 +152,12 @@ bool Sequencer::follow (const Transport& transport) noexcept
     if (! transport.hasPosition)
         return true;   // on, at the last tempo
 
+    // How far the host is from where the last block ended, in seconds times its tempo: compared
+    // with the tolerances at that tempo, without a division in every block.
     const auto newBpm = isUsableTempo (transport.bpm) ? transport.bpm : bpm;
-    const auto offBy = std::abs (transport.ppq - expected) * 60.0 / newBpm;
+    const auto offBy = std::abs (transport.ppq - expected) * 60.0;
 
-    if (offBy > followTolerance)
+    if (offBy > followTolerance * newBpm)
     {
         start (transport.ppq, newBpm);
         return true;
@@ -156,10 +165,10 @@ bool Sequencer::follow (const Transport& transport) noexcept
 
     // Following on: the next span starts where the last ended; the anchor moves to the host's
     // position only when the tempo or the position really changed.
-    if (newBpm == bpm && offBy * rate <= anchorTolerance)
+    if (newBpm == bpm && offBy * rate <= anchorTolerance * newBpm)
         return true;
 
-    bpm = newBpm;
+    setTempo (newBpm);
     anchorPpq = transport.ppq;
     anchorSample = (double) blockStart;
     return false;
@@ -247,7 +256,7 @@ Sequencer::QuietStretch Sequencer::quietAround (double at, const Grid& grid, dou
 
 void Sequencer::collectSteps (Edge from, Edge to, const PatternStore& patterns) noexcept
 {
-    const auto margin = bpm / (60.0 * rate);   // a sample, in quarter notes
+    const auto margin = quartersPerSample;   // a sample
     const auto lowest = from.ppq - margin, highest = to.ppq + margin;
 
     if (highest <= lowest || highest <= 0.0)
@@ -267,7 +276,7 @@ void Sequencer::collectSteps (Edge from, Edge to, const PatternStore& patterns) 
 
 void Sequencer::collectGridSteps (Edge from, Edge to, const PatternStore& patterns, double pairLength, double firstOfPair) noexcept
 {
-    const auto margin = bpm / (60.0 * rate);
+    const auto margin = quartersPerSample;
     const auto p = playingPattern;
 
     // The steps that overlap the span: a step's hits all lie inside it.
@@ -291,6 +300,10 @@ void Sequencer::collectGridSteps (Edge from, Edge to, const PatternStore& patter
             {
                 const auto rowLength = patterns.length (p, pad);
                 const auto inRow = placeInRow (index, rowLength);
+
+                if (! patterns.isOn (p, pad, inRow))
+                    continue;
+
                 const auto step = patterns.step (p, pad, inRow);
 
                 if (! step.isOn() || (step.probability < 100 && chanceDraw (p, pad, inRow, index / rowLength) >= step.probability))

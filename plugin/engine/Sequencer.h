@@ -88,7 +88,8 @@ private:
     void add (const Trigger&) noexcept;
 
     double sampleAt (double ppq) const noexcept   { return anchorSample + (ppq - anchorPpq) * 60.0 * rate / bpm; }
-    double ppqAt (double sample) const noexcept   { return anchorPpq + (sample - anchorSample) * bpm / (60.0 * rate); }
+    double ppqAt (double sample) const noexcept   { return anchorPpq + (sample - anchorSample) * quartersPerSample; }
+    void setTempo (double newBpm) noexcept;
 
     double rate = 44100.0;
     bool running = false;
@@ -96,6 +97,7 @@ private:
     // The position of the transport in samples: sampleAt() and ppqAt() convert at the tempo,
     // from an anchor that moves only when the tempo changes, the position jumps or a loop wraps.
     double bpm = 120.0, anchorPpq = 0.0, anchorSample = 0.0;
+    double quartersPerSample = 120.0 / (60.0 * 44100.0);   // at bpm and rate
     juce::int64 blockStart = 0;   // the block's first sample, on the same count
     int blockLength = 0;
     double spanEnd = 0.0;         // where the next block's span starts, when it follows on
