@@ -124,13 +124,13 @@ public:
         them, under their headings, and "Save kit...". */
     juce::PopupMenu makeKitMenu();
 
-    /** The note menu ("Default", then C1 to B5), the factory kits under their heading, and the
-        machines under theirs. */
-    static juce::PopupMenu makeNoteMenu();
-
     /** A pad's menu (1 to 8): the notes, its choke group and, in Zumbelo Multi, its output, each
         ticked where the pad stands, and its sound. */
     juce::PopupMenu makePadMenu (int padNumber) const;
+
+    /** The note menu ("Default", then C1 to B5), the factory kits under their heading, and the
+        machines under theirs. */
+    static juce::PopupMenu makeNoteMenu();
     static juce::PopupMenu makeFactoryKitMenu();
     static juce::PopupMenu makeMachineMenu();
 
