@@ -10,9 +10,17 @@
 //==============================================================================
 const std::array<int, ZumbeloProcessor::numPads> ZumbeloProcessor::defaultPadNote { 36, 38, 40, 41, 43, 45, 47, 48 };
 
-ZumbeloProcessor::ZumbeloProcessor (Edition editionToMake)
-    : AudioProcessor (outputBuses (editionToMake)),
+static_assert (std::atomic<PadOutput>::is_always_lock_free, "the audio thread reads the pads' outputs");
+
+ZumbeloProcessor::OutputSwitching ZumbeloProcessor::outputSwitchingOf (WrapperType wrapper) noexcept
+{
+    return wrapper == wrapperType_LV2 ? OutputSwitching::none : OutputSwitching::byHost;
+}
+
+ZumbeloProcessor::ZumbeloProcessor (Edition editionToMake, OutputSwitching switching)
+    : AudioProcessor (outputBuses (editionToMake, switching)),
       edition (editionToMake),
+      outputSwitching (switching),
       treeState (*this, &undoManager),
       parameters (treeState)
 {
@@ -66,7 +74,7 @@ void ZumbeloProcessor::ReverbMemoryProvider::parameterChanged (const juce::Strin
     engine.provideReverbMemory (playable);
 }
 
-juce::AudioProcessor::BusesProperties ZumbeloProcessor::outputBuses (Edition edition)
+juce::AudioProcessor::BusesProperties ZumbeloProcessor::outputBuses (Edition edition, OutputSwitching switching)
 {
     const auto stereo = juce::AudioChannelSet::stereo();
 
@@ -76,7 +84,7 @@ juce::AudioProcessor::BusesProperties ZumbeloProcessor::outputBuses (Edition edi
     // Hosts read bus names once, as they load the plug-in: the pads' outputs are named after the
     // pads of the kit a new instance plays. Only Main is on until the host enables more, except
     // in LV2, which cannot switch outputs: there every port is on and none is marked optional.
-    const auto padsOn = juce::PluginHostType::getPluginLoadedAs() == wrapperType_LV2;
+    const auto padsOn = switching == OutputSwitching::none;
     auto buses = BusesProperties().withOutput ("Main", stereo, true);
 
     for (const auto* padName : FactoryKit::find (factoryKit)->padNames)
@@ -174,9 +182,40 @@ DrumEngine::PadChannels ZumbeloProcessor::padChannels (int numChannels) const no
     DrumEngine::PadChannels channels {};
 
     for (int k = 0; k < numPads; ++k)
-        channels[(size_t) k] = isOn (k + 1) ? firstChannel (k + 1) : mainMix;
+        channels[(size_t) k] = playsOnItsOwnOutput ((size_t) k, isOn (k + 1)) ? firstChannel (k + 1) : mainMix;
 
     return channels;
+}
+
+bool ZumbeloProcessor::playsOnItsOwnOutput (size_t pad, bool outputOn) const noexcept
+{
+    // An LV2 host connects every port whether anyone listens or not: there a pad leaves Main only
+    // when it is sent to its own output.
+    switch (padOutputs[pad].load (std::memory_order_relaxed))
+    {
+        case PadOutput::own:        return outputOn;
+        case PadOutput::automatic:  return outputOn && outputSwitching == OutputSwitching::byHost;
+        case PadOutput::main:       break;
+    }
+
+    return false;
+}
+
+void ZumbeloProcessor::setPadOutput (int padIndex, PadOutput output)
+{
+    if (! juce::isPositiveAndBelow (padIndex, numPads))
+        return;
+
+    const auto k = (size_t) padIndex;
+    const juce::ScopedLock changing (rebuildLock);
+    kit.pads[k].output = output;
+    padOutputs[k].store (output, std::memory_order_relaxed);
+}
+
+PadOutput ZumbeloProcessor::padOutputOf (int padIndex) const noexcept
+{
+    return juce::isPositiveAndBelow (padIndex, numPads) ? padOutputs[(size_t) padIndex].load (std::memory_order_relaxed)
+                                                       : PadOutput::automatic;
 }
 
 //==============================================================================
@@ -581,6 +620,7 @@ void ZumbeloProcessor::restoreKit (const SavedKit::Restored& saved)
             pad.name = savedPad.name;
             pad.note = savedPad.note;
             pad.noteName = savedPad.noteName;
+            setPadOutput ((int) k, savedPad.output);
         }
 
         kit.number = saved.kit.number;

@@ -19,7 +19,8 @@ struct FactoryKit;
     its output buses, and the engine that renders them (engine/DrumEngine).
 
     One class makes both editions: Zumbelo, with one stereo output, and Zumbelo Multi, with a
-    "Main" output and one per pad, where a pad whose output the host enables plays alone.
+    "Main" output and one per pad, where each pad plays in Main or alone on its own output, as
+    its output choice (model/Pad.h) and the outputs the host switched on say.
 
     It holds no window component: what the window shows of the kit and the pads is plain text
     (panelTexts()), and the window hears of every change through textsChanged, so that a state
@@ -37,10 +38,20 @@ public:
 
     enum class Edition { stereo, multiOutput };
 
-    explicit ZumbeloProcessor (Edition = Edition::stereo);
+    /** How the host treats Zumbelo Multi's outputs: a VST3 host switches each one on when the
+        user asks for it; an LV2 host cannot switch outputs and connects every port. */
+    enum class OutputSwitching { byHost, none };
+
+    /** What the format wrapper that makes the plug-in says of its host's outputs. */
+    static OutputSwitching outputSwitchingOf (WrapperType) noexcept;
+
+    /** Makes an edition for the host that loads it; tests name the host's kind of outputs. */
+    explicit ZumbeloProcessor (Edition = Edition::stereo,
+                               OutputSwitching = outputSwitchingOf (juce::PluginHostType::getPluginLoadedAs()));
     ~ZumbeloProcessor() override;
 
     const Edition edition;
+    const OutputSwitching outputSwitching;
 
     //==============================================================================
     const juce::String getName() const override;
@@ -74,8 +85,15 @@ public:
     void processorLayoutsChanged() override;
 
     /** The channels of a processBlock buffer of numChannels channels that each pad plays into,
-        from the outputs enabled last. Audio thread. */
+        from the outputs enabled last and the pads' output choices. Audio thread. */
     DrumEngine::PadChannels padChannels (int numChannels) const noexcept;
+
+    /** Sends a pad (0 to 7) of Zumbelo Multi to an output: automatic, Main or its own. Message
+        thread, or the thread that restores a state; the next block plays it there. */
+    void setPadOutput (int padIndex, PadOutput);
+
+    /** The output a pad is sent to; automatic for a pad that does not exist. Any thread. */
+    PadOutput padOutputOf (int padIndex) const noexcept;
 
     //==============================================================================
     // Kits and pad sounds; message thread.
@@ -158,7 +176,8 @@ public:
         kits() loads. The message thread (or the thread restoring a state) changes it; the pad
         loader's thread writes a pad's source and whether its files are missing, under the
         rebuild lock, which a save holds while it copies the kit. Each pad's note and choke group
-        reach the engine through its mirrors (DrumEngine::livePads). */
+        reach the engine through its mirrors (DrumEngine::livePads), its output processBlock
+        through padOutputs. */
     Kit kit;
 
     int menuNote = 0;
@@ -227,7 +246,7 @@ public:
     DrumEngine engine { parameters };
 
 private:
-    static BusesProperties outputBuses (Edition);
+    static BusesProperties outputBuses (Edition, OutputSwitching);
 
     /** Where the host's transport stands, read only while the sequencer plays. Audio thread. */
     Transport hostTransport() noexcept;
@@ -257,6 +276,12 @@ private:
     // The Multi edition's enabled outputs, a bit each: Main is bit 0, pad k's output bit k + 1.
     // Written wherever the host changes the layout, read by processBlock.
     std::atomic<juce::uint32> enabledOutputs { 1 };
+
+    // Each pad's output choice, mirrored from the kit by setPadOutput, read by processBlock.
+    std::array<std::atomic<PadOutput>, numPads> padOutputs {};
+
+    /** Whether a pad plays alone on its own output, which the host has switched on or not. */
+    bool playsOnItsOwnOutput (size_t pad, bool outputOn) const noexcept;
 
     PanelTexts texts;   // guarded by textLock; the pads' names and notes are copied in by publishTexts
     juce::CriticalSection textLock;

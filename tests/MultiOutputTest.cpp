@@ -2,6 +2,7 @@
 // them. Zumbelo's own single output is ProcessorTest's.
 
 #include "AudioTestHelpers.h"
+#include "SavedState.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ void mixLikeAProducer (ZumbeloProcessor& synth)
     setParameter (synth, "ef5", 1.0f);   // pad 4's track
 }
 
-std::vector<Note> everyPad (std::initializer_list<int> pads = { 0, 1, 2, 3, 4, 5, 6, 7 })
+std::vector<Note> everyPad (const std::vector<int>& pads = { 0, 1, 2, 3, 4, 5, 6, 7 })
 {
     std::vector<Note> notes;
 
@@ -198,4 +199,143 @@ TEST (MultiOutput, ABufferThatDisagreesWithTheOutputsGetsEveryPadInItsFirstPair)
 
     const auto out = render (multi, everyPad(), length, 44100.0, 512, 2);
     EXPECT_LT (largestDifference (out, stereoMix (everyPad())), 1.0e-5f);
+}
+
+//==============================================================================
+// The pads' output choices: Auto, Main or their own, in a host that switches outputs (VST3) and
+// in one that connects every port (LV2).
+
+namespace
+{
+using Switching = ZumbeloProcessor::OutputSwitching;
+constexpr std::initializer_list<int> everyOutput { 0, 1, 2, 3, 4, 5, 6, 7, 8 };
+
+struct Routing
+{
+    const char* name;
+    Switching switching;
+    std::initializer_list<int> on;                      // the outputs the host switched on; an LV2 host has every one
+    std::vector<std::pair<int, PadOutput>> choices;     // pad (1 to 8) and its choice; the others on Auto
+    std::initializer_list<int> alone;                   // the pads heard alone on their own outputs
+};
+
+bool contains (std::initializer_list<int> list, int value)
+{
+    return std::find (list.begin(), list.end(), value) != list.end();
+}
+}
+
+TEST (MultiOutput, EachPadPlaysWhereItsChoiceAndTheHostsOutputsSendIt)
+{
+    constexpr auto automatic = PadOutput::automatic, toMain = PadOutput::main, own = PadOutput::own;
+
+    const Routing rows[] {
+        { "LV2, a fresh instance",                          Switching::none,   everyOutput,  {},                                   {} },
+        { "LV2, pads 1 and 3 on their own outputs",         Switching::none,   everyOutput,  { { 1, own }, { 3, own } },           { 1, 3 } },
+        { "LV2, pad 8 on its own and pad 1 on Main",        Switching::none,   everyOutput,  { { 8, own }, { 1, toMain } },          { 8 } },
+        { "VST3, pad 1 on Main with Kick1 on",              Switching::byHost, { 0, 1, 3 },  { { 1, toMain } },                    { 3 } },
+        { "VST3, pad 2 on its own output, which is off",    Switching::byHost, { 0, 1, 3 },  { { 2, own } },                       { 1, 3 } },
+        { "VST3, every output on, a choice of each kind",   Switching::byHost, everyOutput,  { { 1, toMain }, { 2, own }, { 3, automatic } },
+                                                                                                               { 2, 3, 4, 5, 6, 7, 8 } },
+        { "VST3, Main off, pad 6 on its own output",        Switching::byHost, { 6 },        { { 6, own }, { 5, toMain } },        { 6 } },
+    };
+
+    std::vector<juce::AudioBuffer<float>> alone;
+
+    for (int k = 0; k < ZumbeloProcessor::numPads; ++k)
+        alone.push_back (stereoMix (everyPad ({ k })));
+
+    const auto allPads = stereoMix (everyPad());
+    juce::AudioBuffer<float> silence (2, length);
+    silence.clear();
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        ZumbeloProcessor multi (Edition::multiOutput, row.switching);
+
+        if (row.switching == Switching::none)
+            EXPECT_EQ (multi.getTotalNumOutputChannels(), 2 * numOutputs) << "an LV2 host connects every port";
+        else
+            ASSERT_TRUE (multi.setBusesLayout (outputsOn (row.on)));
+
+        for (const auto& [pad, choice] : row.choices)
+            multi.setPadOutput (pad - 1, choice);
+
+        mixLikeAProducer (multi);
+        const auto out = render (multi, everyPad(), length, 44100.0, 512, multi.getTotalNumOutputChannels());
+
+        std::vector<int> mainPads;
+
+        for (int k = 0; k < ZumbeloProcessor::numPads; ++k)
+            if (! contains (row.alone, k + 1))
+                mainPads.push_back (k);
+
+        juce::AudioBuffer<float> sum (2, length);
+        sum.clear();
+
+        for (int bus = 0, first = 0; bus < numOutputs; ++bus)
+        {
+            if (! contains (row.on, bus))
+                continue;
+
+            const auto heard = channelPair (out, first);
+            first += 2;
+
+            for (int ch = 0; ch < 2; ++ch)
+                sum.addFrom (ch, 0, heard, ch, 0, length);
+
+            if (bus == 0)
+            {
+                EXPECT_LT (largestDifference (heard, stereoMix (everyPad (mainPads))), 1.0e-5f) << "Main carries every pad not heard alone";
+                continue;
+            }
+
+            const auto isAlone = contains (row.alone, bus);
+            EXPECT_LT (largestDifference (heard, isAlone ? alone[(size_t) bus - 1] : silence), 1.0e-5f)
+                << "output " << bus << (isAlone ? " carries its pad alone" : " is silent");
+        }
+
+        if (contains (row.on, 0))
+        {
+            EXPECT_LT (largestDifference (sum, allPads), 1.0e-5f) << "the outputs add up to Zumbelo's";
+        }
+    }
+}
+
+TEST (MultiOutput, OutputChoicesAreSavedOnlyWhereNotAutoAndReopenTheSame)
+{
+    using namespace saved_state;
+    ZumbeloProcessor fresh (Edition::multiOutput), zumbelo;
+    EXPECT_EQ (save (fresh), save (zumbelo)) << "a fresh instance saves what Zumbelo saves";
+
+    ZumbeloProcessor multi (Edition::multiOutput, ZumbeloProcessor::OutputSwitching::none);
+    multi.setPadOutput (0, PadOutput::own);
+    multi.setPadOutput (2, PadOutput::own);
+    multi.setPadOutput (5, PadOutput::main);
+    const auto block = save (multi);
+
+    ZumbeloProcessor reopened (Edition::multiOutput, ZumbeloProcessor::OutputSwitching::none);
+    restore (reopened, block);
+    EXPECT_EQ (save (reopened), block);
+
+    for (int k = 0; k < ZumbeloProcessor::numPads; ++k)
+        EXPECT_EQ (reopened.padOutputOf (k), multi.padOutputOf (k)) << "pad " << k + 1;
+
+    // Every port, Main first: pad 3's output is the fourth pair.
+    const auto channels = multi.getTotalNumOutputChannels();
+    const auto played = render (multi, everyPad(), length, 44100.0, 512, channels);
+    auto difference = render (reopened, everyPad(), length, 44100.0, 512, channels);
+
+    for (int ch = 0; ch < channels; ++ch)
+        difference.addFrom (ch, 0, played, ch, 0, length, -1.0f);
+
+    EXPECT_GT (peak (played, 6), 0.01f) << "pad 3 on its own output";
+    EXPECT_EQ (difference.getMagnitude (0, length), 0.0f) << "the reopened project plays the same on every port";
+
+    // A project saved before the choices existed puts every pad back on Auto.
+    restore (reopened, save (fresh));
+
+    for (int k = 0; k < ZumbeloProcessor::numPads; ++k)
+        EXPECT_EQ (reopened.padOutputOf (k), PadOutput::automatic) << "pad " << k + 1;
 }

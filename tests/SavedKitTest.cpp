@@ -1,6 +1,6 @@
 // The kit's part of the saved state, written from the model and read back: every kind of pad
-// source, the choke groups saved only where they differ from the kit's, and what a save must not
-// carry over from the document it starts from.
+// source, the choke groups saved only where they differ from the kit's, the outputs only where
+// they are not automatic, and what a save must not carry over from the document it starts from.
 
 #include "state/SavedKit.h"
 
@@ -17,7 +17,8 @@ PadSource source (PadSource::Kind kind, const char* location, const char* part, 
     return { kind, location, part, name, fingerprint };
 }
 
-/** A kit with a pad of every kind of source and groups that differ from the kit's in places. */
+/** A kit with a pad of every kind of source, groups that differ from the kit's in places and
+    every output choice. */
 Kit everyKindOfPad()
 {
     Kit kit;
@@ -42,6 +43,7 @@ Kit everyKindOfPad()
         pad.source = sources[k];
         pad.name = pad.source.isKit() ? "Kit pad " + juce::String (k) : pad.source.name;
         pad.chokeGroup = (int) k % 5;
+        pad.output = std::array { PadOutput::automatic, PadOutput::main, PadOutput::own }[k % 3];
     }
 
     return kit;
@@ -57,7 +59,7 @@ void expectSameSource (const PadSource& read, const PadSource& written)
 }
 } // namespace
 
-TEST (SavedKit, AKitWrittenReadsBackAsItWasWithOnlyTheGroupsThatDifferFromTheKits)
+TEST (SavedKit, AKitWrittenReadsBackAsItWasWithOnlyTheGroupsThatDifferFromTheKitsAndTheOutputsChosen)
 {
     const auto kit = everyKindOfPad();
     juce::XmlElement root ("Zumbelo");
@@ -77,6 +79,8 @@ TEST (SavedKit, AKitWrittenReadsBackAsItWasWithOnlyTheGroupsThatDifferFromTheKit
         EXPECT_EQ (pad.noteName, kit.pads[k].noteName);
         EXPECT_EQ (pad.name, kit.pads[k].name);
         expectSameSource (pad.source, kit.pads[k].source);
+        EXPECT_EQ (pad.output, kit.pads[k].output);
+        EXPECT_EQ (root.hasAttribute ("output" + juce::String (k)), kit.pads[k].output != PadOutput::automatic);
 
         const auto differs = kit.pads[k].chokeGroup != kitGroups[k];
         EXPECT_EQ (saved.chokeGroups[k].has_value(), differs);
@@ -91,7 +95,8 @@ TEST (SavedKit, AKitWrittenReadsBackAsItWasWithOnlyTheGroupsThatDifferFromTheKit
 TEST (SavedKit, ASaveCarriesNothingOverFromTheDocumentItStartsFrom)
 {
     // The tree a save starts from keeps a restored document's attributes: a pad that now plays
-    // its kit, a pad back in its kit's group and a kit asked for by name must leave no trace.
+    // its kit, a pad back in its kit's group or its automatic output and a kit asked for by name
+    // must leave no trace.
     juce::XmlElement root ("Zumbelo");
     SavedKit::write (everyKindOfPad(), kitGroups, root);
     root.setAttribute ("loadKit", "Some kit");
@@ -100,7 +105,7 @@ TEST (SavedKit, ASaveCarriesNothingOverFromTheDocumentItStartsFrom)
     plain.number = 2;
     SavedKit::write (plain, {}, root);
 
-    for (const auto* prefix : { "src", "path", "part", "size", "sum", "choke" })
+    for (const auto* prefix : { "src", "path", "part", "size", "sum", "choke", "output" })
         for (size_t k = 0; k < Kit::numPads; ++k)
             EXPECT_FALSE (root.hasAttribute (prefix + juce::String (k))) << prefix << k;
 
@@ -151,7 +156,8 @@ TEST (SavedKit, OddReferencesLeaveThePadItsKitAndOddNumbersReadSafely)
         }
     }
 
-    // Fingerprints that are not numbers, groups out of range, numbers beyond an int.
+    // Fingerprints that are not numbers, groups out of range, numbers beyond an int, outputs
+    // no save writes.
     juce::XmlElement root ("Zumbelo");
     root.setAttribute ("src0", "file");
     root.setAttribute ("path0", "/x/a.wav");
@@ -162,6 +168,9 @@ TEST (SavedKit, OddReferencesLeaveThePadItsKitAndOddNumbersReadSafely)
     root.setAttribute ("choke2", 4);
     root.setAttribute ("note0", "99999999999");
     root.setAttribute ("reskit", "x");
+    root.setAttribute ("output0", "sideways");
+    root.setAttribute ("output1", "");
+    root.setAttribute ("output2", "own");
     const auto saved = SavedKit::read (root);
 
     EXPECT_FALSE (saved.kit.pads[0].source.fingerprint.has_value());
@@ -172,4 +181,7 @@ TEST (SavedKit, OddReferencesLeaveThePadItsKitAndOddNumbersReadSafely)
     EXPECT_EQ (saved.kit.pads[0].note, INT_MAX);
     EXPECT_EQ (saved.kit.number, 0);
     EXPECT_TRUE (saved.kit.libraryName.isEmpty()) << "a file names no library kit";
+    EXPECT_EQ (saved.kit.pads[0].output, PadOutput::automatic);
+    EXPECT_EQ (saved.kit.pads[1].output, PadOutput::automatic);
+    EXPECT_EQ (saved.kit.pads[2].output, PadOutput::own);
 }

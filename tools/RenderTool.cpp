@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,9 +34,9 @@ const char* const usage =
     "  --format vst3|lv2     plug-in format (default: from --plugin's extension, else vst3)\n"
     "  --plugin BUNDLE       plug-in bundle (default: ~/.vst3/Zumbelo.vst3 or ~/.lv2/Zumbelo.lv2;\n"
     "                        with --stems, Zumbelo Multi's)\n"
-    "  --stems DIR           switch every output of the plug-in on and write each to DIR/<output>.wav:\n"
-    "                        Zumbelo Multi writes one file per pad (Kick1.wav ...) and Main.wav,\n"
-    "                        which is silent then, as every pad plays on its own output\n"
+    "  --stems DIR           switch every output of the plug-in on, send every pad to its own output\n"
+    "                        and write each output to DIR/<output>.wav: Zumbelo Multi writes one file\n"
+    "                        per pad (Kick1.wav ...) and Main.wav, silent unless --output sends pads there\n"
     "  --rate HZ             sample rate (default 48000)\n"
     "  --block N             block size in samples (default 256)\n"
     "  --tail SECONDS        time rendered after the last MIDI event (default 2)\n"
@@ -44,6 +45,8 @@ const char* const usage =
     "  --sample PAD=FILE     play an audio file on pad 1-8 (repeatable), e.g. --sample 1=kick.wav\n"
     "  --choke PAD=GROUP     put pad 1-8 in choke group 1-4, or 0 for none (repeatable),\n"
     "                        e.g. --choke 6=1 --choke 7=1\n"
+    "  --output PAD=main|own|auto  play pad 1-8 of Zumbelo Multi in Main, on its own output, or where\n"
+    "                        the host's outputs say (repeatable), e.g. --output 1=own\n"
     "  --set ID=VALUE        set a parameter by identifier, e.g. --set pitch2=3 --set ef3=on (repeatable)\n"
     "  --state FILE          load a saved plug-in state before the --set values\n"
     "  --save-state FILE     write the plug-in's state after rendering\n"
@@ -76,6 +79,7 @@ struct Options
     juce::String kitName;   // a user or Hydrogen kit
     std::vector<std::pair<int, juce::File>> samples;   // pad 1-8, file
     std::vector<std::pair<int, int>> chokeGroups;   // pad 1-8, group 0-4
+    std::vector<std::pair<int, juce::String>> outputs;   // pad 1-8, its output's word in the state
     std::vector<std::pair<juce::String, juce::String>> settings;
     bool quiet = false;
 
@@ -199,6 +203,16 @@ Options parseCommandLine (const juce::StringArray& args)
         else if (name == "--bpm")         options.bpm = parseNumber (name, value, 20.0, 300.0);
         else if (name == "--swing")       options.swing = parseWholeNumber (name, value, 50, 75);
         else if (name == "--pattern-number") options.patternNumber = parseWholeNumber (name, value, 1, 16);
+        else if (name == "--output")
+        {
+            const auto choice = value.fromFirstOccurrenceOf ("=", false, false).trim().toLowerCase();
+
+            if (! value.contains ("=") || ! juce::StringArray { "main", "own", "auto" }.contains (choice))
+                throw Failure { "--output needs PAD=main, PAD=own or PAD=auto, not '" + value + "'", 2 };
+
+            options.outputs.emplace_back (parseWholeNumber ("--output's pad", value.upToFirstOccurrenceOf ("=", false, false), 1, 8),
+                                          choice);
+        }
         else if (name == "--stems")       options.stemsDirectory = fileArgument (value);
         else if (name == "--state")       options.stateFile = fileArgument (value);
         else if (name == "--save-state")  options.saveStateFile = fileArgument (value);
@@ -262,12 +276,39 @@ juce::XmlElement pluginDocument (juce::AudioProcessor& plugin, zumbelo::PluginFo
     return copy;
 }
 
-/** Loads a kit, samples and choke groups the way a project saved so would: through the plug-in's
-    own state ("reskit" or "loadKit", "src0" and "path0" for a file on pad 1, "choke0"). The kit
-    comes first, as it brings its own groups; the plug-in reads the files while it restores. */
+/** The outputs the pads are sent to, by pad (1 to 8): with --stems every pad to its own, then
+    each --output in turn. Zumbelo, with its one output, has no outputs to send pads to. */
+std::map<int, juce::String> padOutputs (const juce::AudioProcessor& plugin, const Options& options)
+{
+    std::map<int, juce::String> outputs;
+
+    if (plugin.getBusCount (false) < 2)
+    {
+        if (! options.outputs.empty())
+            throw Failure { "--output needs Zumbelo Multi: this plug-in has one output" };
+
+        return outputs;
+    }
+
+    if (options.stemsDirectory != juce::File())
+        for (int pad = 1; pad <= 8; ++pad)
+            outputs[pad] = "own";
+
+    for (const auto& [pad, output] : options.outputs)
+        outputs[pad] = output;
+
+    return outputs;
+}
+
+/** Loads a kit, samples, choke groups and the pads' outputs the way a project saved so would:
+    through the plug-in's own state ("reskit" or "loadKit", "src0" and "path0" for a file on pad 1,
+    "choke0", "output0"). The kit comes first, as it brings its own groups; the plug-in reads the
+    files while it restores. */
 void chooseSounds (juce::AudioProcessor& plugin, const Options& options)
 {
-    if (options.kit == 0 && options.kitName.isEmpty() && options.samples.empty() && options.chokeGroups.empty())
+    const auto outputs = padOutputs (plugin, options);
+
+    if (options.kit == 0 && options.kitName.isEmpty() && options.samples.empty() && options.chokeGroups.empty() && outputs.empty())
         return;
 
     // Prepared first, the plug-in reads the files at the rate it renders, as it restores.
@@ -276,7 +317,7 @@ void chooseSounds (juce::AudioProcessor& plugin, const Options& options)
 
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
-    const auto edited = zumbelo::editPluginDocument (state, options.format, [&options] (juce::XmlElement& document)
+    const auto edited = zumbelo::editPluginDocument (state, options.format, [&options, &outputs] (juce::XmlElement& document)
     {
         if (options.kit != 0)
             document.setAttribute ("reskit", options.kit);
@@ -297,6 +338,15 @@ void chooseSounds (juce::AudioProcessor& plugin, const Options& options)
 
         for (const auto& [pad, group] : options.chokeGroups)
             document.setAttribute ("choke" + juce::String (pad - 1), group);
+
+        // A pad on its automatic output saves no attribute.
+        for (const auto& [pad, output] : outputs)
+        {
+            document.removeAttribute ("output" + juce::String (pad - 1));
+
+            if (output != "auto")
+                document.setAttribute ("output" + juce::String (pad - 1), output);
+        }
     });
 
     if (! edited.has_value())

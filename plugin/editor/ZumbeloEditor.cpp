@@ -646,10 +646,17 @@ void ZumbeloEditor::machineMenuChosen (int result)
 void ZumbeloEditor::openNoteMenu (int padNumber)
 {
     drumMachine.selectedPad = padNumber;
+    auto menu = makePadMenu (padNumber);
+    showMenu (menu, [padNumber] (Editor& e, int result) { e.noteMenuChosen (padNumber, result); });
+}
+
+juce::PopupMenu ZumbeloEditor::makePadMenu (int padNumber) const
+{
+    const auto padIndex = juce::jlimit (0, numPads - 1, padNumber - 1);
 
     // The notes, and below them the pad's choke group, ticked where it stands.
     juce::PopupMenu choke;
-    const auto current = drumMachine.chokeGroupOf (juce::jlimit (0, numPads - 1, padNumber - 1));
+    const auto current = drumMachine.chokeGroupOf (padIndex);
 
     for (int group = DrumEngine::noChokeGroup; group <= DrumEngine::numChokeGroups; ++group)
         choke.addItem (firstChokeItem + group, group == DrumEngine::noChokeGroup ? "None" : "Group " + juce::String (group),
@@ -659,8 +666,10 @@ void ZumbeloEditor::openNoteMenu (int padNumber)
     menu.addSeparator();
     menu.addSubMenu ("Choke", choke);
 
+    if (drumMachine.edition == ZumbeloProcessor::Edition::multiOutput)
+        menu.addSubMenu ("Output", makeOutputMenu (padIndex));
+
     // The pad's own sound.
-    const auto padIndex = juce::jlimit (0, numPads - 1, padNumber - 1);
     const auto source = drumMachine.padSourceOf (padIndex);
     menu.addSeparator();
     menu.addItem (loadSampleItem, "Load sample...");
@@ -676,7 +685,37 @@ void ZumbeloEditor::openNoteMenu (int padNumber)
         menu.addSubMenu ("Instrument", instrumentMenu);
     }
 
-    showMenu (menu, [padNumber] (Editor& e, int result) { e.noteMenuChosen (padNumber, result); });
+    return menu;
+}
+
+juce::PopupMenu ZumbeloEditor::makeOutputMenu (int padIndex) const
+{
+    // The pad's own output is named as the host shows it.
+    const std::pair<PadOutput, juce::String> choices[] {
+        { PadOutput::automatic, "Auto" },
+        { PadOutput::main, "Main" },
+        { PadOutput::own, drumMachine.getBus (false, padIndex + 1)->getName() },
+    };
+
+    juce::PopupMenu menu;
+    const auto current = drumMachine.padOutputOf (padIndex);
+
+    for (const auto& [output, name] : choices)
+        menu.addItem (firstOutputItem + (int) output, name, true, output == current);
+
+    menu.addSeparator();
+    menu.addItem (allPadsOwnItem, "All pads to their own outputs");
+    menu.addItem (allPadsMainItem, "All pads to Main");
+    return menu;
+}
+
+void ZumbeloEditor::outputChosen (int padIndex, int result)
+{
+    if (result != allPadsOwnItem && result != allPadsMainItem)
+        return drumMachine.setPadOutput (padIndex, (PadOutput) (result - firstOutputItem));
+
+    for (int k = 0; k < numPads; ++k)
+        drumMachine.setPadOutput (k, result == allPadsOwnItem ? PadOutput::own : PadOutput::main);
 }
 
 void ZumbeloEditor::noteMenuChosen (int padNumber, int result)
@@ -691,6 +730,9 @@ void ZumbeloEditor::noteMenuChosen (int padNumber, int result)
         drumMachine.setChokeGroup (padNumber - 1, result - firstChokeItem);
         return;
     }
+
+    if (drumMachine.edition == ZumbeloProcessor::Edition::multiOutput && result >= firstOutputItem && result <= allPadsMainItem)
+        return outputChosen (padNumber - 1, result);
 
     if (result == loadSampleItem)
         return chooseSampleFor (padNumber);

@@ -96,6 +96,10 @@ public:
     /** The note menu's "Choke" items: this one for none, the next four for groups 1 to 4. */
     static constexpr int firstChokeItem = 101;
 
+    /** Zumbelo Multi's "Output" items in the note menu: the pad to Auto, Main or its own output
+        (firstOutputItem plus the PadOutput), then every pad to its own output, or to Main. */
+    static constexpr int firstOutputItem = 110, allPadsOwnItem = 113, allPadsMainItem = 114;
+
     /** The pad's own sound, in the note menu: a file, the kit's sound again, and the other
         instruments of the pad's Hydrogen kit (one item each, from firstInstrumentItem on). */
     static constexpr int loadSampleItem = 120, resetSoundItem = 121, firstInstrumentItem = 200;
@@ -119,6 +123,10 @@ public:
     /** The kit menu: the factory kits, then the user's and Hydrogen's as the last scan found
         them, under their headings, and "Save kit...". */
     juce::PopupMenu makeKitMenu();
+
+    /** A pad's menu (1 to 8): the notes, its choke group and, in Zumbelo Multi, its output, each
+        ticked where the pad stands, and its sound. */
+    juce::PopupMenu makePadMenu (int padNumber) const;
 
     /** The note menu ("Default", then C1 to B5), the factory kits under their heading, and the
         machines under theirs. */
@@ -212,6 +220,8 @@ private:
     void openKitMenu();
     void openMachineMenu();
     void openNoteMenu (int padNumber);
+    juce::PopupMenu makeOutputMenu (int padIndex) const;
+    void outputChosen (int padIndex, int result);
     void chooseSampleFor (int padNumber);
     void askForKitName();
 

@@ -1,14 +1,21 @@
 #pragma once
 
 // What a pad is, and a kit: plain data, copied by whoever needs it. The processor holds the kit
-// the plug-in plays; the saved state is written from it and read into one (state/KitStateXml).
+// the plug-in plays; the saved state is written from it and read into one (state/SavedKit).
 
 #include "PadSource.h"
 
 #include <array>
 
-/** One pad: the note it answers to, what it is called, where its sound comes from and the pads
-    it chokes. Its level, pitch and pan are parameters, which hosts automate. */
+/** Where a pad of Zumbelo Multi plays. automatic: on its own output where the host has switched
+    that output on and can switch outputs at all, else in Main; main: in Main, whatever is on;
+    own: on its own output wherever that output is on, else in Main, so that it is never lost.
+    Zumbelo, with its one output, plays every pad there whatever the pad says. */
+enum class PadOutput { automatic, main, own };
+
+/** One pad: the note it answers to, what it is called, where its sound comes from, the pads
+    it chokes and the output it plays on. Its level, pitch and pan are parameters, which hosts
+    automate. */
 struct Pad
 {
     static constexpr int noChokeGroup = 0, numChokeGroups = 4;
@@ -19,6 +26,7 @@ struct Pad
     PadSource source;                // its kit's own sound, or one of its own
     bool missing = false;            // a sound of its own whose files are gone or changed: silent
     int chokeGroup = noChokeGroup;   // a note on it fades out the other pads of its group (1 to 4)
+    PadOutput output = PadOutput::automatic;
 
     /** A group from outside: 1 to numChokeGroups, or none for anything else. */
     static constexpr int validChokeGroup (int group) noexcept

@@ -2,6 +2,7 @@
 #include "StateBlock.h"
 
 #include <charconv>
+#include <utility>
 
 namespace SavedKit
 {
@@ -26,6 +27,29 @@ std::optional<juce::uint64> readUnsigned (const juce::String& text, int base)
     juce::uint64 value = 0;
     const auto [end, error] = std::from_chars (first, last, value, base);
     return first != last && end == last && error == std::errc() ? std::optional<juce::uint64> (value) : std::nullopt;
+}
+
+/** The outputs a pad can be sent to by name; automatic is saved as no attribute. */
+constexpr std::pair<PadOutput, const char*> outputNames[] { { PadOutput::main, "main" }, { PadOutput::own, "own" } };
+
+void writeOutput (PadOutput output, size_t k, juce::XmlElement& root)
+{
+    root.removeAttribute (padAttribute ("output", k));
+
+    for (const auto& [named, name] : outputNames)
+        if (output == named)
+            root.setAttribute (padAttribute ("output", k), name);
+}
+
+PadOutput readOutput (const juce::XmlElement& root, size_t k)
+{
+    const auto text = root.getStringAttribute (padAttribute ("output", k));
+
+    for (const auto& [output, name] : outputNames)
+        if (text == name)
+            return output;
+
+    return PadOutput::automatic;
 }
 
 juce::String hexOf (juce::uint64 value)
@@ -111,7 +135,10 @@ void write (const Kit& kit, const std::array<int, Kit::numPads>& kitGroups, juce
     root.removeAttribute ("loadKit");
 
     for (size_t k = 0; k < Kit::numPads; ++k)
+    {
         writeSource (kit.pads[k].source, k, root);
+        writeOutput (kit.pads[k].output, k, root);
+    }
 }
 
 Restored read (const juce::XmlElement& root)
@@ -127,6 +154,7 @@ Restored read (const juce::XmlElement& root)
         pad.note = readInteger (root, padAttribute ("note", k));
         pad.noteName = root.getStringAttribute (padAttribute ("tec", k));
         pad.source = readSource (root, k);
+        pad.output = readOutput (root, k);
         fromLibrary = fromLibrary || (! pad.source.isKit() && pad.source.kind != PadSource::Kind::file);
 
         if (const auto attribute = padAttribute ("choke", k); root.hasAttribute (attribute))

@@ -140,6 +140,10 @@ TEST_F (RenderTool, BadInputStopsWithOneLineAndNoWavLeftBehind)
         { "--choke without a group",   { "--choke", "6", mid, out },                                     "--choke needs PAD=GROUP" },
         { "choke of pad 9",            { "--choke", "9=1", mid, out },                                   "--choke's pad needs a whole number from 1 to 8" },
         { "choke group 5",             { "--choke", "6=5", mid, out },                                   "--choke's group needs a whole number from 0 to 4" },
+        { "--output without a choice", { "--output", "1", mid, out },                                    "--output needs PAD=main, PAD=own or PAD=auto" },
+        { "an output it has not",      { "--output", "1=left", mid, out },                               "--output needs PAD=main, PAD=own or PAD=auto" },
+        { "output of pad 9",           { "--output", "9=own", mid, out },                                "--output's pad needs a whole number from 1 to 8" },
+        { "an output of Zumbelo's",    { "--output", "1=own", mid, out },                                "--output needs Zumbelo Multi" },
         { "missing state file",        { "--state", path ("missing.state"), mid, out },                  "cannot read the state file" },
         { "empty state file",          { "--state", path ("empty.state"), mid, out },                    "cannot read the state file" },
         { "no such bundle",            { "--plugin", path ("Nothing.vst3"), mid, out },                  "no such plug-in bundle" },
@@ -472,6 +476,46 @@ TEST_F (RenderTool, StemsAreOneWavPerOutputThatAddUpToZumbelosRender)
 
             for (int ch = 0; ch < 2; ++ch)
                 sum.addFrom (ch, 0, stem.audio, ch, 0, sum.getNumSamples());
+        }
+
+        EXPECT_LT (e2e::largestDifference (sum, zumbelo), 1.0e-5f) << "the stems do not add up to Zumbelo's render";
+        stems.deleteRecursively();
+    }
+}
+
+TEST_F (RenderTool, OutputsTakePadsFromTheirStemsBackToMainOrToWhereTheHostsOutputsSay)
+{
+    // --stems sends every pad to its own output; pad 1 goes back to Main, and pad 3 to Auto:
+    // its own output where the host can switch outputs (VST3), Main where it cannot (LV2).
+    const struct { const char* multi; Bundle stereo; bool tom1OnItsOwn; } rows[] {
+        { ZUMBELO_MULTI_VST3_BUNDLE, e2e::bundles[0], true },
+        { ZUMBELO_MULTI_LV2_BUNDLE,  e2e::bundles[1], false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (e2e::nameOf (row.stereo));
+        const auto stems = file ("stems");
+        const auto result = render ({ "--plugin", row.multi, "--quiet", "--stems", stems.getFullPathName(),
+                                      "--output", "1=main", "--output=3=auto", groove.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+        const auto stem = [&stems] (const char* name) { return readWav (stems.getChildFile (name + juce::String (".wav"))).audio; };
+        EXPECT_EQ (e2e::peak (stem ("Kick1")), 0.0f);
+        EXPECT_GT (e2e::peak (stem ("Snare")), 0.01f);
+        EXPECT_EQ (e2e::peak (stem ("Tom1")) > 0.0f, row.tom1OnItsOwn);
+
+        const auto zumbelo = renderQuietly (row.stereo, {}, groove.getFullPathName(), "zumbelo.wav");
+        juce::AudioBuffer<float> sum (2, zumbelo.getNumSamples());
+        sum.clear();
+
+        for (const auto* name : { "Main", "Kick1", "Snare", "Tom1", "Tom2", "Clap", "OH", "CH", "Crash" })
+        {
+            const auto audio = stem (name);
+            ASSERT_EQ (audio.getNumSamples(), sum.getNumSamples()) << name;
+
+            for (int ch = 0; ch < 2; ++ch)
+                sum.addFrom (ch, 0, audio, ch, 0, sum.getNumSamples());
         }
 
         EXPECT_LT (e2e::largestDifference (sum, zumbelo), 1.0e-5f) << "the stems do not add up to Zumbelo's render";

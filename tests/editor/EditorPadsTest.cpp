@@ -174,6 +174,57 @@ TEST (NoteMenu, TheChokeSubmenuSetsThePadsGroupAndNothingElse)
     }
 }
 
+TEST (NoteMenu, ZumbeloMultisOutputSubmenuSendsAPadOrEveryPadAndZumbeloHasNone)
+{
+    // The items of a pad's "Output" submenu, with a tick where the pad stands.
+    const auto outputItems = [] (const juce::PopupMenu& menu)
+    {
+        juce::StringArray items;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == "Output" && it.getItem().subMenu != nullptr)
+                for (juce::PopupMenu::MenuItemIterator sub (*it.getItem().subMenu); sub.next();)
+                    if (! sub.getItem().isSeparator)
+                        items.add (sub.getItem().text + (sub.getItem().isTicked ? " *" : ""));
+
+        return items;
+    };
+
+    {
+        OpenEditor zumbelo;
+        EXPECT_TRUE (outputItems (zumbelo.editor->makePadMenu (3)).isEmpty()) << "Zumbelo has one output";
+    }
+
+    OpenEditor open (ZumbeloProcessor::Edition::multiOutput);
+    auto& e = *open.editor;
+    EXPECT_EQ (outputItems (e.makePadMenu (3)),
+               (juce::StringArray { "Auto *", "Main", "Tom1", "All pads to their own outputs", "All pads to Main" }));
+
+    const auto automatic = PadOutput::automatic, toMain = PadOutput::main, own = PadOutput::own;
+    using Outputs = std::array<PadOutput, 8>;
+    const struct { const char* what; int pad, item; Outputs expected; } steps[] {
+        { "pad 3 to Main",          3, Editor::firstOutputItem + (int) PadOutput::main,      { automatic, automatic, toMain, automatic, automatic, automatic, automatic, automatic } },
+        { "every pad to its own",   5, Editor::allPadsOwnItem,                               { own, own, own, own, own, own, own, own } },
+        { "pad 2 back to Auto",     2, Editor::firstOutputItem + (int) PadOutput::automatic, { own, automatic, own, own, own, own, own, own } },
+        { "every pad to Main",      8, Editor::allPadsMainItem,                              { toMain, toMain, toMain, toMain, toMain, toMain, toMain, toMain } },
+        { "pad 8 to its own",       8, Editor::firstOutputItem + (int) PadOutput::own,       { toMain, toMain, toMain, toMain, toMain, toMain, toMain, own } },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        e.noteMenuChosen (step.pad, step.item);
+
+        for (size_t k = 0; k < 8; ++k)
+        {
+            EXPECT_EQ (open.synth.padOutputOf ((int) k), step.expected[k]) << "pad " << k + 1;
+            EXPECT_EQ (open.synth.engine.livePads[k].note.load(), ZumbeloProcessor::defaultPadNote[k]) << "pad " << k + 1;
+        }
+    }
+
+    EXPECT_EQ (outputItems (e.makePadMenu (8)), (juce::StringArray { "Auto", "Main", "Crash *", "All pads to their own outputs", "All pads to Main" }));
+}
+
 TEST (NoteMenu, ADismissedMenuChangesNothing)
 {
     OpenEditor open;

@@ -82,7 +82,8 @@ inline bool xdotool (const juce::String& arguments)
 /** A processor with its editor open, as a host would have it. */
 struct OpenEditor
 {
-    OpenEditor()
+    explicit OpenEditor (ZumbeloProcessor::Edition edition = ZumbeloProcessor::Edition::stereo)
+        : synth (edition)
     {
         synth.prepareToPlay (44100.0, 512);
         editor.reset (dynamic_cast<Editor*> (synth.createEditor()));

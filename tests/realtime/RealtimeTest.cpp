@@ -237,7 +237,7 @@ TEST (Realtime, TheSequencerNeverTouchesTheHeapWhilePatternsAreEdited)
     synth.setPlayHead (nullptr);
 }
 
-TEST (Realtime, TheMultiEditionNeverTouchesTheHeapAsOutputsComeAndGo)
+TEST (Realtime, TheMultiEditionNeverTouchesTheHeapAsOutputsAndThePadsChoicesComeAndGo)
 {
     constexpr int blockSize = 128, numOutputs = ZumbeloProcessor::numPads + 1;
     ZumbeloProcessor synth (ZumbeloProcessor::Edition::multiOutput);
@@ -258,6 +258,9 @@ TEST (Realtime, TheMultiEditionNeverTouchesTheHeapAsOutputsComeAndGo)
 
         const auto previous = synth.getTotalNumOutputChannels();
         ASSERT_TRUE (synth.setBusesLayout (layout));
+
+        // And the window sends a pad to Auto, Main or its own output.
+        synth.setPadOutput (round % ZumbeloProcessor::numPads, (PadOutput) ((round / 3) % 3));
         const auto channels = round % 7 == 6 ? previous : synth.getTotalNumOutputChannels();
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), channels, blockSize);
         auto midi = denseBlock (blockSize, round);
