@@ -758,6 +758,7 @@ TEST (State, DISABLED_WriteFuzzSeeds)
     bank[0] = bank[12] = pattern;
     processor.setPatternBank (bank);
     setParameter (processor, "seq", 1.0f);
+    processor.setClockTempo (96.5);
     writeSeed ("patterns", save (processor));
 
     // Pads with sounds of their own, of every kind, and the odd references a project may hold.
