@@ -599,7 +599,8 @@ Summary renderToWav (juce::AudioPluginInstance& plugin, const juce::MidiMessageS
                      const Options& options)
 {
     // The transport plays until the last event, or through the bars asked for, and stops for the tail.
-    const auto playing = options.bars > 0 ? tempoMap.secondsAt (tempoMap.ppqOfBar (options.bars))
+    // Bars without a MIDI file are bars of 4/4.
+    const auto playing = options.bars > 0 ? tempoMap.secondsAt (4.0 * options.bars)
                                           : events.getNumEvents() > 0 ? events.getEndTime() : 0.0;
     const auto numSamples = (juce::int64) std::ceil ((playing + options.tail) * options.sampleRate);
     zumbelo::TransportPlayHead transport (tempoMap, options.sampleRate, (juce::int64) std::llround (playing * options.sampleRate));

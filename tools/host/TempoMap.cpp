@@ -1,7 +1,6 @@
 #include "TempoMap.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace zumbelo
 {
@@ -95,23 +94,6 @@ juce::AudioPlayHead::TimeSignature TempoMap::signatureAt (double ppq) const
 {
     const auto& signature = signatureAtPpq (ppq);
     return { signature.numerator, signature.denominator };
-}
-
-double TempoMap::barEndAt (double ppq) const
-{
-    const auto& signature = signatureAtPpq (ppq);
-    const auto bar = barLength (signature);
-    return signature.ppq + std::ceil ((ppq - signature.ppq) / bar - 1.0e-9) * bar;
-}
-
-double TempoMap::ppqOfBar (int bars) const
-{
-    auto ppq = 0.0;
-
-    for (int bar = 0; bar < bars; ++bar)
-        ppq += barLength (signatureAtPpq (ppq));
-
-    return ppq;
 }
 
 //==============================================================================

@@ -30,17 +30,10 @@ public:
     /** The time signature in force at a position. */
     juce::AudioPlayHead::TimeSignature signatureAt (double ppq) const;
 
-    /** The end of the bar that holds a position, or the position itself where a bar starts. */
-    double barEndAt (double ppq) const;
-
-    /** The position after a number of whole bars from the start, bar lengths following the signatures. */
-    double ppqOfBar (int bars) const;
-
 private:
     struct Tempo { double seconds, ppq, bpm; };
     struct Signature { double ppq; int numerator, denominator; };
 
-    static double barLength (const Signature& s)   { return s.numerator * 4.0 / s.denominator; }
     const Tempo& tempoAtSeconds (double seconds) const;
     const Signature& signatureAtPpq (double ppq) const;
 
