@@ -44,10 +44,11 @@ void addNote (juce::MidiMessageSequence& track, int note, int velocity, double o
 void addRow (juce::MidiMessageSequence& track, const Pattern& pattern, int pad, int note, int cycle)
 {
     const auto& row = pattern.rows[(size_t) pad];
+    const auto length = juce::jlimit (1, Pattern::maxSteps, row.length);   // a row out of range is not divided by
 
     for (int index = 0; index < cycle; ++index)
     {
-        const auto& step = row.steps[(size_t) (index % row.length)];
+        const auto& step = row.steps[(size_t) (index % length)];
 
         if (! step.isOn())
             continue;
