@@ -12,9 +12,10 @@ set(ZUMBELO_BACKGROUND
     background_2x_png=resources/background@2x.png)
 
 # The pictures the editor draws also come at twice the resolution (name@2x.png), for large window
-# scales and dense screens. The play and stop keys are drawn at 2x too but nothing shows them, so
-# they stay out of the binary.
-set(ZUMBELO_SHARP_IMAGES knobb butup butdown ledoff ledofon ledon ledonon butof buton butonc butonb)
+# scales and dense screens. The stop keys are drawn at 2x too but nothing shows them, so they stay
+# out of the binary.
+set(ZUMBELO_SHARP_IMAGES knobb butup butdown ledoff ledofon ledon ledonon butof buton butonc butonb
+    ledplay playboff playboffd playbon playbond)
 
 set(ZUMBELO_IMAGES
     resource_Images_knobb_png=Images/knobb.png
@@ -24,6 +25,7 @@ set(ZUMBELO_IMAGES
     resource_Images_ledofon_png=Images/ledofon.png
     resource_Images_ledon_png=Images/ledon.png
     resource_Images_ledonon_png=Images/ledonon.png
+    resource_Images_ledplay_png=Images/ledplay.png
     resource_Images_butof_png=Images/butof.png
     resource_Images_buton_png=Images/buton.png
     resource_Images_butonc_png=Images/butonc.png
@@ -35,7 +37,9 @@ set(ZUMBELO_IMAGES
     resource_Images_stopb_png=Images/stopb.png
     resource_Images_stopbd_png=Images/stopbd.png
     resource_Images_arcade_ttf=Images/DSEG14Classic-Bold.ttf
-    resource_Images_orbitronmedium_ttf=Images/Comfortaa-Bold.ttf)
+    resource_Images_orbitronmedium_ttf=Images/Comfortaa-Bold.ttf
+    resource_steps_png=resources/steps.png
+    resource_steps_2x_png=resources/steps@2x.png)
 
 foreach(name IN LISTS ZUMBELO_SHARP_IMAGES)
     list(APPEND ZUMBELO_IMAGES resource_Images_${name}_2x_png=Images/${name}@2x.png)

@@ -48,6 +48,8 @@ const Picture pictures[] {
     ZUMBELO_KEY (playboff, 43, 23),  ZUMBELO_KEY (playboffd, 43, 24),
     ZUMBELO_KEY (playbon, 43, 24),   ZUMBELO_KEY (playbond, 43, 24),
     ZUMBELO_KEY (stopb, 43, 24),     ZUMBELO_KEY (stopbd, 43, 24),
+    ZUMBELO_KEY (ledplay, 40, 23),
+    { "resources/steps.png", resource_steps_png, resource_steps_pngSize, 997, 104 },
 };
 
 // The pictures the editor draws come at twice the resolution too.
@@ -59,6 +61,9 @@ const Picture sharpPictures[] {
     ZUMBELO_KEY2X (ledon, 40, 23),   ZUMBELO_KEY2X (ledonon, 40, 23),
     ZUMBELO_KEY2X (butof, 27, 28),   ZUMBELO_KEY2X (buton, 27, 28),
     ZUMBELO_KEY2X (butonc, 27, 28),  ZUMBELO_KEY2X (butonb, 27, 28),
+    ZUMBELO_KEY2X (ledplay, 40, 23), ZUMBELO_KEY2X (playboff, 43, 23),
+    ZUMBELO_KEY2X (playboffd, 43, 24), ZUMBELO_KEY2X (playbon, 43, 24), ZUMBELO_KEY2X (playbond, 43, 24),
+    { "resources/steps@2x.png", resource_steps_2x_png, resource_steps_2x_pngSize, 1994, 208, true },
 };
 
 #undef ZUMBELO_KEY

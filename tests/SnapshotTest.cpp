@@ -16,7 +16,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const char* const pages[] { "kits", "pitch", "filter", "reverb", "mixer", "pan", "keymap", "pads", "drfx", "keyboard" };
+const char* const pages[] { "kits", "pitch", "filter", "reverb", "mixer", "pan", "keymap", "pads", "drfx", "keyboard", "steps" };
 
 juce::Image loadPng (const fs::path& file)
 {

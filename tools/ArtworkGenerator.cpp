@@ -8,6 +8,8 @@
 // a run reproduces the committed files byte for byte. Light falls from the top throughout: upper
 // edges catch it, lower edges are shaded.
 
+#include "editor/PanelLayout.h"
+
 #include <Images.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,6 +43,7 @@ namespace Palette
     const Colour keyBottom  { 0xff2a2c30 };
     const Colour ledUnlit   { 0xff6d7074 };
     const Colour ledLit     { 0xff5dff7a };
+    const Colour ledPlaying { 0xffffb02e };
     const Colour toggleGrey { 0xff9a9ca0 };
     const Colour green      { 0xff3ee06a };
     const Colour cyan       { 0xff38d8f0 };
@@ -135,20 +138,20 @@ void drawKeyCap (juce::Graphics& g, Rectangle<float> area, bool pressed)
     g.fillPath (roundedBox (face.reduced (1.0f), 2.0f));
 }
 
-void drawLed (juce::Graphics& g, Rectangle<float> bar, bool lit)
+void drawLed (juce::Graphics& g, Rectangle<float> bar, bool lit, Colour light = Palette::ledLit)
 {
     if (lit)
     {
         for (int i = 3; i > 0; --i)
         {
-            g.setColour (Palette::ledLit.withAlpha (0.12f));
+            g.setColour (light.withAlpha (0.12f));
             g.fillPath (roundedBox (bar.expanded (static_cast<float> (i)), 1.5f + static_cast<float> (i)));
         }
     }
 
     g.setColour (juce::Colours::black.withAlpha (0.8f));
     g.fillPath (roundedBox (bar.expanded (0.5f), 1.5f));
-    const auto colour = lit ? Palette::ledLit : Palette::ledUnlit;
+    const auto colour = lit ? light : Palette::ledUnlit;
     g.setGradientFill ({ colour.brighter (lit ? 0.6f : 0.3f), 0.0f, bar.getY(),
                          colour.darker (lit ? 0.1f : 0.4f), 0.0f, bar.getBottom(), false });
     g.fillPath (roundedBox (bar, 1.0f));
@@ -168,11 +171,11 @@ Painter key (bool pressed, const Painter& legend = {})
     };
 }
 
-Painter ledKey (bool lit, bool pressed)
+Painter ledKey (bool lit, bool pressed, Colour light = Palette::ledLit)
 {
-    return key (pressed, [lit] (juce::Graphics& g, Rectangle<float> face)
+    return key (pressed, [lit, light] (juce::Graphics& g, Rectangle<float> face)
     {
-        drawLed (g, { face.getCentreX() - 7.0f, face.getY() + 4.0f, 14.0f, 3.0f }, lit);
+        drawLed (g, { face.getCentreX() - 7.0f, face.getY() + 4.0f, 14.0f, 3.0f }, lit, light);
     });
 }
 
@@ -254,7 +257,14 @@ void drawKnobOverlay (juce::Graphics& g, Rectangle<float>)
 // x 0..996, y 0..158. Each control of the editor sits in a slot cut exactly round its bounds.
 
 constexpr int panelWidth = 1000, panelHeight = 162;
-constexpr float visibleRight = 997.0f, visibleBottom = 159.0f;
+
+/** The part of a unit the window shows, in window pixels from its top-left corner. */
+struct Visible
+{
+    float right, bottom;
+};
+
+constexpr Visible panelVisible { 997.0f, 159.0f };
 constexpr float earWidth = 25.0f;
 
 const Rectangle<int> pushKeys[] {
@@ -270,12 +280,13 @@ const Rectangle<float> bezel { 118.0f, 29.0f, 493.0f, 96.0f };
 const Rectangle<float> lcd { 160.0f, 37.0f, 395.0f, 78.0f };
 constexpr float lcdBandTop = 95.0f;
 
-/** Brushed aluminium: long horizontal streaks of smoothed noise over a soft top-lit gradient.
-    At a higher density the rows are finer, while each scratch, speck and the light cover the
-    same stretch of panel as at 1x. */
-void brushMetal (juce::Image& image, float density)
+/** Brushed aluminium: long horizontal streaks of smoothed noise over a soft top-lit gradient,
+    across the visible part of a unit. At a higher density the rows are finer, while each
+    scratch, speck and the light cover the same stretch of metal as at 1x. Each unit has a seed
+    of its own, so that no two show the same streaks. */
+void brushMetal (juce::Image& image, float density, juce::int64 seed, Visible visible)
 {
-    juce::Random random (0x5a6d62);
+    juce::Random random (seed);
     const auto width = image.getWidth();
     const auto smoothing = 0.12f / density;
     std::vector<float> streak (static_cast<size_t> (width));
@@ -301,7 +312,7 @@ void brushMetal (juce::Image& image, float density)
         }
 
         const auto rowTone = (random.nextFloat() - 0.5f) * 0.025f;
-        const auto fy = static_cast<float> (y) / (visibleBottom * density);
+        const auto fy = static_cast<float> (y) / (visible.bottom * density);
         const auto light = 1.05f - 0.11f * fy;
 
         // The specks run along the brushing as long as a window pixel at every density: finer
@@ -311,7 +322,7 @@ void brushMetal (juce::Image& image, float density)
 
         for (int x = 0; x < width; ++x)
         {
-            const auto fx = static_cast<float> (x) / (visibleRight * density);
+            const auto fx = static_cast<float> (x) / (visible.right * density);
             const auto sheen = 0.035f * std::cos ((fx - 0.3f) * 2.0f * pi) * (1.0f - fy * 0.5f);
 
             if (x % speckLength == 0)
@@ -324,40 +335,41 @@ void brushMetal (juce::Image& image, float density)
     }
 }
 
-/** Bevels the visible outline of the panel and cuts the rack ears off from the face. */
-void drawPanelEdges (juce::Graphics& g)
+/** Bevels the visible outline of a unit width x height in size and cuts its rack ears off from
+    the face. */
+void drawUnitEdges (juce::Graphics& g, Visible visible, float width, float height)
 {
-    for (auto earX : { 0.0f, visibleRight - earWidth })
+    for (auto earX : { 0.0f, visible.right - earWidth })
     {
         g.setColour (juce::Colours::black.withAlpha (0.06f));
-        g.fillRect (earX, 0.0f, earWidth, static_cast<float> (panelHeight));
+        g.fillRect (earX, 0.0f, earWidth, height);
     }
 
-    for (auto x : { earWidth, visibleRight - earWidth - 1.0f })
+    for (auto x : { earWidth, visible.right - earWidth - 1.0f })
     {
         g.setColour (juce::Colours::black.withAlpha (0.4f));
-        g.drawLine (x - 0.5f, 0.0f, x - 0.5f, visibleBottom, 1.0f);
+        g.drawLine (x - 0.5f, 0.0f, x - 0.5f, visible.bottom, 1.0f);
         g.setColour (juce::Colours::white.withAlpha (0.5f));
-        g.drawLine (x + 0.5f, 0.0f, x + 0.5f, visibleBottom, 1.0f);
+        g.drawLine (x + 0.5f, 0.0f, x + 0.5f, visible.bottom, 1.0f);
     }
 
     // top and left edges catch the light, bottom and right edges fall into shadow
     g.setColour (juce::Colours::white.withAlpha (0.7f));
-    g.fillRect (0.0f, 0.0f, visibleRight, 1.0f);
+    g.fillRect (0.0f, 0.0f, visible.right, 1.0f);
     g.setColour (juce::Colours::white.withAlpha (0.3f));
-    g.fillRect (0.0f, 1.0f, visibleRight, 1.0f);
-    g.fillRect (0.0f, 0.0f, 1.0f, visibleBottom);
+    g.fillRect (0.0f, 1.0f, visible.right, 1.0f);
+    g.fillRect (0.0f, 0.0f, 1.0f, visible.bottom);
     g.setColour (juce::Colours::black.withAlpha (0.2f));
-    g.fillRect (0.0f, visibleBottom - 2.0f, visibleRight, 1.0f);
-    g.fillRect (visibleRight - 2.0f, 0.0f, 1.0f, visibleBottom);
+    g.fillRect (0.0f, visible.bottom - 2.0f, visible.right, 1.0f);
+    g.fillRect (visible.right - 2.0f, 0.0f, 1.0f, visible.bottom);
     g.setColour (juce::Colours::black.withAlpha (0.45f));
-    g.fillRect (0.0f, visibleBottom - 1.0f, visibleRight, 1.0f);
-    g.fillRect (visibleRight - 1.0f, 0.0f, 1.0f, visibleBottom);
+    g.fillRect (0.0f, visible.bottom - 1.0f, visible.right, 1.0f);
+    g.fillRect (visible.right - 1.0f, 0.0f, 1.0f, visible.bottom);
 
-    // what lies beyond the window: the rack behind the panel
+    // what lies beyond the window: the rack behind the unit
     g.setColour (Colour (0xff1a1b1d));
-    g.fillRect (0.0f, visibleBottom, static_cast<float> (panelWidth), static_cast<float> (panelHeight) - visibleBottom);
-    g.fillRect (visibleRight, 0.0f, static_cast<float> (panelWidth) - visibleRight, static_cast<float> (panelHeight));
+    g.fillRect (0.0f, visible.bottom, width, height - visible.bottom);
+    g.fillRect (visible.right, 0.0f, width - visible.right, height);
 }
 
 /** An oblong rack hole with a cross-head screw sitting in it. */
@@ -377,10 +389,11 @@ void drawRackScrew (juce::Graphics& g, juce::Point<float> centre)
     g.drawLine (centre.x, centre.y - r, centre.x, centre.y + r, 1.3f);
 }
 
-void drawRackEars (juce::Graphics& g)
+/** A screw in each ear at each of the heights. */
+void drawRackEars (juce::Graphics& g, Visible visible, std::initializer_list<float> heights)
 {
-    for (auto x : { earWidth * 0.5f, visibleRight - earWidth * 0.5f })
-        for (auto y : { 24.0f, 135.0f })
+    for (auto x : { earWidth * 0.5f, visible.right - earWidth * 0.5f })
+        for (auto y : heights)
             drawRackScrew (g, { x, y });
 }
 
@@ -399,41 +412,47 @@ void drawKeySlots (juce::Graphics& g)
     }
 }
 
-/** The display module: a dark bezel holding the blue LCD, the palm badge and the kit arrows. */
+/** A dark bezel holding a blue LCD, whose lower band from bandTop down holds captions. */
+void drawBezelAndGlass (juce::Graphics& g, Rectangle<float> frame, Rectangle<float> glass, float bandTop)
+{
+    drawRecess (g, frame.expanded (1.0f), 7.0f, Colour (0xff101012));
+    g.setGradientFill ({ Palette::bezelTop, 0.0f, frame.getY(), Palette::bezelBottom, 0.0f, frame.getBottom(), false });
+    g.fillPath (roundedBox (frame, 6.0f));
+    g.setColour (juce::Colours::white.withAlpha (0.18f));
+    g.drawLine (frame.getX() + 6.0f, frame.getY() + 0.5f, frame.getRight() - 6.0f, frame.getY() + 0.5f, 1.0f);
+
+    // the glass sits a step below the frame
+    g.setColour (juce::Colours::black);
+    g.fillRect (glass.expanded (1.5f));
+    g.setColour (juce::Colours::white.withAlpha (0.14f));
+    g.drawLine (glass.getX() - 1.5f, glass.getBottom() + 2.0f, glass.getRight() + 1.5f, glass.getBottom() + 2.0f, 1.0f);
+
+    g.setGradientFill ({ Palette::lcdTop, 0.0f, glass.getY(), Palette::lcdBottom, 0.0f, bandTop, false });
+    g.fillRect (glass.withBottom (bandTop));
+    g.setGradientFill ({ Palette::lcdBand, 0.0f, bandTop, Palette::lcdBand.darker (0.12f), 0.0f, glass.getBottom(), false });
+    g.fillRect (glass.withTop (bandTop));
+    g.setColour (Palette::lcdBottom.darker (0.3f));
+    g.fillRect (glass.getX(), bandTop, glass.getWidth(), 1.0f);
+
+    // faint pixel rows of the liquid crystal, and the shadow of the frame's upper lip
+    g.setColour (juce::Colours::black.withAlpha (0.035f));
+    for (auto y = glass.getY() + 1.0f; y < glass.getBottom(); y += 2.0f)
+        g.fillRect (glass.getX(), y, glass.getWidth(), 1.0f);
+
+    g.setGradientFill ({ juce::Colours::black.withAlpha (0.35f), 0.0f, glass.getY(),
+                         juce::Colours::transparentBlack, 0.0f, glass.getY() + 6.0f, false });
+    g.fillRect (glass);
+    g.setGradientFill ({ juce::Colours::white.withAlpha (0.16f), glass.getX(), glass.getY(),
+                         juce::Colours::transparentWhite, glass.getX() + 140.0f, glass.getBottom(), false });
+    juce::Path glare;
+    glare.addTriangle (glass.getX(), glass.getY(), glass.getX() + 170.0f, glass.getY(), glass.getX(), glass.getBottom());
+    g.fillPath (glare);
+}
+
+/** The display module: its bezel and LCD, the palm badge and the kit arrows. */
 void drawDisplay (juce::Graphics& g)
 {
-    drawRecess (g, bezel.expanded (1.0f), 7.0f, Colour (0xff101012));
-    g.setGradientFill ({ Palette::bezelTop, 0.0f, bezel.getY(), Palette::bezelBottom, 0.0f, bezel.getBottom(), false });
-    g.fillPath (roundedBox (bezel, 6.0f));
-    g.setColour (juce::Colours::white.withAlpha (0.18f));
-    g.drawLine (bezel.getX() + 6.0f, bezel.getY() + 0.5f, bezel.getRight() - 6.0f, bezel.getY() + 0.5f, 1.0f);
-
-    // the glass sits a step below the bezel
-    g.setColour (juce::Colours::black);
-    g.fillRect (lcd.expanded (1.5f));
-    g.setColour (juce::Colours::white.withAlpha (0.14f));
-    g.drawLine (lcd.getX() - 1.5f, lcd.getBottom() + 2.0f, lcd.getRight() + 1.5f, lcd.getBottom() + 2.0f, 1.0f);
-
-    g.setGradientFill ({ Palette::lcdTop, 0.0f, lcd.getY(), Palette::lcdBottom, 0.0f, lcdBandTop, false });
-    g.fillRect (lcd.withBottom (lcdBandTop));
-    g.setGradientFill ({ Palette::lcdBand, 0.0f, lcdBandTop, Palette::lcdBand.darker (0.12f), 0.0f, lcd.getBottom(), false });
-    g.fillRect (lcd.withTop (lcdBandTop));
-    g.setColour (Palette::lcdBottom.darker (0.3f));
-    g.fillRect (lcd.getX(), lcdBandTop, lcd.getWidth(), 1.0f);
-
-    // faint pixel rows of the liquid crystal, and the shadow of the bezel's upper lip
-    g.setColour (juce::Colours::black.withAlpha (0.035f));
-    for (auto y = lcd.getY() + 1.0f; y < lcd.getBottom(); y += 2.0f)
-        g.fillRect (lcd.getX(), y, lcd.getWidth(), 1.0f);
-
-    g.setGradientFill ({ juce::Colours::black.withAlpha (0.35f), 0.0f, lcd.getY(),
-                         juce::Colours::transparentBlack, 0.0f, lcd.getY() + 6.0f, false });
-    g.fillRect (lcd);
-    g.setGradientFill ({ juce::Colours::white.withAlpha (0.16f), lcd.getX(), lcd.getY(),
-                         juce::Colours::transparentWhite, lcd.getX() + 140.0f, lcd.getBottom(), false });
-    juce::Path glare;
-    glare.addTriangle (lcd.getX(), lcd.getY(), lcd.getX() + 170.0f, lcd.getY(), lcd.getX(), lcd.getBottom());
-    g.fillPath (glare);
+    drawBezelAndGlass (g, bezel, lcd, lcdBandTop);
 
     // kit arrows above and below the two kit keys
     g.setColour (Colour (0xffb8bcc2));
@@ -567,8 +586,8 @@ void drawNameplates (juce::Graphics& g)
 
 void drawBackground (juce::Graphics& g)
 {
-    drawPanelEdges (g);
-    drawRackEars (g);
+    drawUnitEdges (g, panelVisible, static_cast<float> (panelWidth), static_cast<float> (panelHeight));
+    drawRackEars (g, panelVisible, { 24.0f, 135.0f });
     drawGroove (g, { 735.0f, 12.0f, 735.0f, 146.0f });
     drawDisplay (g);
     drawPalmBadge (g, { 139.0f, 76.0f }, 15.0f);
@@ -579,18 +598,59 @@ void drawBackground (juce::Graphics& g)
 }
 
 //==============================================================================
+// The STEPS strip: a second unit racked under the panel, all of it in the window, with a slot
+// round each of its keys and a display of its own, where the layout table puts them.
+
+namespace strip = panel_layout::steps;
+
+constexpr int stripWidth = strip::width, stripHeight = strip::height;
+constexpr Visible stripVisible { static_cast<float> (stripWidth), static_cast<float> (stripHeight) };
+
+template <size_t size>
+void drawSlots (juce::Graphics& g, const panel_layout::Family<size>& keys)
+{
+    for (const auto& key : keys)
+        drawRecess (g, key.toFloat().expanded (2.0f), 3.5f, Palette::slot);
+}
+
+void drawStepsStrip (juce::Graphics& g)
+{
+    drawUnitEdges (g, stripVisible, stripVisible.right, stripVisible.bottom);
+    drawRackEars (g, stripVisible, { 22.0f, 82.0f });
+
+    const auto glass = strip::display.toFloat();
+    drawBezelAndGlass (g, glass.expanded (6.0f, 5.0f), glass, static_cast<float> (strip::displayBandTop));
+
+    drawSlots (g, strip::padKeys);
+    drawSlots (g, strip::pageKeys);
+    drawSlots (g, strip::stepKeys);
+    drawSlots (g, strip::transportKeys);
+}
+
+//==============================================================================
+/** The brushed metal of a unit: its noise's seed, and the part of it the window shows. */
+struct Metal
+{
+    juce::int64 seed;
+    Visible visible;
+};
+
+const Metal panelMetal { 0x5a6d62, panelVisible };
+const Metal stripMetal { 0x57e975, stripVisible };
+
 struct Artwork
 {
-    const char* name;          // relative to the output directory, without ".png"
-    int width, height;         // in window pixels: the size of the 1x picture
+    const char* name;                 // relative to the output directory, without ".png"
+    int width, height;                // in window pixels: the size of the 1x picture
     Painter draw;
-    bool brushed = false;      // drawn over brushed metal
+    const Metal* brushed = nullptr;   // drawn over this metal, or over nothing
 };
 
 const std::vector<Artwork>& artworks()
 {
     static const std::vector<Artwork> list {
-        { "resources/background", panelWidth, panelHeight, [] (juce::Graphics& g, Rectangle<float>) { drawBackground (g); }, true },
+        { "resources/background", panelWidth, panelHeight, [] (juce::Graphics& g, Rectangle<float>) { drawBackground (g); }, &panelMetal },
+        { "resources/steps",      stripWidth, stripHeight, [] (juce::Graphics& g, Rectangle<float>) { drawStepsStrip (g); }, &stripMetal },
         { "Images/knobb",         62, 62, drawKnobOverlay },
         { "Images/butup",         40, 22, key (false) },
         { "Images/butdown",       40, 22, key (true) },
@@ -598,6 +658,7 @@ const std::vector<Artwork>& artworks()
         { "Images/ledofon",       40, 23, ledKey (false, true) },
         { "Images/ledon",         40, 23, ledKey (true, false) },
         { "Images/ledonon",       40, 23, ledKey (true, true) },
+        { "Images/ledplay",       40, 23, ledKey (true, false, Palette::ledPlaying) },
         { "Images/butof",         27, 28, toggle ({}) },
         { "Images/buton",         27, 28, toggle (Palette::green) },
         { "Images/butonb",        27, 28, toggle (Palette::cyan) },
@@ -617,11 +678,11 @@ juce::Image render (const Artwork& artwork, int density)
 {
     // The background is opaque: at 2x it is stored without an alpha channel, which only costs
     // bytes. The 1x file keeps the format it has always had.
-    const auto format = artwork.brushed && density > 1 ? juce::Image::RGB : juce::Image::ARGB;
+    const auto format = artwork.brushed != nullptr && density > 1 ? juce::Image::RGB : juce::Image::ARGB;
     juce::Image image (format, artwork.width * density, artwork.height * density, true);
 
-    if (artwork.brushed)
-        brushMetal (image, static_cast<float> (density));
+    if (artwork.brushed != nullptr)
+        brushMetal (image, static_cast<float> (density), artwork.brushed->seed, artwork.brushed->visible);
 
     juce::Graphics g (image);
 

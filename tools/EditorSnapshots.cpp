@@ -1,5 +1,5 @@
-// Renders the editor window, without a display, once per display page and mode view and once
-// with the keyboard strip open, to PNG files: for the README and for reviewing the layout. Each
+// Renders the editor window, without a display, once per display page and mode view, once
+// with the keyboard strip open and once with the STEPS strip open, to PNG files: for the README and for reviewing the layout. Each
 // is rendered at 100 % (NAME.png) and at 200 % (NAME@2x.png).
 //
 //   zumbelo-snapshots <output directory>
@@ -33,6 +33,42 @@ void click (juce::Button& button)
     button.onClick();
 }
 
+/** A beat in pattern 1, its hi-hat row shown, the sequencer's own clock run to its eleventh step. */
+void playABeat (Editor& e, ZumbeloProcessor& p)
+{
+    Pattern beat;
+    beat.swing = 58;
+
+    for (int step : { 0, 6, 8, 11 })
+        beat.rows[0].steps[(size_t) step] = { step == 0 ? 127 : 100 };
+
+    for (int step : { 4, 12 })
+        beat.rows[1].steps[(size_t) step] = { 110 };
+
+    for (int step = 0; step < 16; step += 2)
+        beat.rows[6].steps[(size_t) step] = { 40 + 5 * step };
+
+    beat.rows[6].steps[14].ratchets = 3;
+    beat.rows[6].steps[10].probability = 50;
+    beat.rows[6].steps[5] = { 127 };
+    p.setPattern (0, beat);
+    p.setClockTempo (96.0);
+
+    constexpr int rate = 48000, block = 500;
+    p.prepareToPlay (rate, block);
+    p.playClock (true);
+    juce::AudioBuffer<float> audio (2, block);
+    juce::MidiBuffer midi;
+
+    // Ten and a half sixteenths at 96 BPM, the swing's pairs included: into step 11.
+    for (int done = 0; done < rate * 60 / 96 * 21 / 8; done += block)
+        p.processBlock (audio, midi);
+
+    e.showStepsStrip (true);
+    e.stepsStrip.padKeys[6].onClick();
+    e.stepsStrip.refresh();
+}
+
 const Shot shots[] {
     { "kits",       [] (Editor&, ZumbeloProcessor&) {} },
     { "pitch",      [] (Editor& e, ZumbeloProcessor&) { e.pitchPage.knob[2].setValue (-3.0); e.pitchPage.knob[5].setValue (4.0); click (e.pitchPageButton); } },
@@ -49,6 +85,7 @@ const Shot shots[] {
     { "drfx",       [] (Editor& e, ZumbeloProcessor&) { click (e.drfxOffLed); } },
     { "keyboard",   [] (Editor& e, ZumbeloProcessor& p) { click (e.keyboardOffLed); e.padsPage.numberButton[0].onClick();
                                                    p.keyboardState.noteOn (1, 43, 1.0f); } },
+    { "steps",      playABeat },
 };
 
 void runMessages()

@@ -150,4 +150,37 @@ inline const Eight padNames = along ({ 173, 70, 45, 20 }, 46);
 
 // PADS: a key per pad, with its number.
 inline const Eight padNumbers = along ({ 173, 47, 45, 45 }, 46);
+
+//==============================================================================
+// The STEPS strip, a unit of its own under the panel (under the keyboard strip while that is
+// open too), in the strip's own coordinates: its top-left corner is (0, 0). The artwork
+// generator cuts a slot round each key and the display's window from these boxes.
+namespace steps
+{
+constexpr int width = 997, height = 104;
+
+// The display: the pattern's name and the chosen pad's over the values, their captions in the
+// display's lower band.
+inline const Box display     { 40, 9, 366, 44 };
+constexpr int displayBandTop = 41;
+inline const Box patternName { 46, 11, 170, 14 };
+inline const Box padName     { 220, 11, 180, 14 };
+
+/** PATTERN, LENGTH, STEP, SWING and TEMPO: each a value over its caption. */
+inline const Family<5> fields = along<5> ({ 46, 26, 70, 26 }, 72);
+
+// A key per pad to choose it; play/stop, the sequencer's switch and the strip's own STEPS switch.
+inline const Eight padKeys = along ({ 424, 26, 40, 23 }, 46);
+inline const Box playKey     { 802, 26, 43, 24 };
+inline const Box seqSwitch   { 859, 26, 40, 23 };
+inline const Box stepsSwitch { 913, 26, 40, 23 };
+inline const Family<3> transportKeys { playKey, seqSwitch, stepsSwitch };
+
+// The pages of sixteen steps, and the sixteen steps of the page shown.
+inline const Family<4> pageKeys  = along<4> ({ 36, 72, 40, 23 }, 46);
+inline const Family<16> stepKeys = along<16> ({ 222, 72, 40, 23 }, 46);
+
+/** A key's caption: the line over it. */
+inline Box captionOver (Box key)   { return { key.getX() - 6, key.getY() - 14, key.getWidth() + 12, 12 }; }
+} // namespace steps
 } // namespace panel_layout

@@ -31,6 +31,10 @@ namespace pictures
 extern const Picture background;
 extern const Picture knob;
 extern const Picture butup, butdown, ledoff, ledofon, ledon, ledonon, butof, buton, butonc, butonb;
+extern const Picture ledplay, playboff, playboffd, playbon, playbond;
+
+/** The STEPS strip's own unit, all of it in the window. */
+extern const Picture stepsStrip;
 
 /** The key picture whose 1x image this is, or nullptr. */
 const Picture* findKey (const juce::Image& oneX);

@@ -136,7 +136,8 @@ ZumbeloEditor::ZumbeloEditor (ZumbeloProcessor& p)
       mixerPage (p.parameters, content),
       panPage (p.parameters),
       keymapPage ([this] (int pad) { playPad (pad); }, [this] (int pad) { openNoteMenu (pad + 1); }),
-      padsPage ([this] (int pad) { playPad (pad); })
+      padsPage ([this] (int pad) { playPad (pad); }),
+      stepsStrip (p)
 {
     addAndMakeVisible (content);
     addAndMakeVisible (scaleCorner);
@@ -206,6 +207,7 @@ void ZumbeloEditor::showPanelTexts()
     messageLabel.setText (texts.message, juce::dontSendNotification);
     kitsPage.showTexts (texts);
     keymapPage.showTexts (texts);
+    stepsStrip.showPadNames (texts.padNames);
 }
 
 // The menus' headings: kit items start at 2, after the heading, as the kit numbers do.
@@ -255,6 +257,8 @@ void ZumbeloEditor::attachPanelControls()
     parameters->attach (Param::hpf, highpassButton);
     parameters->attach (Param::lpf, lowpassButton);
     parameters->attach (Param::rev, reverbButton);
+    parameters->attach (Param::pattern, stepsStrip.patternField());
+    parameters->attach (Param::seq, stepsStrip.seqSwitch);
 }
 
 void ZumbeloEditor::setUpLevelSlider()
@@ -304,6 +308,10 @@ void ZumbeloEditor::setUpPages()
         content.addChildComponent (row.page);
         row.page->setVisible (row.shownAtOpen);
     }
+
+    // The STEPS strip opens closed, under whatever strip is open; its own switch closes it.
+    content.addChildComponent (stepsStrip);
+    stepsStrip.onClose = [this] { showStepsStrip (false); };
 }
 
 void ZumbeloEditor::listenToControls()
@@ -326,7 +334,8 @@ void ZumbeloEditor::playPad (int pad)
 
 juce::Point<int> ZumbeloEditor::getBaseSize() const
 {
-    return { panelWidth, keyboardStripOpen ? keyboardWindowHeight : panelHeight };
+    const auto aboveSteps = keyboardStripOpen ? keyboardWindowHeight : panelHeight;
+    return { panelWidth, aboveSteps + (stepsStripOpen ? stepsStripHeight : 0) };
 }
 
 void ZumbeloEditor::applyScale (int percent)
@@ -349,7 +358,21 @@ void ZumbeloEditor::setScalePercent (int percent)
 void ZumbeloEditor::showKeyboardStrip (bool open)
 {
     keyboardStripOpen = open;
+    placeStepsStrip();
     applyScale (scalePercent);
+}
+
+void ZumbeloEditor::showStepsStrip (bool open)
+{
+    stepsStripOpen = open;
+    stepsStrip.setVisible (open);
+    placeStepsStrip();
+    applyScale (scalePercent);
+}
+
+void ZumbeloEditor::placeStepsStrip()
+{
+    stepsStrip.setTopLeftPosition (0, keyboardStripOpen ? keyboardWindowHeight : panelHeight);
 }
 
 void ZumbeloEditor::resized()
@@ -399,10 +422,26 @@ juce::PopupMenu ZumbeloEditor::makeScaleMenu() const
     return menu;
 }
 
-void ZumbeloEditor::openScaleMenu()
+juce::PopupMenu ZumbeloEditor::makePanelMenu() const
 {
     auto menu = makeScaleMenu();
-    showMenu (menu, [] (Editor& e, int result) { e.scaleMenuChosen (result); });
+    menu.addSeparator();
+    menu.addItem (stepsStripItem, "STEPS", true, stepsStripOpen);
+    return menu;
+}
+
+void ZumbeloEditor::openScaleMenu()
+{
+    auto menu = makePanelMenu();
+    showMenu (menu, [] (Editor& e, int result) { e.panelMenuChosen (result); });
+}
+
+void ZumbeloEditor::panelMenuChosen (int result)
+{
+    if (result == stepsStripItem)
+        showStepsStrip (! stepsStripOpen);
+    else
+        scaleMenuChosen (result);
 }
 
 void ZumbeloEditor::scaleMenuChosen (int result)
@@ -428,6 +467,9 @@ void ZumbeloEditor::layOutPanel()
     // Each page places its own controls.
     for (const auto& row : pageTable (*this))
         row.page->setBounds (row.area);
+
+    stepsStrip.setSize (panel_layout::steps::width, panel_layout::steps::height);
+    placeStepsStrip();
 }
 
 //==============================================================================

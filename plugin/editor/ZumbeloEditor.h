@@ -16,6 +16,7 @@
 #include "pages/PanPage.h"
 #include "pages/PitchPage.h"
 #include "pages/ReverbPage.h"
+#include "pages/StepsStrip.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -41,7 +42,9 @@ public:
 //==============================================================================
 /** The plug-in's window: a 997 x 159 rack panel of bitmap keys, knobs and a small multi-page
     display, with the processor's on-screen keyboard in a strip below it that the KEYBOARD switch
-    uncovers by making the window 230 pixels high.
+    uncovers by making the window 230 pixels high, and the pattern sequencer's STEPS strip, which
+    the panel's right-click menu opens under the panel (under the keyboard strip while that is
+    open too).
 
     The window scales from 75 % to 200 % in steps (UserSettings::scaleSteps), chosen from the menu
     of a right-click on the panel or by dragging the bottom-right corner; the last choice is the
@@ -66,6 +69,7 @@ class ZumbeloEditor : public juce::AudioProcessorEditor,
 {
 public:
     static constexpr int panelWidth = 997, panelHeight = 159, keyboardWindowHeight = 230;
+    static constexpr int stepsStripHeight = panel_layout::steps::height;
 
     explicit ZumbeloEditor (ZumbeloProcessor&);
     ~ZumbeloEditor() override;
@@ -117,8 +121,18 @@ public:
     int padAt (juce::Point<int> windowPoint) const;
     void scaleMenuChosen (int result);
 
-    /** The right-click menu of the panel: the scale steps, the current one ticked. */
+    /** The scale steps, the current one ticked. */
     juce::PopupMenu makeScaleMenu() const;
+
+    /** The right-click menu of the panel: the scale steps, then "STEPS", ticked while the STEPS
+        strip is open, which opens or closes it. */
+    juce::PopupMenu makePanelMenu() const;
+    void panelMenuChosen (int result);
+    static constexpr int stepsStripItem = 1;
+
+    /** Opens or closes the STEPS strip, which makes the window taller by its height. */
+    void showStepsStrip (bool open);
+    bool isStepsStripOpen() const   { return stepsStripOpen; }
 
     /** The kit menu: the factory kits, then the user's and Hydrogen's as the last scan found
         them, under their headings, and "Save kit...". */
@@ -168,6 +182,7 @@ public:
     PanPage panPage;
     KeymapPage keymapPage;
     PadsPage padsPage;
+    StepsStrip stepsStrip;
 
 private:
     enum class Page { kits, keyMap, pads, pitch, filter, reverb, mixer, pan };
@@ -182,15 +197,16 @@ private:
     juce::PopupMenu noteMenu = makeNoteMenu(), kitMenu = makeFactoryKitMenu(), machineMenu = makeMachineMenu();
 
     // Scaling.
-    juce::Point<int> getBaseSize() const;   // the window at 100 %: the panel, and the keyboard strip when open
+    juce::Point<int> getBaseSize() const;   // the window at 100 %: the panel, and the strips that are open
     void layOutPanel();
+    void placeStepsStrip();
     void applyScale (int percent);
     void showKeyboardStrip (bool open);
     void handleAsyncUpdate() override;
     void openScaleMenu();
 
     int scalePercent;
-    bool keyboardStripOpen = false;
+    bool keyboardStripOpen = false, stepsStripOpen = false;
 
     // Construction: the panel's own controls, then the pages over them.
     void attachPanelControls();

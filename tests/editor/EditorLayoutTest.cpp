@@ -336,6 +336,8 @@ std::vector<Binding> bindings (Editor& e)
         { "highpassButton", Param::hpf,    &e.highpassButton, 1.0f,   0.0f },
         { "lowpassButton",  Param::lpf,    &e.lowpassButton,  1.0f,   0.0f },
         { "reverbButton",   Param::rev,    &e.reverbButton,   1.0f,   0.0f },
+        { "stepsStrip.patternField", Param::pattern, &e.stepsStrip.patternField(), 5.0f, 12.0f },
+        { "stepsStrip.seqSwitch",    Param::seq,     &e.stepsStrip.seqSwitch,      1.0f, 0.0f },
     };
 
     for (int k = 0; k < 8; ++k)
@@ -377,7 +379,7 @@ TEST (EditorLayout, EachControlIsBoundToItsParameterBothWays)
     runMessages();
 
     const auto rows = bindings (e);
-    ASSERT_EQ (rows.size(), 35u);
+    ASSERT_EQ (rows.size(), 37u);
     EXPECT_EQ (open.synth.parameters.numAttachments(), panelParameters);
 
     for (const auto& row : rows)

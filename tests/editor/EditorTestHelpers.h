@@ -24,8 +24,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace editor_testing
 {
-/** The parameters the panel has a control for: every one before the sequencer's. */
-constexpr int panelParameters = PluginParameters::Param::pattern;
+/** The parameters the window has a control for: all of them, the sequencer's on the STEPS strip. */
+constexpr int panelParameters = PluginParameters::Param::seq + 1;
 
 using Editor = ZumbeloEditor;
 using Param = PluginParameters::Param;

@@ -1,0 +1,36 @@
+#pragma once
+
+// A pattern written out as a Standard MIDI File, for the window's "Export MIDI..." and for a
+// pattern dragged onto a DAW's track. Plain functions of the pattern; any thread.
+
+#include "model/Pattern.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace pattern_midi
+{
+constexpr int ticksPerQuarter = 480;
+constexpr int drumChannel = 10;   // General MIDI's drum channel
+
+/** How many steps one pass of the pattern lasts: the longest row that has a step on (rows that
+    play nothing add nothing), or the longest row of an empty pattern. Shorter rows repeat inside it. */
+int cycleSteps (const Pattern&);
+
+/** Where step index (counted from the pattern's start) begins, in ticks, swing applied: the
+    first step of each pair lasts swing % of the pair. */
+double stepStartTicks (const Pattern&, int index);
+
+/** One pass of the pattern as a type-1 file of one track, at ticksPerQuarter: the track's name,
+    a 4/4 time signature and the tempo at its start, then each pad's hits on its note (notes[k] for
+    pad k) on the drum channel, at their velocities, each ratchet a note of its own. A note lasts
+    half the time to the next hit of its step. Probability is not written: every step that is on
+    plays. The track ends where the pass ends, so a DAW's clip is one pass long. */
+juce::MidiFile toMidiFile (const Pattern&, const std::array<int, Pattern::numPads>& notes, double bpm,
+                           const juce::String& name);
+
+/** toMidiFile, as the bytes of the file. */
+juce::MemoryBlock toBytes (const Pattern&, const std::array<int, Pattern::numPads>& notes, double bpm,
+                           const juce::String& name);
+} // namespace pattern_midi

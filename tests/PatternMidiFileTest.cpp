@@ -1,0 +1,200 @@
+// A pattern as a Standard MIDI File, read back as a DAW would read it: notes, ticks with swing,
+// triplets and ratchets, the pass of the longest row, and the file's tempo and metre.
+
+#include "state/PatternMidiFile.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+const std::array<int, Pattern::numPads> notes { 36, 38, 40, 41, 43, 45, 47, 48 };
+
+struct Hit
+{
+    int note, tick, velocity;
+    bool operator== (const Hit& o) const { return std::tie (note, tick, velocity) == std::tie (o.note, o.tick, o.velocity); }
+};
+
+void PrintTo (const Hit& h, std::ostream* os) { *os << "{note " << h.note << ", tick " << h.tick << ", velocity " << h.velocity << "}"; }
+
+/** The file as written to disk and read back. */
+juce::MidiFile readBack (const Pattern& pattern, double bpm = 120.0)
+{
+    const auto bytes = pattern_midi::toBytes (pattern, notes, bpm, "Pattern 1");
+    juce::MemoryInputStream in (bytes, false);
+    juce::MidiFile file;
+    EXPECT_TRUE (file.readFrom (in));
+    return file;
+}
+
+const juce::MidiMessageSequence& onlyTrack (const juce::MidiFile& file)
+{
+    EXPECT_EQ (file.getNumTracks(), 1);
+    return *file.getTrack (0);
+}
+
+std::vector<Hit> hitsOf (const juce::MidiFile& file)
+{
+    std::vector<Hit> hits;
+
+    for (const auto* event : onlyTrack (file))
+        if (event->message.isNoteOn())
+            hits.push_back ({ event->message.getNoteNumber(), (int) event->message.getTimeStamp(), event->message.getVelocity() });
+
+    return hits;
+}
+
+int endOfTrackTick (const juce::MidiFile& file)
+{
+    for (const auto* event : onlyTrack (file))
+        if (event->message.isEndOfTrackMetaEvent())
+            return (int) event->message.getTimeStamp();
+
+    return -1;
+}
+
+/** A pattern of rows of sixteen steps, all off. The lengths are set here, not left to the
+    member initialisers: GCC 12 at -O3 folds a default Pattern's rows 3 to 7 to length 0 in this
+    file's test bodies. */
+Pattern freshPattern()
+{
+    Pattern pattern;
+
+    for (auto& row : pattern.rows)
+        row.length = Pattern::defaultLength;
+
+    return pattern;
+}
+
+Pattern withSteps (std::initializer_list<std::tuple<int, int, int>> padStepVelocity)
+{
+    auto pattern = freshPattern();
+
+    for (const auto& [pad, step, velocity] : padStepVelocity)
+        pattern.rows[(size_t) pad].steps[(size_t) step].velocity = velocity;
+
+    return pattern;
+}
+
+struct Case
+{
+    const char* what;
+    std::function<Pattern()> pattern;
+    std::vector<Hit> hits;   // in the file's order
+    int endTick;
+};
+
+// At 480 ticks a quarter a 1/16 step is 120 ticks, a pair of them 240.
+const Case cases[] {
+    { "each pad on its own note, at its velocity, one pass of 16 steps",
+      [] { return withSteps ({ { 0, 0, 100 }, { 1, 4, 127 }, { 7, 15, 1 } }); },
+      { { 36, 0, 100 }, { 38, 480, 127 }, { 48, 1800, 1 } }, 1920 },
+    { "rows of 7 and 16 make a pass of 16, the row of 7 repeating inside it",
+      [] { auto p = withSteps ({ { 0, 0, 100 }, { 1, 0, 90 } }); p.rows[0].length = 7; return p; },
+      { { 36, 0, 100 }, { 38, 0, 90 }, { 36, 840, 100 }, { 36, 1680, 100 } }, 1920 },
+    { "the longest row that plays sets the pass; a longer silent row does not",
+      [] { auto p = withSteps ({ { 2, 11, 100 } }); p.rows[2].length = 12; p.rows[5].length = 64;
+           for (auto k : { 0, 1, 3, 4, 6, 7 }) p.rows[(size_t) k].length = 5;
+           return p; },
+      { { 40, 1320, 100 } }, 1440 },
+    { "an empty pattern lasts its longest row",
+      [] { auto p = freshPattern(); p.rows[3].length = 20; return p; },
+      {}, 2400 },
+    { "swing of 75 % delays every second step to three quarters of its pair",
+      [] { auto p = withSteps ({ { 0, 1, 100 }, { 0, 2, 100 }, { 0, 3, 100 } }); p.swing = 75; return p; },
+      { { 36, 180, 100 }, { 36, 240, 100 }, { 36, 420, 100 } }, 1920 },
+    { "1/8 triplets: three steps to a quarter",
+      [] { auto p = withSteps ({ { 0, 3, 100 }, { 0, 5, 100 } }); p.stepLength = StepLength::eighthTriplet;
+           for (auto& r : p.rows) r.length = 6;
+           return p; },
+      { { 36, 480, 100 }, { 36, 800, 100 } }, 960 },
+    { "1/16 triplets with swing: the second step of a pair starts at the swing's share",
+      [] { auto p = withSteps ({ { 0, 1, 100 } }); p.stepLength = StepLength::sixteenthTriplet; p.swing = 60; return p; },
+      { { 36, 96, 100 } }, 1280 },
+    { "ratchets divide their swung step evenly",
+      [] { auto p = withSteps ({ { 0, 0, 100 }, { 1, 1, 80 } }); p.rows[0].steps[0].ratchets = 3; p.rows[1].steps[1].ratchets = 2;
+           p.swing = 75; return p; },
+      { { 36, 0, 100 }, { 36, 60, 100 }, { 36, 120, 100 }, { 38, 180, 80 }, { 38, 210, 80 } }, 1920 },
+    { "a step that plays half the time is written as playing",
+      [] { auto p = withSteps ({ { 4, 8, 100 } }); p.rows[4].steps[8].probability = 50; return p; },
+      { { 43, 960, 100 } }, 1920 },
+};
+
+TEST (PatternMidiFile, HitsLandOnTheirNotesAndTicks)
+{
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE (row.what);
+        const auto file = readBack (row.pattern());
+        EXPECT_EQ (file.getTimeFormat(), pattern_midi::ticksPerQuarter);
+        EXPECT_EQ (hitsOf (file), row.hits);
+        EXPECT_EQ (endOfTrackTick (file), row.endTick);
+    }
+}
+
+TEST (PatternMidiFile, NotesAreShortAndEndBeforeTheNextHitOfTheirPad)
+{
+    auto pattern = withSteps ({ { 0, 0, 100 }, { 0, 1, 100 }, { 0, 15, 100 } });
+    pattern.rows[0].steps[1].ratchets = 4;
+    auto file = readBack (pattern);
+    auto track = onlyTrack (file);
+    track.updateMatchedPairs();
+
+    for (const auto* event : track)
+    {
+        if (! event->message.isNoteOn())
+            continue;
+
+        ASSERT_NE (event->noteOffObject, nullptr);
+        const auto length = event->noteOffObject->message.getTimeStamp() - event->message.getTimeStamp();
+        EXPECT_GT (length, 0.0);
+        EXPECT_LE (length, 60.0) << "at most a 1/32 at tick " << event->message.getTimeStamp();
+        EXPECT_EQ (event->message.getChannel(), pattern_midi::drumChannel);
+    }
+
+    EXPECT_LE (track.getEndTime(), endOfTrackTick (file)) << "the last note ends inside the pass";
+}
+
+TEST (PatternMidiFile, CarriesTheClocksTempoA44MetreAndTheName)
+{
+    for (const auto bpm : { 20.0, 93.5, 120.0, 300.0 })
+    {
+        SCOPED_TRACE (bpm);
+        const auto file = readBack (withSteps ({ { 0, 0, 100 } }), bpm);
+        int tempos = 0, metres = 0;
+        juce::String name;
+
+        for (const auto* event : onlyTrack (file))
+        {
+            const auto& m = event->message;
+
+            if (m.isTempoMetaEvent())
+            {
+                ++tempos;
+                EXPECT_EQ (m.getTimeStamp(), 0.0);
+                EXPECT_NEAR (60.0 / m.getTempoSecondsPerQuarterNote(), bpm, 1.0e-3);
+            }
+            else if (m.isTimeSignatureMetaEvent())
+            {
+                ++metres;
+                int numerator = 0, denominator = 0;
+                m.getTimeSignatureInfo (numerator, denominator);
+                EXPECT_EQ (numerator, 4);
+                EXPECT_EQ (denominator, 4);
+            }
+            else if (m.isTrackNameEvent())
+            {
+                name = m.getTextFromTextMetaEvent();
+            }
+        }
+
+        EXPECT_EQ (tempos, 1);
+        EXPECT_EQ (metres, 1);
+        EXPECT_EQ (name, "Pattern 1");
+    }
+}
+} // namespace

@@ -1,0 +1,323 @@
+// The STEPS strip: how it opens, what its keys and values do to the pattern, the playing step,
+// and the pattern taken out as a MIDI file, by "Export MIDI..." and by a drag.
+
+#include "EditorTestHelpers.h"
+#include "state/PatternMidiFile.h"
+
+#include <string>
+
+namespace
+{
+using namespace editor_testing;
+
+/** A mouse event on a component, for a drag that began at downAt. */
+juce::MouseEvent mouseOn (juce::Component& c, juce::Point<float> at, juce::Point<float> downAt,
+                          juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downAt, now, 1, at != downAt };
+}
+
+/** Presses the mouse on a component, moves it by dy pixels and lets go. */
+void press (juce::Component& c, float dy = 0.0f)
+{
+    const juce::Point<float> start (20.0f, 12.0f), end = start.translated (0.0f, dy);
+    c.mouseDown (mouseOn (c, start, start));
+
+    if (dy != 0.0f)
+        c.mouseDrag (mouseOn (c, end, start));
+
+    c.mouseUp (mouseOn (c, end, start));
+}
+
+struct OpenStrip : OpenEditor
+{
+    OpenStrip()
+    {
+        editor->showStepsStrip (true);
+        strip.refresh();
+    }
+
+    Step stepOf (int pad, int index) const   { return synth.pattern (0).rows[(size_t) pad].steps[(size_t) index]; }
+
+    StepsStrip& strip = editor->stepsStrip;
+};
+
+//==============================================================================
+TEST (StepsStrip, OpensFromThePanelMenuUnderWhicheverStripIsOpenAtEveryScale)
+{
+    struct Row { bool keyboard; int percent, height, stripTop; };
+    const Row rows[] { { false, 100, 263, 159 }, { true, 100, 334, 230 }, { false, 75, 197, 159 }, { true, 200, 668, 230 } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (std::to_string (row.percent) + " %" + (row.keyboard ? ", keyboard open" : ""));
+        OpenEditor open;
+        auto& e = *open.editor;
+        e.setScalePercent (row.percent);
+
+        if (row.keyboard)
+            OpenEditor::click (e.keyboardOffLed);
+
+        EXPECT_FALSE (e.stepsStrip.isVisible()) << "closed at open";
+        e.panelMenuChosen (Editor::stepsStripItem);
+
+        EXPECT_TRUE (shownOnPanel (e, e.stepsStrip));
+        EXPECT_EQ (e.getHeight(), row.height);
+        EXPECT_EQ (e.getWidth(), 997 * row.percent / 100);
+        EXPECT_EQ (boundsOnPanel (e, e.stepsStrip), juce::Rectangle<int> (0, row.stripTop, 997, 104));
+
+        const auto menu = e.makePanelMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            if (it.getItem().itemID == Editor::stepsStripItem)
+            {
+                EXPECT_EQ (it.getItem().text, "STEPS");
+                EXPECT_TRUE (it.getItem().isTicked) << "ticked while open";
+            }
+        }
+
+        // Its own STEPS switch closes it; the window is as it was.
+        OpenEditor::click (e.stepsStrip.stepsSwitch);
+        EXPECT_FALSE (e.stepsStrip.isVisible());
+        EXPECT_EQ (e.getHeight(), (row.keyboard ? 230 : 159) * row.percent / 100);
+    }
+}
+
+TEST (StepsStrip, EveryControlLiesWholeOnTheStrip)
+{
+    OpenStrip open;
+
+    for (auto* control : open.strip.getChildren())
+        EXPECT_TRUE (open.strip.getLocalBounds().contains (control->getBounds())) << control->getBounds().toString();
+}
+
+//==============================================================================
+TEST (StepsStrip, AClickTurnsTheChosenPadsStepOnAt100AndOffAgain)
+{
+    OpenStrip open;
+    auto& strip = open.strip;
+
+    press (strip.stepKeys[4]);
+    EXPECT_EQ (open.stepOf (0, 4), (Step { 100 }));
+    EXPECT_EQ (strip.stepKeys[4].shownStep(), (Step { 100 }));
+
+    OpenEditor::click (strip.padKeys[2]);
+    EXPECT_EQ (strip.chosenPad(), 2);
+    EXPECT_FALSE (strip.stepKeys[4].shownStep().isOn()) << "pad 3's row shows";
+    press (strip.stepKeys[4]);
+    EXPECT_EQ (open.stepOf (2, 4), (Step { 100 }));
+
+    press (strip.stepKeys[4]);
+    EXPECT_EQ (open.stepOf (2, 4), Step {}) << "off, and plain again";
+    EXPECT_EQ (open.stepOf (0, 4), (Step { 100 })) << "pad 1's row untouched";
+}
+
+TEST (StepsStrip, LongerRowsHavePagesOfSixteenAndStepsPastTheRowDoNothing)
+{
+    OpenStrip open;
+    auto& strip = open.strip;
+    auto& length = strip.fields[StepsStrip::lengthValue];
+
+    EXPECT_FALSE (strip.pageKeys[1].isEnabled()) << "a row of 16 has one page";
+    length.setValue (40, juce::sendNotificationSync);
+    EXPECT_EQ (open.synth.pattern (0).rows[0].length, 40);
+    EXPECT_TRUE (strip.pageKeys[2].isEnabled());
+    EXPECT_FALSE (strip.pageKeys[3].isEnabled());
+
+    OpenEditor::click (strip.pageKeys[2]);
+    EXPECT_EQ (strip.shownPage(), 2);
+    press (strip.stepKeys[1]);
+    EXPECT_TRUE (open.stepOf (0, 33).isOn()) << "the page's second key is step 34";
+
+    EXPECT_FALSE (strip.stepKeys[8].isInRow()) << "step 41 is past the row of 40";
+    press (strip.stepKeys[8]);
+    EXPECT_FALSE (open.stepOf (0, 40).isOn());
+
+    length.setValue (20, juce::sendNotificationSync);
+    EXPECT_EQ (strip.shownPage(), 1) << "the page shown stays within the row";
+}
+
+TEST (StepsStrip, ADragOnALitStepSetsItsVelocity)
+{
+    OpenStrip open;
+    auto& key = open.strip.stepKeys[0];
+    press (key);
+
+    const struct { float dy; int velocity; } drags[] { { -20.0f, 120 }, { -200.0f, 127 }, { 60.0f, 67 }, { 400.0f, 1 } };
+
+    for (const auto& drag : drags)
+    {
+        SCOPED_TRACE (drag.dy);
+        press (key, drag.dy);
+        EXPECT_EQ (open.stepOf (0, 0).velocity, drag.velocity) << "and the step stays on";
+    }
+
+    press (open.strip.stepKeys[1], -30.0f);
+    EXPECT_FALSE (open.stepOf (0, 1).isOn()) << "a drag on an unlit step leaves it off";
+}
+
+TEST (StepsStrip, TheStepMenuSetsRatchetsProbabilityAndAccent)
+{
+    OpenStrip open;
+    auto& strip = open.strip;
+    press (strip.stepKeys[3]);
+
+    strip.stepMenuChosen (3, StepsStrip::firstRatchetItem + 3);
+    strip.stepMenuChosen (3, StepsStrip::firstProbabilityItem + 25);
+    EXPECT_EQ (open.stepOf (0, 3), (Step { 100, 3, 25 }));
+
+    strip.stepMenuChosen (3, StepsStrip::accentItem);
+    EXPECT_EQ (open.stepOf (0, 3).velocity, 127);
+
+    const auto menu = strip.makeStepMenu (3);
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        const auto& item = it.getItem();
+        const auto expected = item.itemID == StepsStrip::accentItem || item.itemID == StepsStrip::firstRatchetItem + 3
+                              || item.itemID == StepsStrip::firstProbabilityItem + 25;
+        EXPECT_EQ (item.isTicked, expected) << item.text;
+    }
+
+    strip.stepMenuChosen (9, StepsStrip::firstRatchetItem + 2);
+    EXPECT_EQ (open.stepOf (0, 9), (Step { 100, 2, 100 })) << "a choice on an unlit step turns it on";
+
+    for (const auto notAnItem : { 0, 2, StepsStrip::firstRatchetItem + 5, StepsStrip::firstProbabilityItem + 101 })
+        strip.stepMenuChosen (12, notAnItem);
+
+    EXPECT_FALSE (open.stepOf (0, 12).isOn()) << "a dismissed menu changes nothing";
+}
+
+TEST (StepsStrip, TheDisplaysValuesSetThePatternTheParameterAndTheClock)
+{
+    OpenStrip open;
+    auto& fields = open.strip.fields;
+
+    fields[StepsStrip::stepValue].setValue ((double) (int) StepLength::eighthTriplet, juce::sendNotificationSync);
+    fields[StepsStrip::swingValue].setValue (66, juce::sendNotificationSync);
+    fields[StepsStrip::tempoValue].setValue (174, juce::sendNotificationSync);
+    EXPECT_EQ (open.synth.pattern (0).stepLength, StepLength::eighthTriplet);
+    EXPECT_EQ (open.synth.pattern (0).swing, 66);
+    EXPECT_EQ (open.synth.clockTempo(), 174.0);
+    EXPECT_EQ (fields[StepsStrip::stepValue].getTextFromValue (fields[StepsStrip::stepValue].getValue()), "1/8T");
+
+    // Another pattern, chosen by the host: the strip shows and edits it.
+    open.setParameter (Param::pattern, 5.0f);
+    runMessages();
+    open.strip.refresh();
+    EXPECT_EQ (open.strip.patternIndex(), 4);
+    EXPECT_EQ (open.strip.patternName.getText(), "PATTERN 5");
+    EXPECT_EQ (fields[StepsStrip::swingValue].getValue(), Pattern::minSwing);
+    press (open.strip.stepKeys[0]);
+    EXPECT_TRUE (open.synth.pattern (4).rows[0].steps[0].isOn());
+    EXPECT_FALSE (open.synth.pattern (0).rows[0].steps[0].isOn());
+}
+
+TEST (StepsStrip, ThePlayKeyRunsTheClockAndThePlayingStepLights)
+{
+    OpenStrip open;
+    auto& strip = open.strip;
+    open.synth.prepareToPlay (48000.0, 480);
+
+    OpenEditor::click (strip.playKey);
+    EXPECT_TRUE (open.synth.isClockPlaying());
+    runMessages();
+    EXPECT_TRUE (strip.seqSwitch.getToggleState()) << "playing switches the sequencer on";
+
+    // At 120 BPM a sixteenth is 6000 samples: 26 blocks of 480 end inside step 3.
+    juce::AudioBuffer<float> audio (2, 480);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 26; ++block)
+        open.synth.processBlock (audio, midi);
+
+    strip.refresh();
+
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ (strip.stepKeys[(size_t) k].isPlayingStep(), k == 2) << "key " << k + 1;
+
+    OpenEditor::click (strip.playKey);
+    EXPECT_FALSE (open.synth.isClockPlaying());
+    open.synth.processBlock (audio, midi);
+    strip.refresh();
+
+    for (auto& key : strip.stepKeys)
+        EXPECT_FALSE (key.isPlayingStep()) << "nothing lit once stopped";
+}
+
+//==============================================================================
+std::vector<int> notesIn (const juce::MemoryBlock& bytes)
+{
+    juce::MemoryInputStream in (bytes, false);
+    juce::MidiFile file;
+    EXPECT_TRUE (file.readFrom (in));
+    std::vector<int> notes;
+
+    for (int t = 0; t < file.getNumTracks(); ++t)
+        for (const auto* event : *file.getTrack (t))
+            if (event->message.isNoteOn())
+                notes.push_back (event->message.getNoteNumber());
+
+    return notes;
+}
+
+TEST (StepsStrip, ExportWritesThePatternOnTheKitsCurrentNotes)
+{
+    OpenStrip open;
+    press (open.strip.stepKeys[0]);
+    OpenEditor::click (open.strip.padKeys[1]);
+    press (open.strip.stepKeys[4]);
+
+    // Pad 2 moved to note 50 in the KEYMAP view.
+    open.synth.selectedPad = 2;
+    open.synth.menuNote = 50;
+    open.synth.changenote();
+
+    bool exportItem = false;
+    const auto menu = open.strip.makePatternMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        exportItem = exportItem || (it.getItem().itemID == StepsStrip::exportMidiItem && it.getItem().text == "Export MIDI...");
+
+    EXPECT_TRUE (exportItem);
+
+    const auto file = juce::File::createTempFile (".mid");
+    ASSERT_TRUE (open.strip.exportPatternTo (file));
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    EXPECT_EQ (notesIn (written), (std::vector<int> { 36, 50 }));
+    file.deleteFile();
+}
+
+TEST (StepsStrip, DraggingThePatternsNameDropsTheSameFile)
+{
+    OpenStrip open;
+    press (open.strip.stepKeys[0]);
+
+    const auto folder = juce::File::createTempFile ("");
+    open.strip.dragFolder = folder;
+    juce::StringArray dragged;
+    open.strip.dragFilesOut = [&dragged] (const juce::StringArray& files) { dragged = files; return true; };
+
+    press (open.strip.patternName, 30.0f);
+
+    ASSERT_EQ (dragged.size(), 1);
+    const juce::File file (dragged[0]);
+    EXPECT_EQ (file, folder.getChildFile ("Pattern 1.mid"));
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    EXPECT_EQ (written, open.strip.patternMidi());
+    EXPECT_EQ (notesIn (written), (std::vector<int> { 36 }));
+
+    dragged.clear();
+    int clicks = 0;
+    open.strip.patternName.onClick = [&clicks] { ++clicks; };   // the menu's opening
+    press (open.strip.patternName);
+    EXPECT_TRUE (dragged.isEmpty()) << "a click is no drag";
+    EXPECT_EQ (clicks, 1);
+    folder.deleteRecursively();
+}
+} // namespace
