@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -57,22 +58,9 @@ int endOfTrackTick (const juce::MidiFile& file)
     return -1;
 }
 
-/** A pattern of rows of sixteen steps, all off. The lengths are set here, not left to the
-    member initialisers: GCC 12 at -O3 folds a default Pattern's rows 3 to 7 to length 0 in this
-    file's test bodies. */
-Pattern freshPattern()
-{
-    Pattern pattern;
-
-    for (auto& row : pattern.rows)
-        row.length = Pattern::defaultLength;
-
-    return pattern;
-}
-
 Pattern withSteps (std::initializer_list<std::tuple<int, int, int>> padStepVelocity)
 {
-    auto pattern = freshPattern();
+    auto pattern = Pattern {};
 
     for (const auto& [pad, step, velocity] : padStepVelocity)
         pattern.rows[(size_t) pad].steps[(size_t) step].velocity = velocity;
@@ -102,7 +90,7 @@ const Case cases[] {
            return p; },
       { { 40, 1320, 100 } }, 1440 },
     { "an empty pattern lasts its longest row",
-      [] { auto p = freshPattern(); p.rows[3].length = 20; return p; },
+      [] { auto p = Pattern {}; p.rows[3].length = 20; return p; },
       {}, 2400 },
     { "swing of 75 % delays every second step to three quarters of its pair",
       [] { auto p = withSteps ({ { 0, 1, 100 }, { 0, 2, 100 }, { 0, 3, 100 } }); p.swing = 75; return p; },
@@ -124,6 +112,20 @@ const Case cases[] {
       { { 43, 960, 100 } }, 1920 },
 };
 
+TEST (PatternMidiFile, AFreshPatternHasEveryRowAtTheDefaultLengthWithPlainSteps)
+{
+    // This file's tests once saw GCC 12 at -O3 leave rows 4 to 8 of Pattern {} at length 0.
+    const auto pattern = Pattern {};
+
+    for (const auto& row : pattern.rows)
+    {
+        EXPECT_EQ (row.length, Pattern::defaultLength);
+        EXPECT_TRUE (std::all_of (row.steps.begin(), row.steps.end(), [] (const Step& s) { return s == Step {}; }));
+    }
+
+    EXPECT_TRUE (Step {} == (Step { 0, 1, 100 }));
+}
+
 TEST (PatternMidiFile, HitsLandOnTheirNotesAndTicks)
 {
     for (const auto& row : cases)
@@ -136,13 +138,19 @@ TEST (PatternMidiFile, HitsLandOnTheirNotesAndTicks)
     }
 }
 
-TEST (PatternMidiFile, NotesAreShortAndEndBeforeTheNextHitOfTheirPad)
+TEST (PatternMidiFile, EachNoteLastsUntilItsPadHitsAgainAndTheLastUntilThePassEnds)
 {
-    auto pattern = withSteps ({ { 0, 0, 100 }, { 0, 1, 100 }, { 0, 15, 100 } });
+    // A note-off releases a pad, so each sound plays as long as it does from the sequencer.
+    auto pattern = withSteps ({ { 0, 0, 100 }, { 0, 1, 100 }, { 0, 15, 100 }, { 3, 4, 80 } });
     pattern.rows[0].steps[1].ratchets = 4;
     auto file = readBack (pattern);
     auto track = onlyTrack (file);
     track.updateMatchedPairs();
+
+    struct Expected { int note; double on, off; };
+    const Expected expected[] { { 36, 0, 120 }, { 36, 120, 150 }, { 36, 150, 180 }, { 36, 180, 210 }, { 36, 210, 1800 },
+                             { 36, 1800, 1920 }, { 41, 480, 1920 } };
+    std::vector<Expected> found;
 
     for (const auto* event : track)
     {
@@ -150,10 +158,18 @@ TEST (PatternMidiFile, NotesAreShortAndEndBeforeTheNextHitOfTheirPad)
             continue;
 
         ASSERT_NE (event->noteOffObject, nullptr);
-        const auto length = event->noteOffObject->message.getTimeStamp() - event->message.getTimeStamp();
-        EXPECT_GT (length, 0.0);
-        EXPECT_LE (length, 60.0) << "at most a 1/32 at tick " << event->message.getTimeStamp();
         EXPECT_EQ (event->message.getChannel(), pattern_midi::drumChannel);
+        found.push_back ({ event->message.getNoteNumber(), event->message.getTimeStamp(), event->noteOffObject->message.getTimeStamp() });
+    }
+
+    std::sort (found.begin(), found.end(), [] (const Expected& a, const Expected& b) { return std::tie (a.note, a.on) < std::tie (b.note, b.on); });
+    ASSERT_EQ (found.size(), std::size (expected));
+
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        EXPECT_EQ (found[i].note, expected[i].note) << "note " << i;
+        EXPECT_EQ (found[i].on, expected[i].on) << "note " << i;
+        EXPECT_EQ (found[i].off, expected[i].off) << "note " << i;
     }
 
     EXPECT_LE (track.getEndTime(), endOfTrackTick (file)) << "the last note ends inside the pass";

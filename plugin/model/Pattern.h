@@ -52,6 +52,10 @@ struct Pattern
 
     struct Row
     {
+        // A constructor of its own: GCC 12 at -O3 has been seen to give only the first rows of a
+        // value-initialised Pattern their member initialisers when Row was an aggregate.
+        Row() noexcept {}
+
         int length = defaultLength;   // 1 to maxSteps
         std::array<Step, maxSteps> steps {};
     };

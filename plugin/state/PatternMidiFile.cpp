@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace pattern_midi
 {
@@ -11,11 +12,12 @@ int cycleSteps (const Pattern& pattern)
 
     for (const auto& row : pattern.rows)
     {
-        const auto plays = std::any_of (row.steps.begin(), row.steps.begin() + row.length, [] (const Step& s) { return s.isOn(); });
-        longest = std::max (longest, row.length);
+        const auto length = juce::jlimit (1, Pattern::maxSteps, row.length);
+        const auto plays = std::any_of (row.steps.begin(), row.steps.begin() + length, [] (const Step& s) { return s.isOn(); });
+        longest = std::max (longest, length);
 
         if (plays)
-            longestPlaying = std::max (longestPlaying, row.length);
+            longestPlaying = std::max (longestPlaying, length);
     }
 
     return longestPlaying > 0 ? longestPlaying : longest;
@@ -40,11 +42,18 @@ void addNote (juce::MidiMessageSequence& track, int note, int velocity, double o
     track.addEvent (juce::MidiMessage::noteOff (drumChannel, note), std::round (off));
 }
 
-/** Every hit of pad k's steps within the pass of cycle steps. */
-void addRow (juce::MidiMessageSequence& track, const Pattern& pattern, int pad, int note, int cycle)
+struct Hit
+{
+    double tick;
+    int velocity;
+};
+
+/** Every hit of pad k's steps within the pass of cycle steps, in order. */
+std::vector<Hit> rowHits (const Pattern& pattern, int pad, int cycle)
 {
     const auto& row = pattern.rows[(size_t) pad];
     const auto length = juce::jlimit (1, Pattern::maxSteps, row.length);   // a row out of range is not divided by
+    std::vector<Hit> hits;
 
     for (int index = 0; index < cycle; ++index)
     {
@@ -57,11 +66,21 @@ void addRow (juce::MidiMessageSequence& track, const Pattern& pattern, int pad, 
         const auto gap = (stepStartTicks (pattern, index + 1) - start) / step.ratchets;
 
         for (int hit = 0; hit < step.ratchets; ++hit)
-        {
-            const auto on = start + gap * hit;
-            addNote (track, note, step.velocity, on, on + std::max (1.0, gap / 2.0));
-        }
+            hits.push_back ({ start + gap * hit, step.velocity });
     }
+
+    return hits;
+}
+
+/** Pad k's hits as notes. A note-off releases a pad's sound, so each note lasts until the pad
+    hits again, the last until the pass ends: the sounds play as long as the sequencer plays them. */
+void addRow (juce::MidiMessageSequence& track, const Pattern& pattern, int pad, int note, int cycle)
+{
+    const auto hits = rowHits (pattern, pad, cycle);
+    const auto passEnd = stepStartTicks (pattern, cycle);
+
+    for (size_t i = 0; i < hits.size(); ++i)
+        addNote (track, note, hits[i].velocity, hits[i].tick, i + 1 < hits.size() ? hits[i + 1].tick : passEnd);
 }
 } // namespace
 

@@ -25,7 +25,8 @@ double stepStartTicks (const Pattern&, int index);
 /** One pass of the pattern as a type-1 file of one track, at ticksPerQuarter: the track's name,
     a 4/4 time signature and the tempo at its start, then each pad's hits on its note (notes[k] for
     pad k) on the drum channel, at their velocities, each ratchet a note of its own. A note lasts
-    half the time to the next hit of its step. Probability is not written: every step that is on
+    until its pad hits again (the last until the pass ends), as a pad's sound plays from the
+    sequencer. Probability is not written: every step that is on
     plays. The track ends where the pass ends, so a DAW's clip is one pass long. */
 juce::MidiFile toMidiFile (const Pattern&, const std::array<int, Pattern::numPads>& notes, double bpm,
                            const juce::String& name);
