@@ -143,6 +143,8 @@ int DrumEngine::wantedPattern (const juce::MidiBuffer& notes) noexcept
     return patternWanted;
 }
 
+static_assert (std::atomic<double>::is_always_lock_free, "the rendering thread publishes its position without a lock");
+
 void DrumEngine::publishPosition() noexcept
 {
     playing.ppq.store (sequencer.lastPosition(), std::memory_order_relaxed);

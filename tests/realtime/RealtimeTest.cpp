@@ -421,6 +421,19 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
             synth.changenote();
         }
 
+        // The sequencer on its own clock, its pattern edited as the STEPS strip edits it, and
+        // the playing step read as the strip's timer reads it.
+        if (step % 5 == 0)
+        {
+            synth.playClock (pick (0, 3) > 0);
+            synth.setClockTempo (pick (60, 300));
+            auto pattern = synth.pattern (0);
+            pattern.rows[(size_t) pad - 1].steps[(size_t) pick (0, 15)] = { pick (0, 127), pick (1, 4), pick (1, 100) };
+            pattern.swing = pick (50, 75);
+            synth.setPattern (0, pattern);
+            [[maybe_unused]] const auto playing = synth.playingPosition();
+        }
+
         // The same kit again (its sounds rebuilt from what the pads hold), and now and then
         // another kit, decoded while blocks render.
         if (step % 25 == 0)
