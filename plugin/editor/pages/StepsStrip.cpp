@@ -170,7 +170,8 @@ PatternName::PatternName()
     setFont (fontOf (Face::bea, 10.0f));
     setColour (juce::Label::textColourId, white);
     setJustificationType (juce::Justification::centredLeft);
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    // X11's own hand: JUCE draws its dragging hand from a GIF whose decoder reads out of bounds.
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setMouseClickGrabsKeyboardFocus (false);
 }
 
