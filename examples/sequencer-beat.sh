@@ -13,8 +13,9 @@ if [ $# -ne 3 ]; then
 fi
 
 # The factory kit's pads: 1 kick, 2 snare, 4 low tom, 5 clap, 6 open hat, 7 closed hat. x plays
-# at velocity 100, X is an accent at 127, . is off; a row is as long as its steps.
-"$1" --plugin "$2" --bars 4 --bpm 96 --swing 58 \
+# at velocity 100, X is an accent at 127, . is off; a row is as long as its steps. The master
+# level sits below its default so that the accents, where they add up, do not clip.
+"$1" --plugin "$2" --bars 4 --bpm 96 --swing 58 --set level=0.6 \
     --pattern 1=X.....x...x..... \
     --pattern 2=....X.......X..x \
     --pattern 4=..x...x \
