@@ -664,6 +664,25 @@ TEST_F (RenderTool, KitOptionPlaysTheGrooveOnThatKit)
 }
 
 //==============================================================================
+TEST_F (RenderTool, TheExampleBeatIsFourBarsFromTheSequencerAlone)
+{
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { "sh", juce::File (ZUMBELO_SOURCE_DIR).getChildFile ("examples/sequencer-beat.sh").getFullPathName(),
+                                                    ZUMBELO_RENDER, e2e::bundles[0].path, path ("beat.wav") }));
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    ASSERT_EQ (process.getExitCode(), 0u) << output;
+
+    // Four bars at 96 BPM and the two seconds the tail rings out, the first kick on the first sample.
+    const auto beat = readWav (file ("beat.wav"));
+    EXPECT_EQ (beat.audio.getNumSamples(), (int) (12.0 * 48000.0));
+    EXPECT_LT (e2e::peak (beat.audio), 1.0f) << "it clips";
+    EXPECT_GT (e2e::peak (beat.audio), 0.3f);
+    EXPECT_NEAR (e2e::onsetAfter (beat.audio, 0.0), 0.0, 0.001);
+    EXPECT_LT (beat.audio.getMagnitude ((int) (11.5 * 48000.0), (int) (0.5 * 48000.0)), 0.01f)
+        << "the transport stopped after four bars; only tails ring";
+}
+
 TEST (GrooveGenerator, ReproducesTheCommittedDemoGroove)
 {
     const auto generated = juce::File::createTempFile ("groove.mid");
