@@ -1,6 +1,7 @@
 // The sequencer in the built bundles, driven by a host's transport as a DAW drives it: a loop of
-// one bar whose ends fall off the step grid, wrapped inside a block or split by the host at the
-// loop point. Every pass plays each of its steps once, on the sample the position puts it at.
+// one bar whose ends fall off the step grid, split by the host at the loop point or, where the
+// format carries loop points (VST3; LV2 has none, and its hosts split), wrapped inside a block.
+// Every pass plays each of its steps once, on the sample the position puts it at.
 
 #include "HostedAudio.h"
 
@@ -12,7 +13,7 @@ namespace
 {
 using e2e::Bundle;
 
-constexpr double bpm = 120.0, loopStart = 0.1, loopEnd = 4.1;   // one bar of 4/4, off the grid
+constexpr double bpm = 120.0, loopStart = 0.2, loopEnd = 4.2;   // one bar of 4/4, off the grid
 constexpr int passes = 3;
 
 double samplesPerQuarter()   { return 60.0 * e2e::sampleRate / bpm; }
@@ -38,8 +39,12 @@ struct LoopingPlayHead : juce::AudioPlayHead
     juce::int64 sample = 0;
 };
 
-/** Gives pad 1 a step on every quarter note, as a saved project would, and switches the sequencer on. */
-void playKickOnEveryQuarter (juce::AudioPluginInstance& plugin, zumbelo::PluginFormat format)
+/** Pad 1's row: seven sixteenths of their own velocities, so that a step played from the wrong
+    place in the loop sounds different. */
+constexpr int velocities[] { 40, 60, 80, 100, 120, 70, 90 };
+
+/** Gives pad 1 its row, as a saved project would, and switches the sequencer on. */
+void playTheRow (juce::AudioPluginInstance& plugin, zumbelo::PluginFormat format)
 {
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
@@ -49,8 +54,13 @@ void playKickOnEveryQuarter (juce::AudioPluginInstance& plugin, zumbelo::PluginF
         row->setAttribute ("number", 1);
         row = row->createNewChildElement ("Row");
         row->setAttribute ("pad", 1);
-        row->setAttribute ("length", 4);
-        row->setAttribute ("steps", "100");
+        row->setAttribute ("length", (int) std::size (velocities));
+        juce::StringArray steps;
+
+        for (const auto velocity : velocities)
+            steps.add (juce::String (velocity));
+
+        row->setAttribute ("steps", steps.joinIntoString (" "));
     });
 
     ASSERT_TRUE (edited.has_value());
@@ -105,13 +115,13 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedSequencer, testing::ValuesIn (e2e::bund
 TEST_P (HostedSequencer, ALoopOfOneBarPlaysEachStepOncePerPassOnItsSample)
 {
     // What the pad plays as notes (a step plays its sound whole: no note-off) on the very samples
-    // the steps at quarters 1 to 4 fall on.
+    // the sixteen steps of each pass, 0.25 to 4.0 quarters, fall on, at their velocities.
     juce::MidiMessageSequence notes;
 
     for (int pass = 0; pass < passes; ++pass)
-        for (int quarter = 1; quarter <= 4; ++quarter)
-            notes.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100),
-                            (double) (pass * loopSamples() + std::llround ((quarter - loopStart) * samplesPerQuarter())) / e2e::sampleRate);
+        for (int sixteenth = 1; sixteenth <= 16; ++sixteenth)
+            notes.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) velocities[sixteenth % (int) std::size (velocities)]),
+                            (double) (pass * loopSamples() + std::llround ((sixteenth / 4.0 - loopStart) * samplesPerQuarter())) / e2e::sampleRate);
 
     auto reference = e2e::load (GetParam());
     ASSERT_NE (reference, nullptr);
@@ -119,16 +129,20 @@ TEST_P (HostedSequencer, ALoopOfOneBarPlaysEachStepOncePerPassOnItsSample)
     ASSERT_GT (e2e::peak (expected), 0.1f);
 
     struct Case { const char* what; int blockSize; bool hostSplits; };
-    const Case cases[] { { "blocks of 256 wrapped inside", 256, false },
-                         { "blocks of 1000 split at the loop point", 1000, true },
-                         { "blocks of 37 wrapped inside", 37, false } };
+    const Case cases[] { { "blocks of 1000 split at the loop point", 1000, true },
+                         { "blocks of 37 split at the loop point", 37, true },
+                         { "blocks of 256 wrapped inside", 256, false },
+                         { "blocks of 4096 wrapped inside", 4096, false } };
 
     for (const auto& c : cases)
     {
+        if (! c.hostSplits && GetParam().format == zumbelo::PluginFormat::lv2)
+            continue;   // LV2 has no loop points: its hosts split the cycle at the loop
+
         SCOPED_TRACE (c.what);
         auto plugin = e2e::load (GetParam());
         ASSERT_NE (plugin, nullptr);
-        playKickOnEveryQuarter (*plugin, GetParam().format);
+        playTheRow (*plugin, GetParam().format);
 
         const auto played = renderLoop (*plugin, c.blockSize, c.hostSplits);
         ASSERT_EQ (played.getNumSamples(), expected.getNumSamples());
