@@ -273,7 +273,8 @@ const Rectangle<int> pushKeys[] {
     { 174, 131, 40, 22 }, { 240, 131, 40, 22 }, { 305, 131, 40, 22 },             // page keys
     { 371, 131, 40, 22 }, { 436, 131, 40, 22 }, { 502, 131, 40, 22 },
 };
-const Rectangle<int> modeKeys[] { { 763, 23, 40, 23 }, { 815, 23, 40, 23 }, { 867, 23, 40, 23 }, { 920, 23, 40, 23 } };
+const Rectangle<int> modeKeys[] { panel_layout::keyboardSwitch, panel_layout::keymapSwitch, panel_layout::padsSwitch,
+                                  panel_layout::drfxSwitch, panel_layout::stepsSwitch };
 const Rectangle<int> toggles[] { { 799, 88, 27, 28 }, { 851, 88, 27, 28 }, { 902, 88, 27, 28 } };
 const Rectangle<int> knob { 655, 34, 64, 64 };
 const Rectangle<float> bezel { 118.0f, 29.0f, 493.0f, 96.0f };

@@ -64,6 +64,7 @@ const Placed placedKeys[] {
     { "butup", at::kitsKey },        { "butup", at::pitchKey },     { "butup", at::filterKey },     { "butup", at::reverbPageKey },
     { "butup", at::mixerKey },       { "butup", at::displayKey },
     { "ledoff", at::keyboardSwitch }, { "ledon", at::keymapSwitch }, { "ledoff", at::padsSwitch },  { "ledoff", at::drfxSwitch },
+    { "ledoff", at::stepsSwitch },
     { "buton", at::highpassKey },    { "butof", at::lowpassKey },   { "butonb", at::reverbKey },
 };
 
@@ -83,6 +84,7 @@ const Caption captions[] {
     { "KEYMAP",   at::keymapCaption,   Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
     { "PADS",     at::padsCaption,     Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
     { "DRFX",     at::drfxCaption,     Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
+    { "STEPS",    at::stepsCaption,    Face::plain, 10.0f, 0xff000000, juce::Justification::centredLeft },
     { "HIGHPASS", at::highpassTitle,   Face::plain, 10.0f, 0xff00008b, juce::Justification::centredLeft },
     { "LOWPASS",  at::lowpassTitle,    Face::plain, 10.0f, 0xff00008b, juce::Justification::centredLeft },
     { "REVERB",   at::reverbTitle,     Face::plain, 10.0f, 0xff00008b, juce::Justification::centredLeft },

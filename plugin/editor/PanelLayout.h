@@ -73,11 +73,14 @@ inline const Box highpassKey    { 799, 88, 27, 28 };
 inline const Box lowpassKey     { 851, 88, 27, 28 };
 inline const Box reverbKey      { 902, 88, 27, 28 };
 
-// The two-state switches: each shows one of its two keys, both at the same place.
+// The two-state switches: each shows one of its two keys, both at the same place. The STEPS
+// switch sits under the KEYBOARD switch, the other key that opens a strip, its slot's foot
+// level with the page keys' slots.
 inline const Box keyboardSwitch { 763, 23, 40, 23 };
 inline const Box keymapSwitch   { 815, 23, 40, 23 };
 inline const Box padsSwitch     { 867, 23, 40, 23 };
 inline const Box drfxSwitch     { 920, 23, 40, 23 };
+inline const Box stepsSwitch    { 763, 130, 40, 23 };
 
 // The page keys under the display.
 inline const Box kitsKey       { 174, 131, 40, 22 };
@@ -93,6 +96,7 @@ inline const Box keyboardCaption { 754, 5, 70, 20 };
 inline const Box keymapCaption   { 812, 5, 70, 20 };
 inline const Box padsCaption     { 871, 5, 70, 20 };
 inline const Box drfxCaption     { 922, 5, 70, 20 };
+inline const Box stepsCaption    { 754, 112, 70, 20 };
 inline const Box highpassTitle   { 781, 70, 70, 20 };
 inline const Box lowpassTitle    { 837, 70, 70, 20 };
 inline const Box reverbTitle     { 892, 70, 70, 20 };

@@ -53,6 +53,7 @@ static std::vector<LabelRow> labelTable (Editor& e)
         { &e.padsLabel,          "PADS",     Face::plain, 10, black,    layout::padsCaption },
         { &e.drfxLabel,          "DRFX",     Face::plain, 10, black,    layout::drfxCaption },
         { &e.keyboardLabel,      "KEYBOARD", Face::plain, 10, black,    layout::keyboardCaption },
+        { &e.stepsLabel,         "STEPS",    Face::plain, 10, black,    layout::stepsCaption },
         { &e.keymapLabel,        "KEYMAP",   Face::plain, 10, black,    layout::keymapCaption },
         { &e.highpassTitleLabel, "HIGHPASS", Face::plain, 10, darkBlue, layout::highpassTitle },
         { &e.lowpassTitleLabel,  "LOWPASS",  Face::plain, 10, darkBlue, layout::lowpassTitle },
@@ -80,6 +81,8 @@ static std::vector<KeyRow> keyTable (Editor& e)
         { &e.keymapOnLed,       ledon,  ledonon, layout::keymapSwitch },
         { &e.keyboardOffLed,    ledoff, ledofon, layout::keyboardSwitch },
         { &e.keyboardOnLed,     ledon,  ledonon, layout::keyboardSwitch },
+        { &e.stepsOffLed,       ledoff, ledofon, layout::stepsSwitch },
+        { &e.stepsOnLed,        ledon,  ledonon, layout::stepsSwitch },
         { &e.kitDownButton,     butup,  butdown, layout::kitDownKey },
         { &e.kitUpButton,       butup,  butdown, layout::kitUpKey },
         { &e.padsOffLed,        ledoff, ledonon, layout::padsSwitch },
@@ -286,7 +289,7 @@ void ZumbeloEditor::setUpImageKeys()
     }
 
     // Each switch opens on its "off" key.
-    for (auto* led : { &keymapOnLed, &keyboardOnLed, &padsOnLed, &drfxOnLed })
+    for (auto* led : { &keymapOnLed, &keyboardOnLed, &padsOnLed, &drfxOnLed, &stepsOnLed })
         led->setVisible (false);
 }
 
@@ -358,14 +361,18 @@ void ZumbeloEditor::setScalePercent (int percent)
 void ZumbeloEditor::showKeyboardStrip (bool open)
 {
     keyboardStripOpen = open;
+    setSwitch (keyboardOffLed, keyboardOnLed, open);
     placeStepsStrip();
     applyScale (scalePercent);
 }
 
 void ZumbeloEditor::showStepsStrip (bool open)
 {
+    // The panel's switch, the menu's item and the strip's own switch all come here, so the
+    // panel's LED follows whichever of them was used.
     stepsStripOpen = open;
     stepsStrip.setVisible (open);
+    setSwitch (stepsOffLed, stepsOnLed, open);
     placeStepsStrip();
     applyScale (scalePercent);
 }
@@ -535,6 +542,12 @@ void ZumbeloEditor::flip (juce::Component& hide, juce::Component& show)
 {
     hide.setVisible (false);
     show.setVisible (true);
+}
+
+void ZumbeloEditor::setSwitch (juce::Component& offKey, juce::Component& onKey, bool on)
+{
+    offKey.setVisible (! on);
+    onKey.setVisible (on);
 }
 
 void ZumbeloEditor::resetModeLeds()
@@ -860,10 +873,10 @@ void ZumbeloEditor::installClickActions()
         { &lowpassButton,     [this] { clearDisplay(); markSection (filterLabel); show (Page::filter); } },
         { &reverbButton,      [this] { clearDisplay(); markSection (reverbPageLabel); show (Page::reverb); } },
 
-        { &keyboardOffLed,    [this] { showKeyboardStrip (true);
-                                       grabKeyboardFocusForKeys();
-                                       flip (keyboardOffLed, keyboardOnLed); } },
-        { &keyboardOnLed,     [this] { showKeyboardStrip (false); flip (keyboardOnLed, keyboardOffLed); } },
+        { &keyboardOffLed,    [this] { showKeyboardStrip (true); grabKeyboardFocusForKeys(); } },
+        { &keyboardOnLed,     [this] { showKeyboardStrip (false); } },
+        { &stepsOffLed,       [this] { showStepsStrip (true); grabKeyboardFocusForKeys(); } },
+        { &stepsOnLed,        [this] { showStepsStrip (false); grabKeyboardFocusForKeys(); } },
 
         { &keymapOffLed,      [this] { flip (keymapOffLed, keymapOnLed); flip (padsOnLed, padsOffLed);
                                        clearDisplay(); show (Page::keyMap); } },

@@ -43,8 +43,8 @@ public:
 /** The plug-in's window: a 997 x 159 rack panel of bitmap keys, knobs and a small multi-page
     display, with the processor's on-screen keyboard in a strip below it that the KEYBOARD switch
     uncovers by making the window 230 pixels high, and the pattern sequencer's STEPS strip, which
-    the panel's right-click menu opens under the panel (under the keyboard strip while that is
-    open too).
+    the panel's STEPS switch, or its right-click menu, opens under the panel (under the keyboard
+    strip while that is open too).
 
     The window scales from 75 % to 200 % in steps (UserSettings::scaleSteps), chosen from the menu
     of a right-click on the panel or by dragging the bottom-right corner; the last choice is the
@@ -53,7 +53,7 @@ public:
     on top of that.
 
     Each page of the display is a component of its own (pages/), shown and hidden as one; the
-    positions of the four two-state switches are the visibility of their keys; the kit lives in
+    positions of the five two-state switches are the visibility of their keys; the kit lives in
     the drumMachine. Everything is placed from one table, PanelLayout.h. The message line and the
     pages' labels and pad keys show the processor's texts (ZumbeloProcessor::panelTexts), read
     again whenever the processor says they changed.
@@ -130,7 +130,8 @@ public:
     void panelMenuChosen (int result);
     static constexpr int stepsStripItem = 1;
 
-    /** Opens or closes the STEPS strip, which makes the window taller by its height. */
+    /** Opens or closes the STEPS strip, which makes the window taller by its height, and lights
+        the panel's STEPS switch while it is open. */
     void showStepsStrip (bool open);
     bool isStepsStripOpen() const   { return stepsStripOpen; }
 
@@ -161,7 +162,7 @@ public:
 
     // The panel's captions, the display's message line over every page (its text is the
     // processor's), and a caption that never shows.
-    juce::Label volumeLabel, keyboardLabel, keymapLabel, padsLabel, drfxLabel,
+    juce::Label volumeLabel, keyboardLabel, keymapLabel, padsLabel, drfxLabel, stepsLabel,
                 highpassTitleLabel, lowpassTitleLabel, reverbTitleLabel,
                 kitsLabel, pitchLabel, filterLabel, reverbPageLabel, mixerLabel, displayLabel,
                 amountLabel, messageLabel;
@@ -169,7 +170,8 @@ public:
     juce::ImageButton kitDownButton, kitUpButton, kitsPageButton, mixerPageButton, displayPageButton,
                       filterPageButton, reverbPageButton, pitchPageButton, keyboardOffLed, keyboardOnLed,
                       highpassButton, lowpassButton, keymapOffLed, keymapOnLed, reverbButton,
-                      padsOffLed, padsOnLed, drfxOffLed, drfxOnLed, machineMenuButton, kitMenuButton;
+                      padsOffLed, padsOnLed, drfxOffLed, drfxOnLed, stepsOffLed, stepsOnLed,
+                      machineMenuButton, kitMenuButton;
 
     // The keyboard strip and the display's pages: each holds its own controls.
     KeyboardStrip keyboardStrip;
@@ -227,6 +229,7 @@ private:
     void resetModeLeds();
     void grabKeyboardFocusForKeys();
     static void flip (juce::Component& hide, juce::Component& show);
+    static void setSwitch (juce::Component& offKey, juce::Component& onKey, bool on);   // shows the key of its position
     static void markSection (juce::Label&);
 
     // Click actions.

@@ -14,7 +14,7 @@ using namespace editor_testing;
 
 enum class Page { kits, keyMap, pads, pitch, filter, reverb, mixer, pan };
 
-struct Leds     { bool keyboard = false, keymap = false, pads = false, drfx = false; };   // true: the "on" key shows
+struct Leds     { bool keyboard = false, keymap = false, pads = false, drfx = false, steps = false; };   // true: the "on" key shows
 struct Toggles  { bool highpass = false, lowpass = false, reverb = false; int fx = 0; };  // fx: bit i is effectTracks.fxButton[i]
 
 struct Scenario
@@ -35,6 +35,9 @@ const Scenario scenarios[] {
     { "KEYBOARD grows the window",       { "keyboardOff" },                        Page::kits,   {},                   2, 2, 0.8f, {}, { true }, 230 },
     { "KEYBOARD and back",               { "keyboardOff", "keyboardOn" },          Page::kits,   {},                   2, 2, 0.8f },
     { "KEYBOARD stays open over pages",  { "keyboardOff", "mixerPage" },           Page::mixer,  { "MIXER" },          2, 2, 0.8f, {}, { true }, 230 },
+    { "STEPS under KEYBOARD over pages", { "keyboardOff", "stepsOff", "pitchPage" }, Page::pitch, { "PITCH" },          2, 2, 0.8f, {},
+                                                                                   { true, false, false, false, true }, 334 },
+    { "STEPS and back",                  { "stepsOff", "stepsOn" },                Page::kits,   {},                   2, 2, 0.8f },
     { "KEYMAP",                          { "keymapOff" },                          Page::keyMap, {},                   2, 2, 0.8f, {}, { false, true } },
     { "KEYMAP and back",                 { "keymapOff", "keymapOn" },              Page::kits,   {},                   2, 2, 0.8f },
     { "PADS",                            { "padsOff" },                            Page::pads,   {},                   2, 2, 0.8f, {}, { false, false, true } },
@@ -124,6 +127,7 @@ std::map<std::string, juce::Button*> keysByName (Editor& e)
         { "keymapOff", &e.keymapOffLed },     { "keymapOn", &e.keymapOnLed },
         { "padsOff", &e.padsOffLed },         { "padsOn", &e.padsOnLed },
         { "drfxOff", &e.drfxOffLed },         { "drfxOn", &e.drfxOnLed },
+        { "stepsOff", &e.stepsOffLed },       { "stepsOn", &e.stepsOnLed },
         { "kitUp", &e.kitUpButton },          { "kitDown", &e.kitDownButton },
         { "kitsPage", &e.kitsPageButton },    { "pitchPage", &e.pitchPageButton },
         { "filterPage", &e.filterPageButton }, { "reverbPage", &e.reverbPageButton },
@@ -202,6 +206,7 @@ void expectOutcome (OpenEditor& open, const Scenario& s)
         { "KEYMAP",   &e.keymapOffLed,   &e.keymapOnLed,   s.leds.keymap },
         { "PADS",     &e.padsOffLed,     &e.padsOnLed,     s.leds.pads },
         { "DRFX",     &e.drfxOffLed,     &e.drfxOnLed,     s.leds.drfx },
+        { "STEPS",    &e.stepsOffLed,    &e.stepsOnLed,    s.leds.steps },
     };
     for (const auto& [name, off, on, isOn] : pairs)
     {

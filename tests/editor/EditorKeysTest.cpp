@@ -1,5 +1,6 @@
 // The computer keys of the on-screen keyboard, through a real X server: JUCE reads which keys are
-// down from the X server itself, so this test needs one. tests/smoke/with-xvfb.sh starts a
+// down from the X server itself, so this test needs one. A real click of the mouse on a panel key
+// would take the keys' focus, so it clicks the STEPS switch that way too. tests/smoke/with-xvfb.sh starts a
 // virtual one for it; without a display the test is skipped.
 
 #include "EditorTestHelpers.h"
@@ -23,7 +24,25 @@ const KeyRow keyMap[] {
     { "l", 50 }, { "p", 51 }, { "semicolon", 52 },
 };
 
-TEST (ComputerKeys, PlayNotes36To52WhileTheKeyboardHasFocus)
+/** Presses a computer key and lets it go: its note goes on, then off, on channel 1. */
+void expectPlays (NoteRecorder& notes, const KeyRow& row)
+{
+    SCOPED_TRACE (row.key);
+    notes.events.clear();
+
+    ASSERT_TRUE (xdotool (juce::String ("keydown ") + row.key));
+    ASSERT_TRUE (runMessagesUntil ([&] { return ! notes.events.empty(); })) << "no note-on";
+    EXPECT_TRUE (notes.events.front().on);
+    EXPECT_EQ (notes.events.front().note, row.note);
+    EXPECT_EQ (notes.events.front().channel, 1);
+
+    ASSERT_TRUE (xdotool (juce::String ("keyup ") + row.key));
+    ASSERT_TRUE (runMessagesUntil ([&] { return notes.events.size() >= 2; })) << "no note-off";
+    EXPECT_FALSE (notes.events[1].on);
+    EXPECT_EQ (notes.events[1].note, row.note);
+}
+
+TEST (ComputerKeys, PlayNotes36To52WhileTheKeyboardHasFocusAndAfterTheStepsSwitch)
 {
     if (std::getenv ("DISPLAY") == nullptr || std::system ("command -v xdotool > /dev/null") != 0)
         GTEST_SKIP() << "needs an X server and xdotool; tests/smoke/with-xvfb.sh provides both";
@@ -48,20 +67,17 @@ TEST (ComputerKeys, PlayNotes36To52WhileTheKeyboardHasFocus)
     NoteRecorder notes (open.synth.keyboardState);
 
     for (const auto& row : keyMap)
+        expectPlays (notes, row);
+
+    // The panel's STEPS switch, clicked with the mouse to open the strip and again to close it,
+    // leaves the keys playing.
+    for (const bool opens : { true, false })
     {
-        SCOPED_TRACE (row.key);
-        notes.events.clear();
-
-        ASSERT_TRUE (xdotool (juce::String ("keydown ") + row.key));
-        ASSERT_TRUE (runMessagesUntil ([&] { return ! notes.events.empty(); })) << "no note-on";
-        EXPECT_TRUE (notes.events.front().on);
-        EXPECT_EQ (notes.events.front().note, row.note);
-        EXPECT_EQ (notes.events.front().channel, 1);
-
-        ASSERT_TRUE (xdotool (juce::String ("keyup ") + row.key));
-        ASSERT_TRUE (runMessagesUntil ([&] { return notes.events.size() >= 2; })) << "no note-off";
-        EXPECT_FALSE (notes.events[1].on);
-        EXPECT_EQ (notes.events[1].note, row.note);
+        SCOPED_TRACE (opens ? "STEPS opened" : "STEPS closed");
+        const auto centre = (opens ? e.stepsOffLed : e.stepsOnLed).getScreenBounds().getCentre();
+        ASSERT_TRUE (xdotool ("mousemove --sync " + juce::String (centre.x) + " " + juce::String (centre.y) + " click 1"));
+        ASSERT_TRUE (runMessagesUntil ([&] { return e.isStepsStripOpen() == opens; })) << "the click missed the switch";
+        expectPlays (notes, keyMap[0]);
     }
 
     e.removeFromDesktop();

@@ -1,5 +1,5 @@
-// The STEPS strip: how it opens, what its keys and values do to the pattern, the playing step,
-// and the pattern taken out as a MIDI file, by "Export MIDI..." and by a drag.
+// The STEPS strip: how it opens and closes, what its keys and values do to the pattern, the
+// playing step, and the pattern taken out as a MIDI file, by "Export MIDI..." and by a drag.
 
 #include "EditorTestHelpers.h"
 #include "state/PatternMidiFile.h"
@@ -83,6 +83,62 @@ TEST (StepsStrip, OpensFromThePanelMenuUnderWhicheverStripIsOpenAtEveryScale)
         OpenEditor::click (e.stepsStrip.stepsSwitch);
         EXPECT_FALSE (e.stepsStrip.isVisible());
         EXPECT_EQ (e.getHeight(), (row.keyboard ? 230 : 159) * row.percent / 100);
+    }
+}
+
+/** The ways to the strip: the panel's STEPS switch and the panel menu's item open and close
+    it; the strip's own switch closes it. */
+enum class Way { panelSwitch, menuItem, stripSwitch };
+
+const char* nameOf (Way way)
+{
+    return way == Way::panelSwitch ? "panel switch" : way == Way::menuItem ? "menu item" : "strip switch";
+}
+
+void use (Editor& e, Way way)
+{
+    switch (way)
+    {
+        case Way::panelSwitch: OpenEditor::click (e.stepsOnLed.isVisible() ? e.stepsOnLed : e.stepsOffLed); break;
+        case Way::menuItem:    e.panelMenuChosen (Editor::stepsStripItem); break;
+        case Way::stripSwitch: OpenEditor::click (e.stepsStrip.stepsSwitch); break;
+    }
+}
+
+bool stepsItemTicked (const Editor& e)
+{
+    const auto menu = e.makePanelMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().itemID == Editor::stepsStripItem)
+            return it.getItem().isTicked;
+
+    return false;
+}
+
+TEST (StepsStrip, ThePanelSwitchOpensAndClosesItInStepWithTheMenuItemAndTheStripsSwitch)
+{
+    struct Row { int percent; Way opens, closes; };
+    const Row rows[] { { 100, Way::panelSwitch, Way::panelSwitch }, { 200, Way::panelSwitch, Way::stripSwitch },
+                       { 75, Way::menuItem, Way::panelSwitch },     { 150, Way::panelSwitch, Way::menuItem } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (std::to_string (row.percent) + " %, opened by the " + nameOf (row.opens)
+                      + ", closed by the " + nameOf (row.closes));
+        OpenEditor open;
+        auto& e = *open.editor;
+        e.setScalePercent (row.percent);
+
+        for (const bool opens : { true, false })
+        {
+            use (e, opens ? row.opens : row.closes);
+            EXPECT_EQ (shownOnPanel (e, e.stepsStrip), opens);
+            EXPECT_EQ (e.getHeight(), (opens ? 263 : 159) * row.percent / 100);
+            EXPECT_EQ (e.stepsOnLed.isVisible(), opens) << "the panel switch's LED is lit while the strip is open";
+            EXPECT_EQ (e.stepsOffLed.isVisible(), ! opens);
+            EXPECT_EQ (stepsItemTicked (e), opens);
+        }
     }
 }
 
