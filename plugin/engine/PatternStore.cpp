@@ -13,8 +13,11 @@ StepLength validStepLength (int value)
 PatternStore::PatternStore()
 {
     for (auto& stored : patterns)
-        for (auto& row : stored.onSteps)
-            row.store (0, std::memory_order_relaxed);
+        for (size_t pad = 0; pad < Pattern::numPads; ++pad)
+        {
+            stored.onSteps[pad].store (0, std::memory_order_relaxed);
+            stored.ratchetedSteps[pad].store (0, std::memory_order_relaxed);
+        }
 
     for (int i = 0; i < numPatterns; ++i)
         store (i, {});
@@ -63,10 +66,18 @@ void PatternStore::storePacked (int index, int pad, int step, juce::uint32 packe
     auto& stored = patterns[(size_t) index];
     stored.steps[(size_t) pad][(size_t) step].store (packed, std::memory_order_relaxed);
 
-    if (unpack (packed).isOn())
-        stored.onSteps[(size_t) pad].fetch_or (bitOf (step), std::memory_order_relaxed);
+    const auto value = unpack (packed);
+    setBit (stored.onSteps[(size_t) pad], step, value.isOn());
+    setBit (stored.ratchetedSteps[(size_t) pad], step, value.isOn() && value.ratchets > 1);
+    setBit (stored.rowsWithRatchets, pad, stored.ratchetedSteps[(size_t) pad].load (std::memory_order_relaxed) != 0);
+}
+
+void PatternStore::setBit (std::atomic<juce::uint64>& bits, int step, bool on) noexcept
+{
+    if (on)
+        bits.fetch_or (bitOf (step), std::memory_order_relaxed);
     else
-        stored.onSteps[(size_t) pad].fetch_and (~bitOf (step), std::memory_order_relaxed);
+        bits.fetch_and (~bitOf (step), std::memory_order_relaxed);
 }
 
 Pattern PatternStore::load (int index) const
@@ -98,6 +109,11 @@ Step PatternStore::step (int index, int pad, int s) const noexcept
 bool PatternStore::isOn (int index, int pad, int s) const noexcept
 {
     return (patterns[(size_t) index].onSteps[(size_t) pad].load (std::memory_order_relaxed) & bitOf (s)) != 0;
+}
+
+bool PatternStore::hasRatchets (int index) const noexcept
+{
+    return patterns[(size_t) index].rowsWithRatchets.load (std::memory_order_relaxed) != 0;
 }
 
 int PatternStore::length (int index, int pad) const noexcept

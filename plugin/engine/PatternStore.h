@@ -28,6 +28,9 @@ public:
     // Audio thread: the index, pad and step are in range.
     Step step (int index, int pad, int step) const noexcept;
     bool isOn (int index, int pad, int step) const noexcept;
+
+    /** Whether a step of the pattern that is on has more than one hit. */
+    bool hasRatchets (int index) const noexcept;
     int length (int index, int pad) const noexcept;
     StepLength stepLength (int index) const noexcept;
     int swing (int index) const noexcept;
@@ -35,6 +38,7 @@ public:
 private:
     static juce::uint32 pack (const Step&) noexcept;
     static juce::uint64 bitOf (int step) noexcept   { return juce::uint64 { 1 } << step; }
+    static void setBit (std::atomic<juce::uint64>&, int step, bool) noexcept;
     void storePacked (int index, int pad, int step, juce::uint32 packed) noexcept;
     static Step unpack (juce::uint32) noexcept;
 
@@ -45,6 +49,8 @@ private:
         // Which steps of each row are on, a bit each, kept together so that a look at a step of
         // every pad reads one cache line, and the steps themselves only where a bit is set.
         alignas (64) std::array<std::atomic<juce::uint64>, Pattern::numPads> onSteps;
+        alignas (64) std::array<std::atomic<juce::uint64>, Pattern::numPads> ratchetedSteps;   // on, with hits after the first
+        std::atomic<juce::uint64> rowsWithRatchets { 0 };   // a bit per pad whose ratchetedSteps are not all clear
         std::array<std::atomic<int>, Pattern::numPads> lengths;
         std::atomic<int> stepLength { (int) StepLength::sixteenth }, swing { Pattern::minSwing };
     };

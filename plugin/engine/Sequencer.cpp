@@ -34,7 +34,8 @@ int placeInRow (juce::int64 index, int rowLength) noexcept
 }
 
 /** Where in a step its hits can fall, whatever its ratchets (1 to 4): a span of positions that
-    holds none of these places of any step plays nothing, and need not look at the pads. */
+    holds none of these places of any step plays nothing, and need not look at the pads. Without
+    ratchets in the pattern only the first, the step's start, counts. */
 constexpr double hitPlaces[] { 0.0, 1.0 / 4.0, 1.0 / 3.0, 1.0 / 2.0, 2.0 / 3.0, 3.0 / 4.0 };
 static_assert (Step::maxRatchets == 4, "hitPlaces lists the places of up to four hits");
 
@@ -224,7 +225,7 @@ bool Sequencer::isWithin (double at, Edge from, Edge to) const noexcept
 bool Sequencer::QuietStretch::holds (const Grid& other, double from, double to) const noexcept
 {
     return grid.pattern == other.pattern && grid.length == other.length && grid.swing == other.swing
-        && from > after && to <= until;
+        && grid.ratchets == other.ratchets && from > after && to <= until;
 }
 
 Sequencer::QuietStretch Sequencer::quietAround (double at, const Grid& grid, double pairLength, double firstOfPair) noexcept
@@ -241,6 +242,9 @@ Sequencer::QuietStretch Sequencer::quietAround (double at, const Grid& grid, dou
 
             for (const auto place : hitPlaces)
             {
+                if (place > 0.0 && ! grid.ratchets)
+                    break;
+
                 const auto hit = stepStart + stepLength * place;
 
                 if (hit < at)
@@ -263,7 +267,8 @@ void Sequencer::collectSteps (Edge from, Edge to, const PatternStore& patterns) 
         return;
 
     // Most blocks lie between two places where a hit can fall.
-    const Grid grid { playingPattern, patterns.stepLength (playingPattern), patterns.swing (playingPattern) };
+    const Grid grid { playingPattern, patterns.stepLength (playingPattern), patterns.swing (playingPattern),
+                      patterns.hasRatchets (playingPattern) };
 
     if (quiet.holds (grid, lowest, highest))
         return;

@@ -111,6 +111,7 @@ private:
         int pattern = -1;
         StepLength length = StepLength::sixteenth;
         int swing = 0;
+        bool ratchets = false;   // whether hits fall inside steps too, or only on their starts
     };
 
     /** Positions after one place where a hit can fall, up to and including the next: a span
