@@ -3,6 +3,8 @@
 // Sound files and kits written by the tests themselves: tones as WAV or FLAC, files cut short,
 // a small Hydrogen kit, and a home of their own, so that the user's kits are never touched.
 
+#include "TestHome.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -57,7 +59,7 @@ inline juce::File cutShort (const juce::File& file, double fraction)
 struct ScopedHome
 {
     ScopedHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zumbelo-sounds-test", {}, false))
+        : folder (test_home::makeOwnFolder ("zumbelo-sounds-test"))
     {
         folder.getChildFile ("data").createDirectory();
         point ("HOME", folder);
