@@ -117,6 +117,20 @@ int heightOf (const std::vector<std::string>& words)
     return 1;
 }
 
+/** Which of a kind's available notes (high to low) the i-th of its count pads (high to low)
+    takes: spread evenly from the first note to the last. One pad takes the middle note, or the first or the
+    last where its name says high or low. */
+size_t noteIndex (size_t i, size_t count, size_t available, int height)
+{
+    if (count == 1)
+        return height == 0 ? 0 : height >= 2 ? available - 1 : (available - 1) / 2;
+
+    if (count >= available)
+        return i;
+
+    return (2 * i * (available - 1) + count - 1) / (2 * (count - 1));   // i * (available - 1) / (count - 1), rounded
+}
+
 /** The nearest note to wanted that no pad holds: first among those no General MIDI drum sound
     uses, then among all; the lower of two equally near. */
 int nearestFreeNote (int wanted, const std::array<bool, highestPadNote + 1>& taken)
@@ -167,11 +181,9 @@ std::array<int, numPads> notesFor (const std::array<std::string, numPads>& padNa
 
         for (size_t i = 0; i < std::min (count, available); ++i)
         {
-            const auto index = count == 1 ? (height[pads[0]] == 0 ? 0 : height[pads[0]] >= 2 ? available - 1 : (available - 1) / 2)
-                             : count >= available ? i
-                                                  : (i * (available - 1) * 2 + count - 1) / ((count - 1) * 2);   // rounded
-            chosen[pads[i]] = notes[index];
-            taken[(size_t) notes[index]] = true;
+            const auto note = notes[noteIndex (i, count, available, height[pads[i]])];
+            chosen[pads[i]] = note;
+            taken[(size_t) note] = true;
         }
     }
 
