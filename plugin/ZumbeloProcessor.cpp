@@ -1,9 +1,11 @@
 #include "ZumbeloProcessor.h"
 #include "editor/ZumbeloEditor.h"
 #include "kits/FactoryKits.h"
+#include "kits/GeneralMidiMap.h"
 #include "kits/SharedLayers.h"
 #include "state/SavedPatterns.h"
 #include "state/StateBlock.h"
+#include "model/NoteName.h"
 
 #include <algorithm>
 
@@ -95,13 +97,7 @@ juce::AudioProcessor::BusesProperties ZumbeloProcessor::outputBuses (Edition edi
 
 juce::String ZumbeloProcessor::noteName (int note)
 {
-    if (! juce::isPositiveAndBelow (note, 128))   // a restored state may hold any number
-        return {};
-
-    static const char* const pitchClasses[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    const auto fromA = note - 33;                                  // A is where the octave digit steps up
-    const auto octave = (fromA >= 0 ? fromA : fromA - 11) / 12 + 1;
-    return juce::String (pitchClasses[note % 12]) + juce::String (octave);
+    return ::noteName (note);
 }
 
 //==============================================================================
@@ -395,20 +391,62 @@ void ZumbeloProcessor::releaseRetiredSounds()
 
 void ZumbeloProcessor::changenote()
 {
-    if (! juce::isPositiveAndBelow (selectedPad - 1, numPads) || menuNote < lowestPadNote || menuNote > highestPadNote)
+    if (! juce::isPositiveAndBelow (selectedPad - 1, numPads))
         return;
 
-    // The pad's sound reads its note as a number: nothing is rebuilt.
-    const auto k = (size_t) (selectedPad - 1);
+    auto notes = padNotes();
+    notes[(size_t) (selectedPad - 1)] = menuNote;
+    setPadNotes (notes);
+}
 
+std::array<int, ZumbeloProcessor::numPads> ZumbeloProcessor::padNotes() const
+{
+    const juce::ScopedLock reading (rebuildLock);
+    std::array<int, numPads> notes {};
+
+    for (size_t k = 0; k < numPads; ++k)
+        notes[k] = kit.pads[k].note;
+
+    return notes;
+}
+
+void ZumbeloProcessor::setPadNotes (const std::array<int, numPads>& notes)
+{
     {
+        // The pads' sounds read their notes as numbers: nothing is rebuilt.
         const juce::ScopedLock changing (rebuildLock);
-        kit.pads[k].note = menuNote;
-        kit.pads[k].noteName = noteNames[(size_t) (menuNote - lowestPadNote)];
-        engine.livePads[k].note = menuNote;
+
+        for (size_t k = 0; k < numPads; ++k)
+        {
+            if (notes[k] == kit.pads[k].note || notes[k] < lowestPadNote || notes[k] > highestPadNote)
+                continue;
+
+            kit.pads[k].note = notes[k];
+            kit.pads[k].noteName = noteNames[(size_t) (notes[k] - lowestPadNote)];
+            engine.livePads[k].note = notes[k];
+        }
     }
 
     publishTexts();
+}
+
+void ZumbeloProcessor::useGeneralMidiNotes()
+{
+    std::array<std::string, numPads> names;
+
+    {
+        const juce::ScopedLock reading (rebuildLock);
+
+        for (size_t k = 0; k < numPads; ++k)
+            names[k] = kit.pads[k].name.toStdString();
+    }
+
+    setPadNotes (GeneralMidiMap::notesFor (names, padNotes()));
+}
+
+void ZumbeloProcessor::useKitNotes()
+{
+    setPadNotes (defaultPadNote);
 }
 
 //==============================================================================

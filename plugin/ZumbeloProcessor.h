@@ -165,6 +165,18 @@ public:
     /** Gives pad selectedPad (1 to 8) the note menuNote (36 to 83); anything else is ignored. */
     void changenote();
 
+    /** The notes the eight pads answer to. Any thread but the audio thread. */
+    std::array<int, numPads> padNotes() const;
+
+    /** Gives each pad its note (36 to 83; a pad given anything else keeps its own), with its name
+        on the panel and in the saved state, and the engine's note map. Message thread. */
+    void setPadNotes (const std::array<int, numPads>& notes);
+
+    /** Every pad to the General MIDI drum note of the sound its name says, no two on one note
+        (kits/GeneralMidiMap); and back to the kit's own notes, those "Default" gives. */
+    void useGeneralMidiNotes();
+    void useKitNotes();
+
     /** The name of a pad note, such as "C1" for 36; the octave digit steps up at A. */
     static juce::String noteName (int note);
 

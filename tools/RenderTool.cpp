@@ -4,6 +4,8 @@
 
 #include "MidiRendering.h"
 #include "PluginHost.h"
+#include "kits/GeneralMidiMap.h"
+#include "model/NoteName.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -45,6 +47,8 @@ const char* const usage =
     "  --sample PAD=FILE     play an audio file on pad 1-8 (repeatable), e.g. --sample 1=kick.wav\n"
     "  --choke PAD=GROUP     put pad 1-8 in choke group 1-4, or 0 for none (repeatable),\n"
     "                        e.g. --choke 6=1 --choke 7=1\n"
+    "  --gm-notes            give every pad the General MIDI drum note of its sound (after --kit),\n"
+    "                        as the note menu's \"All pads to General MIDI notes\" does\n"
     "  --output PAD=main|own|auto  play pad 1-8 of Zumbelo Multi in Main, on its own output, or where\n"
     "                        the host's outputs say (repeatable), e.g. --output 1=own\n"
     "  --set ID=VALUE        set a parameter by identifier, e.g. --set pitch2=3 --set ef3=on (repeatable)\n"
@@ -82,6 +86,7 @@ struct Options
     std::vector<std::pair<int, juce::String>> outputs;   // pad 1-8, its output's word in the state
     std::vector<std::pair<juce::String, juce::String>> settings;
     bool quiet = false;
+    bool generalMidiNotes = false;
 
     // The sequencer: the transport's tempo and length, and the rows, swing and number of the pattern.
     double bpm = 120.0;
@@ -139,6 +144,12 @@ Options parseCommandLine (const juce::StringArray& args)
         if (arg == "--quiet" || arg == "-q")
         {
             options.quiet = true;
+            continue;
+        }
+
+        if (arg == "--gm-notes")
+        {
+            options.generalMidiNotes = true;
             continue;
         }
 
@@ -364,6 +375,41 @@ void chooseSounds (juce::AudioProcessor& plugin, const Options& options)
         if (! document.hasAttribute ("size" + juce::String (pad - 1)))
             throw Failure { "pad " + juce::String (pad) + " cannot play " + file.getFullPathName()
                                 + " (not audio, damaged, empty or larger than 100 MB)" };
+}
+
+/** Gives the pads the General MIDI notes of the sounds their names say, the way a project saved
+    so would: through the pads' notes and note names in the plug-in's own state ("note0", "tec0"). */
+void useGeneralMidiNotes (juce::AudioProcessor& plugin, const Options& options)
+{
+    if (! options.generalMidiNotes)
+        return;
+
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto edited = zumbelo::editPluginDocument (state, options.format, [] (juce::XmlElement& document)
+    {
+        std::array<std::string, GeneralMidiMap::numPads> names;
+        std::array<int, GeneralMidiMap::numPads> notes {};
+
+        for (size_t k = 0; k < names.size(); ++k)
+        {
+            names[k] = document.getStringAttribute ("inst" + juce::String (k)).toStdString();
+            notes[k] = document.getIntAttribute ("note" + juce::String (k));
+        }
+
+        const auto chosen = GeneralMidiMap::notesFor (names, notes);
+
+        for (size_t k = 0; k < names.size(); ++k)
+        {
+            document.setAttribute ("note" + juce::String (k), chosen[k]);
+            document.setAttribute ("tec" + juce::String (k), juce::String (noteName (chosen[k])));
+        }
+    });
+
+    if (! edited.has_value())
+        throw Failure { "the plug-in's state holds no pads to give notes" };
+
+    plugin.setStateInformation (edited->getData(), (int) edited->getSize());
 }
 
 /** The pattern's row for a pad as the state writes it: velocities, 0 for off. */
@@ -680,6 +726,7 @@ void run (const Options& options)
             throw Failure { result.getErrorMessage() };
 
     chooseSounds (*plugin, options);
+    useGeneralMidiNotes (*plugin, options);
     writePattern (*plugin, options);
     applySettings (*plugin, options);
 

@@ -719,6 +719,9 @@ juce::PopupMenu ZumbeloEditor::makePadMenu (int padNumber) const
 
     auto menu = noteMenu;
     menu.addSeparator();
+    menu.addItem (generalMidiNotesItem, "All pads to General MIDI notes");
+    menu.addItem (kitNotesItem, "All pads to the kit's notes");
+    menu.addSeparator();
     menu.addSubMenu ("Choke", choke);
 
     if (drumMachine.edition == ZumbeloProcessor::Edition::multiOutput)
@@ -794,6 +797,12 @@ void ZumbeloEditor::noteMenuChosen (int padNumber, int result)
 
     if (result == resetSoundItem)
         return drumMachine.resetPadToKit (padNumber - 1);
+
+    if (result == generalMidiNotesItem)
+        return drumMachine.useGeneralMidiNotes();
+
+    if (result == kitNotesItem)
+        return drumMachine.useKitNotes();
 
     if (const auto instruments = drumMachine.padInstruments (padNumber - 1); result >= firstInstrumentItem
                                                                               && result - firstInstrumentItem < instruments.size())

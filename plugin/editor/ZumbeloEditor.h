@@ -104,6 +104,10 @@ public:
         (firstOutputItem plus the PadOutput), then every pad to its own output, or to Main. */
     static constexpr int firstOutputItem = 110, allPadsOwnItem = 113, allPadsMainItem = 114;
 
+    /** The note menu's items for every pad at once: the General MIDI drum notes of their sounds,
+        and the kit's own notes again. */
+    static constexpr int generalMidiNotesItem = 130, kitNotesItem = 131;
+
     /** The pad's own sound, in the note menu: a file, the kit's sound again, and the other
         instruments of the pad's Hydrogen kit (one item each, from firstInstrumentItem on). */
     static constexpr int loadSampleItem = 120, resetSoundItem = 121, firstInstrumentItem = 200;
@@ -139,7 +143,7 @@ public:
         them, under their headings, and "Save kit...". */
     juce::PopupMenu makeKitMenu();
 
-    /** A pad's menu (1 to 8): the notes, its choke group and, in Zumbelo Multi, its output, each
+    /** A pad's menu (1 to 8): the notes, every pad's notes at once, its choke group and, in Zumbelo Multi, its output, each
         ticked where the pad stands, and its sound. */
     juce::PopupMenu makePadMenu (int padNumber) const;
 

@@ -834,3 +834,23 @@ TEST_F (RenderTool, EveryKitOfAHydrogenCollectionPlaysOnEveryPad)
     setenv ("ZUMBELO_HYDROGEN_KITS", kept.c_str(), 1);
 }
 
+
+TEST_F (RenderTool, GeneralMidiNotesPlayAGeneralMidiPartOnTheKitsPads)
+{
+    // Kit 16 has its closed hat on 47 and its clap on 43; a General MIDI part plays them on 42 and 39.
+    writeNotes (file ("gm.mid"), { 36, 38, 42, 39 });
+    writeNotes (file ("kit.mid"), { 36, 38, 47, 43 });
+
+    for (const auto& bundle : e2e::bundles)
+    {
+        SCOPED_TRACE (e2e::nameOf (bundle));
+
+        const auto onKitNotes = renderQuietly (bundle, { "--kit", "16", "--tail", "0.5" }, path ("kit.mid"), "kit.wav");
+        const auto mapped = renderQuietly (bundle, { "--gm-notes", "--kit", "16", "--tail", "0.5" }, path ("gm.mid"), "mapped.wav");
+        const auto unmapped = renderQuietly (bundle, { "--kit", "16", "--tail", "0.5" }, path ("gm.mid"), "unmapped.wav");
+        ASSERT_EQ (mapped.getNumSamples(), onKitNotes.getNumSamples());
+
+        EXPECT_LT (e2e::largestDifference (mapped, onKitNotes), 1.0e-6f) << "the part plays the pads it names";
+        EXPECT_GT (e2e::largestDifference (unmapped, onKitNotes), 0.05f) << "without --gm-notes, 42 and 39 play no pad";
+    }
+}

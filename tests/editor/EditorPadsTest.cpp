@@ -225,6 +225,43 @@ TEST (NoteMenu, ZumbeloMultisOutputSubmenuSendsAPadOrEveryPadAndZumbeloHasNone)
     EXPECT_EQ (outputItems (e.makePadMenu (8)), (juce::StringArray { "Auto", "Main", "Crash *", "All pads to their own outputs", "All pads to Main" }));
 }
 
+TEST (NoteMenu, AllPadsGoToGeneralMidiNotesAndBackToTheKits)
+{
+    OpenEditor open;
+    const auto menuHas = [&open] (int item)
+    {
+        const auto menu = open.editor->makePadMenu (4);
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID == item)
+                return true;
+
+        return false;
+    };
+    EXPECT_TRUE (menuHas (Editor::generalMidiNotesItem));
+    EXPECT_TRUE (menuHas (Editor::kitNotesItem));
+
+    open.editor->noteMenuChosen (4, Editor::generalMidiNotesItem);
+
+    // TR8 Kit1: Kick1, Snare, Tom1, Tom2, Clap, OH, CH, Crash.
+    const std::array<juce::String, 8> generalMidi { "C1", "D1", "D2", "F1", "D#1", "A#2", "F#1", "C#2" };
+
+    for (size_t k = 0; k < 8; ++k)
+        EXPECT_EQ (open.editor->keymapPage.noteButton[k].getButtonText(), generalMidi[k]) << "pad " << k + 1;
+
+    // A hit on 42 plays the closed hat, as its own note played it before.
+    EXPECT_LT (difference (renderFromNow (open.synth, { { 42, menuVelocity } }), padAlone (6)), 1.0e-6f);
+
+    open.editor->noteMenuChosen (4, Editor::kitNotesItem);
+
+    for (size_t k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ (open.synth.engine.livePads[k].note.load(), ZumbeloProcessor::defaultPadNote[k]);
+        EXPECT_EQ (open.editor->keymapPage.noteButton[k].getButtonText(),
+                   ZumbeloProcessor::noteName (ZumbeloProcessor::defaultPadNote[k])) << "pad " << k + 1;
+    }
+}
+
 TEST (NoteMenu, ADismissedMenuChangesNothing)
 {
     OpenEditor open;
