@@ -64,6 +64,14 @@ struct Pattern
     StepLength stepLength = StepLength::sixteenth;
     int swing = minSwing;
 
+    /** Where step index (counted from the pattern's start) begins, in quarter notes, swing
+        applied. */
+    double stepStart (long long index) const noexcept
+    {
+        const auto pairLength = 2.0 * quarterNotesOf (stepLength);
+        return (double) (index / 2) * pairLength + (index % 2 == 1 ? pairLength * swing / 100.0 : 0.0);
+    }
+
     /** Whether any step of any row is on. */
     bool hasSteps() const noexcept
     {

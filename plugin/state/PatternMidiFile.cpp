@@ -25,16 +25,6 @@ int cycleSteps (const Pattern& pattern)
 
 namespace
 {
-double pairTicks (const Pattern& pattern)
-{
-    return 2.0 * quarterNotesOf (pattern.stepLength) * ticksPerQuarter;
-}
-
-double firstOfPairTicks (const Pattern& pattern)
-{
-    return pairTicks (pattern) * pattern.swing / 100.0;
-}
-
 /** A note on the drum channel from tick on to tick off. */
 void addNote (juce::MidiMessageSequence& track, int note, int velocity, double on, double off)
 {
@@ -86,7 +76,7 @@ void addRow (juce::MidiMessageSequence& track, const Pattern& pattern, int pad, 
 
 double stepStartTicks (const Pattern& pattern, int index)
 {
-    return (index / 2) * pairTicks (pattern) + (index % 2 == 1 ? firstOfPairTicks (pattern) : 0.0);
+    return pattern.stepStart (index) * ticksPerQuarter;
 }
 
 juce::MidiFile toMidiFile (const Pattern& pattern, const std::array<int, Pattern::numPads>& notes, double bpm,
