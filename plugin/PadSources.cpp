@@ -7,6 +7,7 @@
 #include "ZumbeloProcessor.h"
 #include "kits/FactoryKits.h"
 #include "kits/HydrogenKit.h"
+#include "kits/SampleLoading.h"
 #include "kits/UserKits.h"
 
 #include <optional>
@@ -276,7 +277,13 @@ PadSource ZumbeloProcessor::padSourceOf (int padIndex) const
 
 bool ZumbeloProcessor::waitForPadSounds (int timeoutMilliseconds)
 {
-    return loader.waitUntilIdle (timeoutMilliseconds);
+    // Decays the remaker has not come to yet are made here and now.
+    const auto loaded = loader.waitUntilIdle (timeoutMilliseconds);
+
+    while (remakeNextDecay())
+        ;
+
+    return loaded;
 }
 
 //==============================================================================
@@ -312,7 +319,12 @@ void ZumbeloProcessor::requestPadSound (size_t k, bool keepPadOnFailure)
 
 void ZumbeloProcessor::installPadSound (size_t k, std::vector<PadLayer> layers)
 {
+    if (kit.pads[k].reversed)
+        for (auto& layer : layers)
+            layer = SampleLoading::reversed (layer);
+
     builds[k].builtFrom = {};
+    builds[k].sourceReversed = kit.pads[k].reversed;
     const auto& live = engine.livePads[k];
     engine.synth[k].replaceSound (new PadSound (std::move (layers), live.note, live.appliedPitch), retiredSounds);
 }

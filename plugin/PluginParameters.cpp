@@ -43,6 +43,30 @@ const std::array<PluginParameters::Description, PluginParameters::numParameters>
     { "pan8",   "Pan 8",        -1.0f,  1.0f,     0.01f, 0.0f,    false, Kind::pan },
     { "pattern", "Pattern",      1.0f,  16.0f,    1.0f,  1.0f,    true,  Kind::integer },
     { "seq",    "Sequencer",     0.0f,  1.0f,     1.0f,  0.0f,    true,  Kind::onOff },
+    { "decay1", "Decay 1",      0.0f,  200.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "decay2", "Decay 2",      0.0f,  200.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "decay3", "Decay 3",      0.0f,  200.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "decay4", "Decay 4",      0.0f,  200.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "decay5", "Decay 5",      0.0f,  200.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "decay6", "Decay 6",      0.0f,  200.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "decay7", "Decay 7",      0.0f,  200.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "decay8", "Decay 8",      0.0f,  200.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "tone1",  "Tone 1",      -100.0f, 100.0f,  1.0f,  0.0f,    false, Kind::tone },
+    { "tone2",  "Tone 2",      -100.0f, 100.0f,  1.0f,  0.0f,    false, Kind::tone },
+    { "tone3",  "Tone 3",      -100.0f, 100.0f,  1.0f,  0.0f,    false, Kind::tone },
+    { "tone4",  "Tone 4",      -100.0f, 100.0f,  1.0f,  0.0f,    false, Kind::tone },
+    { "tone5",  "Tone 5",      -100.0f, 100.0f,  1.0f,  0.0f,    false, Kind::tone },
+    { "tone6",  "Tone 6",      -100.0f, 100.0f,  1.0f,  0.0f,    false, Kind::tone },
+    { "tone7",  "Tone 7",      -100.0f, 100.0f,  1.0f,  0.0f,    false, Kind::tone },
+    { "tone8",  "Tone 8",      -100.0f, 100.0f,  1.0f,  0.0f,    false, Kind::tone },
+    { "vsens1", "Vel Sens 1",   0.0f,  100.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "vsens2", "Vel Sens 2",   0.0f,  100.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "vsens3", "Vel Sens 3",   0.0f,  100.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "vsens4", "Vel Sens 4",   0.0f,  100.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "vsens5", "Vel Sens 5",   0.0f,  100.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "vsens6", "Vel Sens 6",   0.0f,  100.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "vsens7", "Vel Sens 7",   0.0f,  100.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "vsens8", "Vel Sens 8",   0.0f,  100.0f,   1.0f,  100.0f,  false, Kind::percent },
 }};
 
 const juce::String& PluginParameters::idOf (int index)
@@ -67,6 +91,8 @@ juce::String PluginParameters::valueToText (TextKind kind, float value)
         case TextKind::integer: return juce::String ((int) value);
         case TextKind::onOff:   return value >= 0.5f ? "on" : "off";
         case TextKind::pan:     return panText (value);
+        case TextKind::percent: return juce::String (juce::roundToInt (value)) + " %";
+        case TextKind::tone:    return toneText (value);
         case TextKind::number:  break;
     }
 
@@ -82,6 +108,17 @@ juce::String PluginParameters::panText (float value)
         return "C";
 
     return (value < 0.0f ? "L" : "R") + juce::String (percent);
+}
+
+juce::String PluginParameters::toneText (float value)
+{
+    // "Dark 20", "0", "Bright 35": the direction and how far.
+    const auto amount = juce::roundToInt (value);
+
+    if (amount == 0)
+        return "0";
+
+    return (amount < 0 ? "Dark " : "Bright ") + juce::String (std::abs (amount));
 }
 
 float PluginParameters::textToValue (TextKind kind, const juce::String& text)
@@ -101,6 +138,17 @@ float PluginParameters::textToValue (TextKind kind, const juce::String& text)
 
         if (trimmed == "C")
             return 0.0f;
+    }
+
+    if (kind == TextKind::tone)
+    {
+        const auto trimmed = text.trim().toLowerCase();
+
+        if (trimmed.startsWith ("dark"))
+            return -std::abs (trimmed.substring (4).getFloatValue());
+
+        if (trimmed.startsWith ("bright"))
+            return std::abs (trimmed.substring (6).getFloatValue());
     }
 
     return text.getFloatValue();
@@ -154,8 +202,11 @@ std::unique_ptr<juce::AudioProcessorValueTreeState::Listener> PluginParameters::
     if (index < Param::high)  return std::make_unique<IntegerListener> (pit[pad (Param::pitch1)]);
     if (index < Param::hpf)   return std::make_unique<BoolListener> (eff[pad (Param::ef3)]);
     if (index < Param::pan1)  return std::make_unique<FloatListener> (vol[pad (Param::vol1)]);
+    if (index < Param::pattern) return std::make_unique<FloatListener> (pan[pad (Param::pan1)]);
+    if (index < Param::tone1) return std::make_unique<FloatListener> (decay[pad (Param::decay1)], 0.01f);
+    if (index < Param::vsens1) return std::make_unique<FloatListener> (tone[pad (Param::tone1)], 0.01f);
 
-    return std::make_unique<FloatListener> (pan[pad (Param::pan1)]);
+    return std::make_unique<FloatListener> (vsens[pad (Param::vsens1)], 0.01f);
 }
 
 void PluginParameters::createAllParameters()

@@ -6,8 +6,9 @@
 #include <atomic>
 #include <memory>
 
-/** The plug-in's automatable parameters: the original 27, then the eight pans, appended so that
-    the first 27 keep the indices hosts and saved projects know them by.
+/** The plug-in's automatable parameters: the original 27, then the eight pans, the sequencer's
+    two and the pads' shaping (decay, tone and velocity response, eight each), appended so that
+    every parameter keeps the index hosts and saved projects know it by.
 
     Each parameter is mirrored into a plain atomic value that the audio engine reads without
     touching the parameter tree; a small listener per parameter keeps its mirror current. The
@@ -17,7 +18,7 @@
 class PluginParameters
 {
 public:
-    static constexpr int numParameters = 37;
+    static constexpr int numParameters = 61;
     static constexpr int numPads = 8;
     static constexpr int numTracks = 4;
 
@@ -38,16 +39,26 @@ public:
             vol1,
             pan1   = vol1 + numPads,
             pattern = pan1 + numPads,
-            seq
+            seq,
+            decay1,
+            tone1  = decay1 + numPads,
+            vsens1 = tone1 + numPads
         };
 
         static constexpr int pitch (int padIndex)  { return pitch1 + padIndex; }
         static constexpr int vol (int padIndex)    { return vol1 + padIndex; }
         static constexpr int ef (int trackIndex)   { return ef3 + trackIndex; }
         static constexpr int pan (int padIndex)    { return pan1 + padIndex; }
+        static constexpr int decay (int padIndex)  { return decay1 + padIndex; }
+        static constexpr int tone (int padIndex)   { return tone1 + padIndex; }
+        static constexpr int vsens (int padIndex)  { return vsens1 + padIndex; }
+
+        /** Whether a parameter shapes a pad's sound, which a project saves only away from its
+            default. */
+        static constexpr bool isShaping (int index) { return index >= decay1 && index < vsens1 + numPads; }
     };
 
-    enum class TextKind { number, integer, onOff, pan };
+    enum class TextKind { number, integer, onOff, pan, percent, tone };
 
     struct Description
     {
@@ -69,6 +80,7 @@ public:
     static juce::String valueToText (TextKind, float value);
     static float textToValue (TextKind, const juce::String& text);
     static juce::String panText (float value);
+    static juce::String toneText (float value);
 
     explicit PluginParameters (juce::AudioProcessorValueTreeState& state);
 
@@ -85,6 +97,9 @@ public:
     std::array<std::atomic<float>, numPads> pan;    // pad balance, -1 (left) to 1 (right)
     std::atomic<int> pattern { 1 };                 // the pattern the sequencer plays, 1 to numPatterns
     std::atomic<bool> isSeq { false };              // the sequencer switched on
+    std::array<std::atomic<float>, numPads> decay;  // pad decay, 1 the sound as it is, 0 to 2
+    std::array<std::atomic<float>, numPads> tone;   // pad tone, -1 (darkest) to 1 (brightest)
+    std::array<std::atomic<float>, numPads> vsens;  // pad velocity response, 0 (none) to 1 (full)
 
     //==============================================================================
     // Editor attachments: created by each editor, removed by detachControls before its controls go.

@@ -4,6 +4,7 @@
 #include "kits/GeneralMidiMap.h"
 #include "kits/SharedLayers.h"
 #include "state/SavedPatterns.h"
+#include "state/SavedShaping.h"
 #include "state/StateBlock.h"
 #include "model/NoteName.h"
 
@@ -339,8 +340,10 @@ void ZumbeloProcessor::rebuildPadSounds()
     {
         const juce::ScopedLock rebuilding (rebuildLock);
 
+        // A pad whose sound is made with a decay of its own, or reversed, makes it itself.
         for (size_t k = 0; k < numPads; ++k)
-            wanted[k] = kit.pads[k].source.isKit() && ! (builds[k].builtFrom == BuiltFrom { loadedKit, soundsRate });
+            wanted[k] = kit.pads[k].source.isKit() && ! (builds[k].builtFrom == kitBuildOf (k))
+                        && kitBuildOf (k) == BuiltFrom { loadedKit, soundsRate };
 
         if (loadedKit != nullptr && soundsRate > 0.0)
             made = SharedLayers::factoryLayers (*loadedKit, soundsRate, wanted);
@@ -365,20 +368,20 @@ void ZumbeloProcessor::updateReader (int padIndex)
         return;
 
     // Until a host names its rate nothing can sound, and nothing is decoded. The same kit again
-    // at the same rate (a restored project) shares what the pad has; a kit another instance
-    // already plays at this rate shares its layers too, instead of decoding them once more.
-    std::vector<PadSound::SharedLayer> layers;
-    const BuiltFrom source { loadedKit, soundsRate };
+    // at the same rate (a restored project) shares what the pad has.
+    const auto source = kitBuildOf (k);
     const auto* current = engine.synth[k].getPadSound();
+    PadSound::Ptr sound;
 
     if (current != nullptr && builds[k].builtFrom == source)
-        layers = current->getLayers();
-    else if (soundsRate > 0.0)
-        layers.push_back (SharedLayers::factoryLayer (*loadedKit, padIndex, soundsRate));
+        sound = new PadSound (current->getLayers(), live.note, live.appliedPitch);
+    else
+        sound = makeKitSound (k, soundsRate);
 
+    sound->setDecayMadeIn (! loadedKit->isRecording (padIndex));
     builds[k].builtFrom = source;
 
-    engine.synth[k].replaceSound (new PadSound (std::move (layers), live.note, live.appliedPitch), retiredSounds);
+    engine.synth[k].replaceSound (sound, retiredSounds);
     releaseRetiredSounds();   // those no voice is playing go at once
 }
 
@@ -467,8 +470,10 @@ void ZumbeloProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         }
     }
 
-    // The pads' own files are converted by the loader; the first block plays them.
+    // The pads' own files are converted by the loader; the first block plays them. From now on
+    // a recipe pad whose decay moves is made again.
     waitForPadSounds();
+    remaker.start();
 }
 
 void ZumbeloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -608,6 +613,7 @@ void ZumbeloProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto xml = treeState.copyState().createXml();
     SavedKit::write (copyOfKit(), kitChokeGroups(), *xml);
     StateBlock::writeParameterValues (*xml, treeState);
+    SavedShaping::removeDefaults (*xml);
 
     const auto patterns = patternBank();
     SavedPatterns::write (patterns, SavedPatterns::isInUse (patterns, parameters.isSeq.load()), *xml);
@@ -628,6 +634,7 @@ void ZumbeloProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         StateBlock::canonicaliseValues (*xml);
         SavedPatterns::addUnusedSequencerParameters (*xml);
+        SavedShaping::addMissingDefaults (*xml);
         StateBlock::addMissingParameters (*xml, treeState);
         auto restored = juce::ValueTree::fromXml (*xml);
 
@@ -658,7 +665,9 @@ void ZumbeloProcessor::restoreKit (const SavedKit::Restored& saved)
             pad.name = savedPad.name;
             pad.note = savedPad.note;
             pad.noteName = savedPad.noteName;
+            pad.reversed = savedPad.reversed;
             setPadOutput ((int) k, savedPad.output);
+            setPadLayerOrder ((int) k, savedPad.layerOrder);
         }
 
         kit.number = saved.kit.number;

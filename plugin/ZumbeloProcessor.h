@@ -4,6 +4,7 @@
 #include "engine/DrumEngine.h"
 #include "kits/KitLibrary.h"
 #include "kits/PadLoader.h"
+#include "kits/SoundRemaker.h"
 #include "model/Pad.h"
 #include "state/SavedKit.h"
 #include "state/SavedPatterns.h"
@@ -150,7 +151,8 @@ public:
     /** Where a pad's sound comes from. Any thread but the audio thread. */
     PadSource padSourceOf (int padIndex) const;
 
-    /** Waits until the loads asked for so far are in place (tests, restores, prepares). */
+    /** Waits until the loads asked for so far are in place, and makes the decays the remaker has
+        not come to yet (tests, restores, prepares). */
     bool waitForPadSounds (int timeoutMilliseconds = 60000);
 
     /** The last thing the display was told, about loading or saving sounds. Any thread. */
@@ -176,6 +178,18 @@ public:
         (kits/GeneralMidiMap); and back to the kit's own notes, those "Default" gives. */
     void useGeneralMidiNotes();
     void useKitNotes();
+
+    //==============================================================================
+    // Shaping the pads (PadShaping.cpp): their decay, tone and velocity response are parameters;
+    // these are the pads' own settings. Message thread, or the thread that restores a state.
+
+    /** Plays a pad (0 to 7) backwards, or forwards again: its layers are reversed once, here. */
+    void setPadReversed (int padIndex, bool reversed);
+    bool isPadReversed (int padIndex) const;
+
+    /** How a pad takes its equal layers: in turn, or at random. */
+    void setPadLayerOrder (int padIndex, LayerOrder);
+    LayerOrder padLayerOrder (int padIndex) const;
 
     /** The name of a pad note, such as "C1" for 36; the octave digit steps up at A. */
     static juce::String noteName (int note);
@@ -283,6 +297,13 @@ private:
     void showLibraryKitTexts();
     bool updateSourcePad (size_t pad);
     void rebuildPadSounds();
+
+    // Pad shaping (PadShaping.cpp).
+    /** The decay, in whole percent, a pad's kit sound is made with: its decay parameter for a
+        recipe, 100 for a recording, which voices shorten instead. Under rebuildLock. */
+    int decayToMake (size_t pad) const;
+    PadSound::Ptr makeKitSound (size_t pad, double rate) const;
+    bool remakeNextDecay();
     void releaseRetiredSounds();
 
     // The Multi edition's enabled outputs, a bit each: Main is bit 0, pad k's output bit k + 1.
@@ -302,14 +323,22 @@ private:
 
     const FactoryKit* loadedKit = nullptr;   // the kit whose samples the pads play
 
-    /** What a pad's layers were made from: a kit at a rate. */
+    /** What a pad's layers were made from: a kit at a rate, with a decay, forwards or not. */
     struct BuiltFrom
     {
         const FactoryKit* kit = nullptr;
         double rate = 0.0;
+        int decay = 100;
+        bool reversed = false;
 
-        bool operator== (const BuiltFrom& other) const   { return kit == other.kit && rate == other.rate; }
+        bool operator== (const BuiltFrom& other) const
+        {
+            return kit == other.kit && rate == other.rate && decay == other.decay && reversed == other.reversed;
+        }
     };
+
+    /** What pad k's kit layers are made from now. Under rebuildLock. */
+    BuiltFrom kitBuildOf (size_t k) const   { return { loadedKit, soundsRate, decayToMake (k), kit.pads[k].reversed }; }
 
     /** How far a pad's sound is built, guarded by rebuildLock: what its kit layers were made
         from; for a sound of its own, how many times one was chosen (so that a stale load is
@@ -319,6 +348,7 @@ private:
         BuiltFrom builtFrom;
         juce::uint32 generation = 0;
         double sourceRate = 0.0;
+        bool sourceReversed = false;   // the installed sound of its own plays backwards
     };
 
     std::array<PadBuild, numPads> builds {};
@@ -355,6 +385,7 @@ private:
     } reverbMemoryProvider { engine };
 
     PadLoader loader { [this] (PadLoader::Result&& result) { padSoundLoaded (std::move (result)); } };
+    SoundRemaker remaker { [this] { return remakeNextDecay(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZumbeloProcessor)
 };

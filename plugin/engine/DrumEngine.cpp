@@ -82,7 +82,7 @@ void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffe
     addSequencerSteps (transport, notes, output.getNumSamples());
 
     for (size_t k = 0; k < numPads; ++k)
-        synth[k].mix = { pads[k].volume, pads[k].pan };
+        synth[k].mix = { pads[k].volume, pads[k].pan, pads[k].decay, pads[k].tone, pads[k].velocityResponse, pads[k].layerOrder };
 
     const int numSamples = output.getNumSamples();
 
@@ -174,6 +174,10 @@ PadEvents::Snapshot DrumEngine::snapshot() const noexcept
         snap[k].volume = parameters.vol[k].load (std::memory_order_relaxed);
         snap[k].pan = parameters.pan[k].load (std::memory_order_relaxed);
         snap[k].chokeGroup = livePads[k].chokeGroup.load (std::memory_order_relaxed);
+        snap[k].decay = parameters.decay[k].load (std::memory_order_relaxed);
+        snap[k].tone = parameters.tone[k].load (std::memory_order_relaxed);
+        snap[k].velocityResponse = parameters.vsens[k].load (std::memory_order_relaxed);
+        snap[k].layerOrder = livePads[k].layerOrder.load (std::memory_order_relaxed);
     }
 
     return snap;

@@ -71,12 +71,14 @@ public:
     static constexpr int noChokeGroup = Pad::noChokeGroup, numChokeGroups = Pad::numChokeGroups;
 
     /** What the engine reads of each pad besides its parameters, mirrored from the kit (model/Pad)
-        on the message thread: the note its sound answers to and its choke group (noChokeGroup, or
-        1 to numChokeGroups; a note-on of a pad fades out the other pads of its group). The engine
+        on the message thread: the note its sound answers to, its choke group (noChokeGroup, or
+        1 to numChokeGroups; a note-on of a pad fades out the other pads of its group) and the
+        order it plays equal layers in. The engine
         writes the pitch the pad's latest note started at, which a rebuilt sound starts from. */
     struct LivePad
     {
         std::atomic<int> note { 0 }, chokeGroup { noChokeGroup }, appliedPitch { 0 };
+        std::atomic<LayerOrder> layerOrder { LayerOrder::inTurn };
     };
 
     std::array<LivePad, numPads> livePads;

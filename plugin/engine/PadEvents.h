@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Trigger.h"
+#include "model/Pad.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -16,6 +17,10 @@ struct PadSnapshot
     float volume = 1.0f;    // 0 to 1
     float pan = 0.0f;       // -1 (left) to 1 (right)
     int chokeGroup = 0;     // 0 for none
+    float decay = 1.0f;     // 0 to 2, 1 the sound as it is
+    float tone = 0.0f;      // -1 (dark) to 1 (bright)
+    float velocityResponse = 1.0f;   // 0 to 1
+    LayerOrder layerOrder = LayerOrder::inTurn;
 };
 
 /** Everything that happens to the pads in one block, in the order it happens: the triggers, the

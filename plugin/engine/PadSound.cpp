@@ -1,5 +1,7 @@
 #include "PadSound.h"
 
+#include <algorithm>
+
 #if JUCE_LINUX
  #include <sys/mman.h>
  #include <unistd.h>
@@ -97,4 +99,42 @@ const PadLayer* PadSound::layerFor (int velocity) const noexcept
             return layer.get();
 
     return nullptr;
+}
+
+const PadLayer* PadSound::nextLayerFor (int velocity, LayerOrder order) noexcept
+{
+    const auto covers = [velocity] (const SharedLayer& layer)
+    {
+        return velocity >= layer->lowestVelocity && velocity <= layer->highestVelocity && layer->numFrames > 0;
+    };
+
+    const auto numCovering = (juce::uint32) std::count_if (layers.begin(), layers.end(), covers);
+
+    if (numCovering <= 1)
+        return lastPlayed = layerFor (velocity);
+
+    // The candidates are counted in the layers' order; at random, the last one played is left
+    // out of the draw, so that a pad never plays one layer twice in a row.
+    auto pick = turn++ % numCovering;
+
+    if (order == LayerOrder::random)
+    {
+        randomState ^= randomState << 13;
+        randomState ^= randomState >> 17;
+        randomState ^= randomState << 5;
+        const auto lastIsCandidate = lastPlayed != nullptr && velocity >= lastPlayed->lowestVelocity
+                                     && velocity <= lastPlayed->highestVelocity && lastPlayed->numFrames > 0;
+        pick = randomState % (lastIsCandidate ? numCovering - 1 : numCovering);
+    }
+
+    for (const auto& layer : layers)
+    {
+        if (! covers (layer) || (order == LayerOrder::random && layer.get() == lastPlayed))
+            continue;
+
+        if (pick-- == 0)
+            return lastPlayed = layer.get();
+    }
+
+    return lastPlayed = layerFor (velocity);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Pad.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -67,8 +69,19 @@ public:
     bool appliesToNote (int midiNoteNumber) override;
     bool appliesToChannel (int) override   { return true; }
 
-    /** The layer a velocity (1 to 127) plays, or nullptr when none covers it. */
+    /** The layer a velocity (1 to 127) plays, or nullptr when none covers it: the first that
+        covers it. */
     const PadLayer* layerFor (int velocity) const noexcept;
+
+    /** The layer a hit at velocity (1 to 127) plays, or nullptr when none covers it. Where
+        several cover it, successive hits take them in the order given: in turn, or at random
+        without repeating the last. Audio thread: the pad's voices share the turn. */
+    const PadLayer* nextLayerFor (int velocity, LayerOrder) noexcept;
+
+    /** Whether the sound was made with its pad's decay, so that voices play it whole; otherwise
+        a voice shortens it as the pad's decay says. Set before the sound is installed. */
+    void setDecayMadeIn (bool made) noexcept   { decayMadeIn = made; }
+    bool isDecayMadeIn() const noexcept        { return decayMadeIn; }
 
     /** The pitch in semitones a note starting now plays at. */
     int currentPitch() const noexcept   { return pitch.load (std::memory_order_relaxed); }
@@ -79,4 +92,9 @@ private:
     const std::vector<SharedLayer> layers;
     const std::atomic<int>& note;
     const std::atomic<int>& pitch;
+    bool decayMadeIn = false;
+
+    // The turn among equal layers, from the first at every load; the audio thread's alone.
+    juce::uint32 turn = 0, randomState = 0x2545f491u;
+    const PadLayer* lastPlayed = nullptr;
 };

@@ -2,12 +2,19 @@
 
 #include "PadSound.h"
 
-/** The level and balance a pad's voices play at, followed as they change: the volume (0 to 1)
-    and the pan (-1, left, to 1, right). Set on the audio thread before each render. */
+/** How a pad's voices play, set on the audio thread before each render: the level and balance,
+    followed as they change, the volume (0 to 1) and the pan (-1, left, to 1, right); the tone
+    (-1, dark, to 1, bright), glided as it changes; and what a note reads as it starts: the
+    decay (0 to 2, 1 the sound as it is), the velocity response (0, every hit at full level, to
+    1, level in proportion to velocity) and the order of equal layers. */
 struct PadMix
 {
     float volume = 1.0f;
     float pan = 0.0f;
+    float decay = 1.0f;
+    float tone = 0.0f;
+    float velocityResponse = 1.0f;
+    LayerOrder layerOrder = LayerOrder::inTurn;
 };
 
 /** A pad's synthesiser: two PadVoices and the pad's one sound, which is exchanged whole.

@@ -24,7 +24,7 @@ bool PadVoice::canPlaySound (juce::SynthesiserSound* candidate)
 void PadVoice::startNote (int, float velocity, juce::SynthesiserSound* started, int)
 {
     auto* padSound = static_cast<PadSound*> (started);
-    layer = padSound->layerFor (juce::roundToInt (velocity * 127.0f));
+    layer = padSound->nextLayerFor (juce::roundToInt (velocity * 127.0f), mix.layerOrder);
 
     if (layer == nullptr)
     {
@@ -37,7 +37,13 @@ void PadVoice::startNote (int, float velocity, juce::SynthesiserSound* started, 
     balance = Balance::at (mix);
     speed = std::min (maxSpeed, std::exp2 (padSound->currentPitch() / 12.0) * layer->sampleRate / getSampleRate());
     position = 0.0;
-    gain = velocity * layer->gain;
+
+    // The velocity still chose the layer; the response says how much of it the level follows.
+    const auto response = juce::jlimit (0.0f, 1.0f, mix.velocityResponse);
+    gain = (response < 1.0f ? 1.0f - response + response * velocity : velocity) * layer->gain;
+
+    fade = padSound->isDecayMadeIn() ? Fade {} : Fade::of (mix.decay, layer->numFrames);
+    tone.start (mix.tone, getSampleRate());
 
     // The envelope's rates follow from its parameters only when they are set after the rate.
     envelope.setSampleRate (getSampleRate());
@@ -78,6 +84,26 @@ void PadVoice::choke()
     released = true;
 }
 
+PadVoice::Fade PadVoice::Fade::of (float decay, int numFrames) noexcept
+{
+    if (! (decay < 1.0f))
+        return {};
+
+    const auto end = (double) numFrames * (0.05 + 0.95 * (double) std::max (0.0f, decay));
+    return { 0.5 * end, end, true };
+}
+
+float PadVoice::Fade::at (double position) const noexcept
+{
+    if (position <= start)
+        return 1.0f;
+
+    if (position >= end)
+        return 0.0f;
+
+    return (float) (0.5 + 0.5 * std::cos (juce::MathConstants<double>::pi * (position - start) / (end - start)));
+}
+
 PadVoice::Balance PadVoice::Balance::at (const PadMix& mix) noexcept
 {
     // The far side falls along a quarter cosine: flat through the middle, where the ear is most
@@ -111,6 +137,17 @@ void PadVoice::addFrame (float* left, float* right, int i, float l, float r, flo
     }
 }
 
+void PadVoice::addShapedFrame (float* left, float* right, int i, double at, float l, float r, float level) noexcept
+{
+    if (fade.active)
+        level *= fade.at (at);
+
+    if (tone.isActive())
+        tone.process (l, r);
+
+    addFrame (left, right, i, l, r, level);
+}
+
 void PadVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     if (layer == nullptr)
@@ -122,6 +159,7 @@ void PadVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSampl
     // A change of volume or pan glides over the block, so that automation does not step.
     const auto target = Balance::at (mix);
     glideBalanceTo (target, numSamples);
+    tone.glideTo (mix.tone, numSamples);
 
     const auto rendered = speed == 1.0 ? renderAtOwnSpeed (left, right, numSamples)
                                        : renderInterpolated (left, right, numSamples);
@@ -129,9 +167,10 @@ void PadVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSampl
     balance = target;
     stepLeft = stepRight = 0.0f;
     gliding = false;
+    tone.settle();
 
-    // The recording has ended, or the release has died away.
-    if (rendered < numSamples || ! envelope.isActive())
+    // The recording has ended, or its fade, or the release has died away.
+    if (rendered < numSamples || ! envelope.isActive() || (fade.active && position >= fade.end))
         finish();
 }
 
@@ -146,12 +185,12 @@ int PadVoice::renderAtOwnSpeed (float* left, float* right, int numSamples)
     for (; i < available && ! sustaining; ++i)
     {
         const auto envelopeValue = envelope.getNextSample();
-        addFrame (left, right, i, inL[i], inR[i], gain * envelopeValue);
+        addShapedFrame (left, right, i, position + i, inL[i], inR[i], gain * envelopeValue);
         sustaining = envelopeValue == 1.0f && ! released;
     }
 
     // Between the attack and the note-off the envelope holds at 1: the rest goes in at once.
-    if (right != nullptr && ! gliding)
+    if (right != nullptr && ! gliding && ! isShaping())
     {
         juce::FloatVectorOperations::addWithMultiply (left + i, inL + i, gain * balance.left, available - i);
         juce::FloatVectorOperations::addWithMultiply (right + i, inR + i, gain * balance.right, available - i);
@@ -159,7 +198,7 @@ int PadVoice::renderAtOwnSpeed (float* left, float* right, int numSamples)
     else
     {
         for (; i < available; ++i)
-            addFrame (left, right, i, inL[i], inR[i], gain);
+            addShapedFrame (left, right, i, position + i, inL[i], inR[i], gain);
     }
 
     position += available;
@@ -186,7 +225,7 @@ int PadVoice::renderInterpolated (float* left, float* right, int numSamples)
         const auto first = whole + 1 - reach;
         float l, r;
         SincWeights::apply (weights.data(), inL + first, inR + first, reach, l, r);
-        addFrame (left, right, i, l, r, gain * envelope.getNextSample());
+        addShapedFrame (left, right, i, position, l, r, gain * envelope.getNextSample());
 
         position += speed;
     }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "PadSynthesiser.h"
+#include "PadTone.h"
 
 /** Plays a PadSound: the layer its velocity picks, at 2^(pitch / 12) of the layer's speed at
-    the host's rate, at velocity times the pad's volume and balanced by the pad's pan, with a
-    linear 10 ms attack and a 100 ms release after note-off. Volume and pan are followed while
-    the voice rings, each change glided over a block.
+    the host's rate, at the level its velocity and the pad's velocity response give, times the
+    pad's volume and balanced by the pad's pan, with a linear 10 ms attack and a 100 ms release
+    after note-off. Volume, pan and tone are followed while the voice rings, each change glided
+    over a block. A recording played at a decay below 1 fades out before its end (see
+    Fade); a sound made with its decay plays whole.
 
     At the layer's own speed it copies frames; at any other it reads them through the
     band-limited kernel. Audio thread only; nothing here allocates.
@@ -28,6 +31,18 @@ public:
     void choke();
 
 private:
+    /** A decay below 1 ends the recording early, at 5 % of its length at 0 and at all of it at
+        1: the level holds for the first half of what is left and falls along a half cosine to
+        silence in the second, so that the end never clicks. */
+    struct Fade
+    {
+        double start = 0.0, end = 0.0;   // layer frames
+        bool active = false;
+
+        static Fade of (float decay, int numFrames) noexcept;
+        float at (double position) const noexcept;
+    };
+
     /** The gains of the two channels for a pad's volume and pan. */
     struct Balance
     {
@@ -39,6 +54,8 @@ private:
     void finish();
     void glideBalanceTo (Balance target, int numSamples) noexcept;
     void addFrame (float* left, float* right, int index, float l, float r, float level) const noexcept;
+    void addShapedFrame (float* left, float* right, int index, double at, float l, float r, float level) noexcept;
+    bool isShaping() const noexcept   { return fade.active || tone.isActive(); }
     int renderAtOwnSpeed (float* left, float* right, int numSamples);
     int renderInterpolated (float* left, float* right, int numSamples);
 
@@ -54,4 +71,7 @@ private:
     Balance balance;                            // the gains the voice stands at
     float stepLeft = 0.0f, stepRight = 0.0f;    // their change per frame while a pan change glides
     bool gliding = false;
+
+    Fade fade;
+    PadTone tone;
 };

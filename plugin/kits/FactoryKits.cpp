@@ -150,9 +150,28 @@ PadLayer FactoryKit::padLayer (int padIndex, double targetRate) const
         return targetRate > 0.0 ? SampleLoading::convert (layer, targetRate) : layer;
     }
 
+    return padLayerWithDecay (padIndex, targetRate, 1.0f);
+}
+
+bool FactoryKit::isRecording (int padIndex) const
+{
+    return samples[(size_t) padIndex].own.data != nullptr;
+}
+
+PadLayer FactoryKit::padLayerWithDecay (int padIndex, double targetRate, float decayScale) const
+{
+    auto recipe = recipes[(size_t) padIndex];
+    recipe.decay *= decayScale;
+
     // Each pad of each kit has noise of its own, so that two pads of one recipe still differ.
     const auto seed = 0x2545f491u * (std::uint32_t) (number * numPads + padIndex + 1);
-    return DrumRecipes::render (recipes[k], sound, targetRate, seed);
+    return DrumRecipes::render (recipe, sound, targetRate, seed);
+}
+
+float FactoryKit::decayScaleFor (float decay)
+{
+    const auto d = juce::jlimit (0.0f, 2.0f, decay);
+    return d < 1.0f ? 0.1f + 0.9f * d : d;
 }
 
 const FactoryKit::Stored* FactoryKit::storedAt (int padIndex, double rate) const

@@ -43,6 +43,18 @@ struct FactoryKit
         rate, same frames. */
     PadLayer padLayer (int padIndex, double targetRate) const;
 
+    /** Whether pad padIndex (0 to 7) plays a recording, which a decay can only shorten, rather
+        than a recipe, which a decay makes again. */
+    bool isRecording (int padIndex) const;
+
+    /** The sound of recipe pad padIndex at targetRate made with its recipe's decays scaled by
+        decayScale: 1 gives padLayer's frames. */
+    PadLayer padLayerWithDecay (int padIndex, double targetRate, float decayScale) const;
+
+    /** The scale of a recipe's decays for a pad's decay setting (0 to 2, 1 the recipe as it is):
+        from a tenth at 0 to twice at 2. */
+    static float decayScaleFor (float decay);
+
     /** The frames pad padIndex plays at rate, where the program carries them ready; nullptr
         where the pad's sound must be made. */
     const Stored* storedAt (int padIndex, double rate) const;

@@ -1,9 +1,9 @@
 #include "SampleLoading.h"
-
 #include "RateConversion.h"
 
 #include <FLAC/stream_decoder.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -125,6 +125,23 @@ PadLayer convert (const PadLayer& layer, double targetRate)
     const float* frames[2] { channels[0] + PadLayer::margin, channels[layer.audio.getNumChannels() - 1] + PadLayer::margin };
     const juce::AudioBuffer<float> view (const_cast<float* const*> (frames), layer.audio.getNumChannels(), layer.numFrames);
     return convert (view, layer.numFrames, layer.sampleRate, targetRate);
+}
+
+PadLayer reversed (const PadLayer& layer)
+{
+    auto backwards = PadLayer::withLength (layer.audio.getNumChannels(), layer.numFrames, layer.sampleRate);
+    backwards.lowestVelocity = layer.lowestVelocity;
+    backwards.highestVelocity = layer.highestVelocity;
+    backwards.gain = layer.gain;
+
+    for (int ch = 0; ch < layer.audio.getNumChannels(); ++ch)
+    {
+        const auto* in = layer.frames (ch);
+        auto* out = backwards.audio.getWritePointer (ch, PadLayer::margin);
+        std::reverse_copy (in, in + layer.numFrames, out);
+    }
+
+    return backwards;
 }
 
 //==============================================================================

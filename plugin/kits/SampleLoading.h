@@ -33,6 +33,9 @@ PadLayer convert (const juce::AudioBuffer<float>& audio, int numFrames, double s
 /** A layer's frames converted to targetRate, in a layer of their own. */
 PadLayer convert (const PadLayer&, double targetRate);
 
+/** A layer's frames backwards, in a layer of their own with the same velocities and gain. */
+PadLayer reversed (const PadLayer&);
+
 //==============================================================================
 /** A file read whole into memory, with what it weighs and its checksum, or why it could not be. */
 struct FileContents

@@ -13,9 +13,14 @@
     Zumbelo, with its one output, plays every pad there whatever the pad says. */
 enum class PadOutput { automatic, main, own };
 
+/** How a pad chooses among the layers that cover a hit's velocity equally: one after another,
+    or at random without playing the same one twice in a row. */
+enum class LayerOrder { inTurn, random };
+
 /** One pad: the note it answers to, what it is called, where its sound comes from, the pads
-    it chokes and the output it plays on. Its level, pitch and pan are parameters, which hosts
-    automate. */
+    it chokes, the output it plays on, how it takes turns among its layers and whether it plays
+    backwards. Its level, pitch, pan, decay, tone and velocity response are parameters, which
+    hosts automate. */
 struct Pad
 {
     static constexpr int noChokeGroup = 0, numChokeGroups = 4;
@@ -27,6 +32,8 @@ struct Pad
     bool missing = false;            // a sound of its own whose files are gone or changed: silent
     int chokeGroup = noChokeGroup;   // a note on it fades out the other pads of its group (1 to 4)
     PadOutput output = PadOutput::automatic;
+    LayerOrder layerOrder = LayerOrder::inTurn;
+    bool reversed = false;           // its sound plays backwards
 
     /** A group from outside: 1 to numChokeGroups, or none for anything else. */
     static constexpr int validChokeGroup (int group) noexcept

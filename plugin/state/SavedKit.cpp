@@ -52,6 +52,26 @@ PadOutput readOutput (const juce::XmlElement& root, size_t k)
     return PadOutput::automatic;
 }
 
+/** A pad's way with its equal layers and its direction, each written only away from its usual
+    setting: "order<k>" "random", "reverse<k>" "on". */
+void writeShape (const Pad& pad, size_t k, juce::XmlElement& root)
+{
+    root.removeAttribute (padAttribute ("order", k));
+    root.removeAttribute (padAttribute ("reverse", k));
+
+    if (pad.layerOrder == LayerOrder::random)
+        root.setAttribute (padAttribute ("order", k), "random");
+
+    if (pad.reversed)
+        root.setAttribute (padAttribute ("reverse", k), "on");
+}
+
+void readShape (const juce::XmlElement& root, size_t k, Pad& pad)
+{
+    pad.layerOrder = root.getStringAttribute (padAttribute ("order", k)) == "random" ? LayerOrder::random : LayerOrder::inTurn;
+    pad.reversed = root.getStringAttribute (padAttribute ("reverse", k)) == "on";
+}
+
 juce::String hexOf (juce::uint64 value)
 {
     return juce::String::toHexString ((juce::int64) value).paddedLeft ('0', 16);
@@ -138,6 +158,7 @@ void write (const Kit& kit, const std::array<int, Kit::numPads>& kitGroups, juce
     {
         writeSource (kit.pads[k].source, k, root);
         writeOutput (kit.pads[k].output, k, root);
+        writeShape (kit.pads[k], k, root);
     }
 }
 
@@ -155,6 +176,7 @@ Restored read (const juce::XmlElement& root)
         pad.noteName = root.getStringAttribute (padAttribute ("tec", k));
         pad.source = readSource (root, k);
         pad.output = readOutput (root, k);
+        readShape (root, k, pad);
         fromLibrary = fromLibrary || (! pad.source.isKit() && pad.source.kind != PadSource::Kind::file);
 
         if (const auto attribute = padAttribute ("choke", k); root.hasAttribute (attribute))

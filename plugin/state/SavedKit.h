@@ -16,13 +16,16 @@
     - "disKit" the kit's name on the display, "reskit" the factory kit's number;
     - "choke<k>" its choke group, only where it differs from the kit's own;
     - "output<k>" where Zumbelo Multi plays it, "main" or "own", only where it is not automatic;
+    - "order<k>" "random" where it plays its equal layers at random, "reverse<k>" "on" where it
+      plays backwards;
     - for a pad with a sound of its own: "src<k>" (file, user or hydrogen), "path<k>" (the file,
       or the kit's folder), "part<k>" (the user kit's pad or the Hydrogen instrument), and
       "size<k>" and "sum<k>" once its files were read; its "inst<k>" is the source's name.
 
     A project whose pads all play their kit writes none of the sources' attributes, and one whose
     pads keep their kit's groups no choke attribute, and one whose pads all play where their
-    outputs choose no output attribute. Reading asks for a user or Hydrogen kit by
+    outputs choose no output attribute, and one whose pads play forwards, their layers in turn,
+    neither order nor reverse attribute. Reading asks for a user or Hydrogen kit by
     its menu name too ("loadKit", as the render tool writes it), which no save keeps.
 */
 namespace SavedKit

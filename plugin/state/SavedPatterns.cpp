@@ -203,16 +203,7 @@ void writeTempo (double bpm, juce::XmlElement& root)
 void addUnusedSequencerParameters (juce::XmlElement& root)
 {
     for (const auto index : sequencerParameters)
-    {
-        const auto& id = PluginParameters::idOf (index);
-
-        if (root.getChildByAttribute ("id", id) == nullptr)
-        {
-            auto* child = root.createNewChildElement ("PARAM");
-            child->setAttribute ("id", id);
-            child->setAttribute ("value", StateBlock::canonicalText (PluginParameters::descriptions[(size_t) index].defaultValue));
-        }
-    }
+        StateBlock::addDefaultIfMissing (root, index);
 }
 
 Bank read (const juce::XmlElement& root)

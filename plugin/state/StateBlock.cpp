@@ -377,6 +377,27 @@ void addMissingParameters (juce::XmlElement& root, juce::AudioProcessorValueTree
     }
 }
 
+void addDefaultIfMissing (juce::XmlElement& root, int parameterIndex)
+{
+    const auto& id = PluginParameters::idOf (parameterIndex);
+
+    if (root.getChildByAttribute ("id", id) == nullptr)
+    {
+        auto* child = root.createNewChildElement ("PARAM");
+        child->setAttribute ("id", id);
+        child->setAttribute ("value", canonicalText (PluginParameters::descriptions[(size_t) parameterIndex].defaultValue));
+    }
+}
+
+void removeIfDefault (juce::XmlElement& root, int parameterIndex)
+{
+    const auto defaultValue = (double) PluginParameters::descriptions[(size_t) parameterIndex].defaultValue;
+
+    if (auto* child = root.getChildByAttribute ("id", PluginParameters::idOf (parameterIndex)))
+        if (readNumber (child->getStringAttribute ("value")) == defaultValue)
+            root.removeChildElement (child, true);
+}
+
 /** A restore keeps what the document holds beyond the parameters and adds the parameters it
     lacks, so the state it leaves can hold more tags than the block did. */
 bool savesReadably (const juce::ValueTree& state)

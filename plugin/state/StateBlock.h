@@ -54,6 +54,13 @@ void writeParameterValues (juce::XmlElement& root, juce::AudioProcessorValueTree
     does not name, so that a restore leaves such a parameter as it is. */
 void addMissingParameters (juce::XmlElement& root, juce::AudioProcessorValueTreeState& tree);
 
+/** Adds a PARAM child holding a parameter's default (by its index) where the document does not
+    name it: for parameters a project saves only while they are in use. */
+void addDefaultIfMissing (juce::XmlElement& root, int parameterIndex);
+
+/** Removes the PARAM child of a parameter (by its index) whose value is its default. */
+void removeIfDefault (juce::XmlElement& root, int parameterIndex);
+
 /** Whether the document JUCE writes of this state is one that readDocument reads. */
 bool savesReadably (const juce::ValueTree& state);
 }

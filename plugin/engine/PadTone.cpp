@@ -1,0 +1,56 @@
+#include "PadTone.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double brightestSplit = 20000.0, darkestSplit = 300.0, brightSplit = 2500.0;
+constexpr float brightest = 2.98f;   // +12 dB above the split
+}
+
+PadTone::Setting PadTone::settingFor (float tone) const noexcept
+{
+    const auto onePole = [this] (double frequency)
+    {
+        return (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * std::min (frequency, 0.45 * rate) / rate));
+    };
+
+    if (tone < 0.0f)
+    {
+        const auto darkness = std::min (1.0f, -tone);
+        return { onePole (brightestSplit * std::pow (darkestSplit / brightestSplit, (double) darkness)), -darkness };
+    }
+
+    if (tone > 0.0f)
+        return { onePole (brightSplit), brightest * std::min (1.0f, tone) };
+
+    return {};
+}
+
+void PadTone::start (float tone, double sampleRate) noexcept
+{
+    rate = sampleRate;
+    target = settingFor (tone);
+    coefficient = target.coefficient;
+    amount = target.amount;
+    coefficientStep = amountStep = 0.0f;
+    lowLeft = lowRight = 0.0f;
+    active = amount != 0.0f;
+}
+
+void PadTone::glideTo (float tone, int numFrames) noexcept
+{
+    target = settingFor (tone);
+    const auto frames = (float) std::max (1, numFrames);
+    coefficientStep = (target.coefficient - coefficient) / frames;
+    amountStep = (target.amount - amount) / frames;
+    active = amount != 0.0f || target.amount != 0.0f;
+}
+
+void PadTone::settle() noexcept
+{
+    coefficient = target.coefficient;
+    amount = target.amount;
+    coefficientStep = amountStep = 0.0f;
+    active = amount != 0.0f;
+}
