@@ -9,10 +9,10 @@
 
 namespace testing_spectrum
 {
-/** Average power spectrum over 4096-sample blocks; bin k lies at k * rate / 4096 Hz. */
-inline std::vector<double> powerSpectrum (const std::vector<double>& x)
+/** Average power spectrum over blocks of size samples (a power of two); bin k lies at
+    k * rate / size Hz. A block as long as the whole sound sees it without block edges. */
+inline std::vector<double> powerSpectrum (const std::vector<double>& x, std::size_t size = 4096)
 {
-    constexpr std::size_t size = 4096;
     constexpr double pi = 3.14159265358979323846;
     std::vector<double> power (size / 2);
 

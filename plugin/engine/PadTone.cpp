@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr double brightestSplit = 20000.0, darkestSplit = 300.0, brightSplit = 2500.0;
+constexpr double darkestSplit = 300.0, brightSplit = 2500.0;
 constexpr float brightest = 2.98f;   // +12 dB above the split
 }
 
@@ -12,13 +12,16 @@ PadTone::Setting PadTone::settingFor (float tone) const noexcept
 {
     const auto onePole = [this] (double frequency)
     {
-        return (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * std::min (frequency, 0.45 * rate) / rate));
+        return (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * frequency / rate));
     };
 
+    // Darker is a low-pass whose corner comes down from far above hearing (where it passes every
+    // frame as it is) to darkestSplit; each step down takes more from every higher frequency
+    // than from any lower one.
     if (tone < 0.0f)
     {
-        const auto darkness = std::min (1.0f, -tone);
-        return { onePole (brightestSplit * std::pow (darkestSplit / brightestSplit, (double) darkness)), -darkness };
+        const auto darkness = (double) std::min (1.0f, -tone);
+        return { onePole (darkestSplit / (darkness * darkness)), -1.0f };
     }
 
     if (tone > 0.0f)

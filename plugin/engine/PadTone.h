@@ -5,10 +5,11 @@
 /** A voice's tone: one law for every sound, from -1 (darkest) through 0 (the sound as it is) to 1
     (brightest).
 
-    One one-pole low-pass per channel splits the sound; what lies above it is taken away towards
-    the dark end, as the split falls from 20 kHz to 300 Hz, and raised towards the bright end, by
-    up to +12 dB above 2.5 kHz. A change glides over a block: the split and the amount move
-    frame by frame. At 0, and once a glide has come to rest there, the voice skips it altogether.
+    One one-pole low-pass per channel. Towards the dark end the voice plays it alone, its corner
+    falling from far above hearing to 300 Hz (as 300 Hz over the darkness squared); towards the
+    bright end what lies above a 2.5 kHz corner is raised, by up to +12 dB. A change glides over
+    a block: the corner and the amount move frame by frame. At 0, and once a glide has come to
+    rest there, the voice skips it altogether.
 */
 class PadTone
 {

@@ -142,8 +142,15 @@ void PadVoice::addShapedFrame (float* left, float* right, int i, double at, floa
     if (fade.active)
         level *= fade.at (at);
 
+    // The tone acts on what the voice plays, its envelope included, so that a release or a fade
+    // is coloured as the rest is.
     if (tone.isActive())
+    {
+        l *= level;
+        r *= level;
         tone.process (l, r);
+        level = 1.0f;
+    }
 
     addFrame (left, right, i, l, r, level);
 }

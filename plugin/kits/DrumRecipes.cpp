@@ -884,11 +884,22 @@ void finish (Sound& sound)
 
 PadLayer render (const Recipe& recipe, Machine machine, double sampleRate, std::uint32_t seed)
 {
+    return render (recipe, machine, sampleRate, seed, 1.0f);
+}
+
+PadLayer render (const Recipe& original, Machine machine, double sampleRate, std::uint32_t seed, float decayScale)
+{
+    // The length scales with the decay, so that the fixed parts of a sound (a click, a room)
+    // do not hold a longer decay back from ringing longer in proportion.
+    auto recipe = original;
+    recipe.decay *= decayScale;
+    const auto seconds = std::clamp (lengthOf (original, machine) * (double) decayScale, 0.02, 10.0);
+
     // The sampler machine makes its sounds at its own clock, and they reach the host's rate
     // through the band-limited conversion a recording takes: its narrower band is part of its
     // sound, and making fewer frames keeps its kit changes as quick as the others'.
     const auto sampled = machine == Machine::al && sampleRate > samplerRate;
-    Sound sound (sampled ? samplerRate : sampleRate, lengthOf (recipe, machine));
+    Sound sound (sampled ? samplerRate : sampleRate, seconds);
     designOf (recipe.kind).make (recipe, sound, seed);
 
     switch (machine)

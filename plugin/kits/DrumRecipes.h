@@ -42,6 +42,10 @@ struct Recipe
     frames; seed picks the noise, so that two pads of one recipe still differ. */
 PadLayer render (const Recipe&, Machine, double sampleRate, std::uint32_t seed);
 
+/** The same sound made longer or shorter: the recipe's decay, and the length it rings for, both
+    scaled by decayScale (at most ten seconds). A scale of 1 gives render's frames. */
+PadLayer render (const Recipe&, Machine, double sampleRate, std::uint32_t seed, float decayScale);
+
 //==============================================================================
 // The rows of the kit table read as these.
 constexpr Recipe kick (float pitch, float decay, float click = 0.5f)    { return { Kind::kick, pitch, decay, click }; }

@@ -160,12 +160,9 @@ bool FactoryKit::isRecording (int padIndex) const
 
 PadLayer FactoryKit::padLayerWithDecay (int padIndex, double targetRate, float decayScale) const
 {
-    auto recipe = recipes[(size_t) padIndex];
-    recipe.decay *= decayScale;
-
     // Each pad of each kit has noise of its own, so that two pads of one recipe still differ.
     const auto seed = 0x2545f491u * (std::uint32_t) (number * numPads + padIndex + 1);
-    return DrumRecipes::render (recipe, sound, targetRate, seed);
+    return DrumRecipes::render (recipes[(size_t) padIndex], sound, targetRate, seed, decayScale);
 }
 
 float FactoryKit::decayScaleFor (float decay)
