@@ -85,7 +85,9 @@ inline juce::String findStateInconsistency (ZumbeloProcessor& processor, Zumbelo
     for (size_t k = 0; k < ZumbeloProcessor::numPads; ++k)
     {
         if (p.pit[k] < ZumbeloProcessor::minPitch || p.pit[k] > ZumbeloProcessor::maxPitch
-            || ! (p.vol[k] >= 0.0f && p.vol[k] <= 1.0f))
+            || ! (p.vol[k] >= 0.0f && p.vol[k] <= 1.0f)
+            || ! (p.decay[k] >= 0.0f && p.decay[k] <= 2.0f) || ! (p.tone[k] >= -1.0f && p.tone[k] <= 1.0f)
+            || ! (p.vsens[k] >= 0.0f && p.vsens[k] <= 1.0f))
             return "the mirror of pad " + juce::String (k + 1) + " is out of range";
 
         // A pad with a sound of its own saves where it came from, and only such a pad does.
