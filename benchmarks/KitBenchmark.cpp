@@ -1,10 +1,12 @@
 // What the message thread pays for sounds: a kit change at 48 kHz (kit 2 decodes and converts
-// its eight recordings, every other kit synthesises its eight recipes), and preparing at a new
-// rate (making them again).
+// its eight recordings, every other kit synthesises its eight recipes), preparing at a new rate
+// (making them again), and a recipe pad made again for a new decay.
 
 #include "ZumbeloProcessor.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace
 {
@@ -38,6 +40,43 @@ void kitChange (benchmark::State& state)
 
     state.counters["kit MB"] = bytes / 1.0e6;
     state.SetLabel ("kit " + std::to_string (kit) + " at 48 kHz");
+}
+
+void decayChange (benchmark::State& state)
+{
+    // From the knob's move to the pad's new sound installed, at the longest decays (199 and
+    // 200 % in turn), pad after pad; the slowest pad's mean is the figure to hold.
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    ZumbeloProcessor synth;
+    synth.chooseFactoryKit ((int) state.range (0));
+    synth.prepareToPlay (48000.0, 128);
+
+    std::array<double, ZumbeloProcessor::numPads> seconds {};
+    std::array<int, ZumbeloProcessor::numPads> made {};
+    int round = 0;
+
+    for (auto _ : state)
+    {
+        const auto pad = round % ZumbeloProcessor::numPads;
+        auto* decay = synth.treeState.getParameter ("decay" + juce::String (pad + 1));
+        const auto started = std::chrono::steady_clock::now();
+
+        decay->setValueNotifyingHost (decay->convertTo0to1 ((round / ZumbeloProcessor::numPads) % 2 == 0 ? 200.0f : 199.0f));
+        synth.waitForPadSounds();
+
+        seconds[(size_t) pad] += std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+        ++made[(size_t) pad];
+        ++round;
+    }
+
+    double slowest = 0.0;
+
+    for (size_t k = 0; k < seconds.size(); ++k)
+        if (made[k] > 0)
+            slowest = std::max (slowest, seconds[k] / made[k]);
+
+    state.counters["slowest pad ms"] = 1000.0 * slowest;
+    state.SetLabel ("kit " + std::to_string (state.range (0)) + " at 48 kHz");
 }
 
 void sameKitAgain (benchmark::State& state)
@@ -81,6 +120,7 @@ void constructAndPrepare (benchmark::State& state)
 }
 
 BENCHMARK (kitChange)->DenseRange (ZumbeloProcessor::firstKit, ZumbeloProcessor::lastKit)->Unit (benchmark::kMillisecond);
+BENCHMARK (decayChange)->DenseRange (ZumbeloProcessor::firstKit + 1, ZumbeloProcessor::lastKit)->Unit (benchmark::kMillisecond);
 BENCHMARK (sameKitAgain)->Unit (benchmark::kMillisecond);
 BENCHMARK (prepareAtNewRate)->Unit (benchmark::kMillisecond);
 BENCHMARK (constructAndPrepare)->Unit (benchmark::kMillisecond);

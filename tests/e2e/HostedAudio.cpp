@@ -84,7 +84,7 @@ juce::MidiMessageSequence sequenceOf (const std::vector<Note>& notes)
     for (const auto& n : notes)
     {
         sequence.addEvent (juce::MidiMessage::noteOn (1, n.note, (juce::uint8) n.velocity), n.time);
-        sequence.addEvent (juce::MidiMessage::noteOff (1, n.note), n.time + 0.1);
+        sequence.addEvent (juce::MidiMessage::noteOff (1, n.note), n.time + n.length);
     }
 
     sequence.sort();

@@ -46,6 +46,7 @@ struct Note
     double time;
     int note;
     int velocity = 100;
+    double length = 0.1;   // seconds to the note-off
 };
 
 juce::MidiMessageSequence sequenceOf (const std::vector<Note>&);

@@ -247,6 +247,10 @@ TEST_P (HostedPlugin, ParametersSetThroughTheHostChangeTheSound)
                                                                                                 40, e2e::ringTime,         3.0, 100.0 },
         { "an effect on pad 2 leaves pad 1 alone", { { "ef3", "on" }, { "lpf", "on" }, { "notch", "300" } },
                                                                                                 36, peakOf,                0.999, 1.001 },
+        { "decay1 30 % shortens the kick",         { { "decay1", "30" } },                      36, e2e::ringTime,         0.1, 0.7 },
+        { "tone2 -80 darkens the snare",           { { "tone2", "-80" } },                      38, e2e::brightness,       0.0, 0.5 },
+        { "tone2 +80 brightens the snare",         { { "tone2", "80" } },                       38, e2e::brightness,       1.3, 100.0 },
+        { "vsens1 0 plays a hit at 100 as at 127", { { "vsens1", "0" } },                       36, peakOf,                1.25, 1.29 },
     };
 
     for (const auto& change : changes)
@@ -289,7 +293,7 @@ TEST_P (HostedPlugin, StateSavedFromOneInstanceGivesAFreshOneTheSameParametersAn
     const std::pair<const char*, const char*> settings[] {
         { "pitch2", "3" }, { "pitch3", "-2" }, { "vol3", "0.5" }, { "level", "1.2" },
         { "ef3", "on" }, { "ef4", "on" }, { "hpf", "on" }, { "high", "400" },
-        { "rev", "on" }, { "reverb", "0.3" },
+        { "rev", "on" }, { "reverb", "0.3" }, { "decay4", "40" }, { "tone5", "-30" }, { "vsens6", "50" },
     };
 
     for (const auto& [id, value] : settings)
@@ -363,6 +367,38 @@ TEST_P (HostedPlugin, StateThatMovesPad1ToNote50MakesKick1AnswerOn50)
     editHostState (saved, GetParam().format, [] (juce::XmlElement& document)
     {
         EXPECT_EQ (document.getIntAttribute ("note0"), 50) << "the moved pad is saved again";
+    });
+}
+
+TEST_P (HostedPlugin, StateThatReversesPad1PlaysKick1BackwardsAndSavesItAgain)
+{
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+
+    const auto edited = editHostState (state, GetParam().format, [] (juce::XmlElement& document)
+    {
+        EXPECT_FALSE (document.hasAttribute ("reverse0")) << "a pad played forwards saves nothing of it";
+        document.setAttribute ("reverse0", "on");
+    });
+
+    auto reversed = e2e::load (GetParam());
+    ASSERT_NE (reversed, nullptr);
+    reversed->setStateInformation (edited.getData(), (int) edited.getSize());
+    e2e::settle (*reversed);
+
+    // The kick lasts a quarter of a second: forwards most of it is heard in its first 0.1 s,
+    // backwards in its last. The key is held past its end, so that no release cuts it.
+    const auto forwards = e2e::play (*plugin, { { 0.05, 36, 100, 1.0 } }, 1.0);
+    const auto backwards = e2e::play (*reversed, { { 0.05, 36, 100, 1.0 } }, 1.0);
+    EXPECT_LT (e2e::energyShareAfter (forwards, 0.15), 0.3);
+    EXPECT_GT (e2e::energyShareAfter (backwards, 0.15), 0.7);
+    EXPECT_GE (e2e::peak (backwards), e2e::peak (forwards)) << "the attack no longer softens the kick's first peak";
+
+    juce::MemoryBlock saved;
+    reversed->getStateInformation (saved);
+    editHostState (saved, GetParam().format, [] (juce::XmlElement& document)
+    {
+        EXPECT_EQ (document.getStringAttribute ("reverse0"), "on") << "the reversed pad is saved again";
     });
 }
 

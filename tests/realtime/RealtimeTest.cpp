@@ -183,6 +183,38 @@ TEST (Realtime, ProcessBlockNeverTouchesTheHeap)
     EXPECT_GT (block.getMagnitude (0, blockSize), 0.0f);
 }
 
+TEST (Realtime, ProcessBlockNeverTouchesTheHeapWhileThePadsAreShaped)
+{
+    // A recipe kit: every decay moved is made again on the remaker's thread, and installed
+    // while blocks play.
+    constexpr int blockSize = 128;
+    ZumbeloProcessor synth;
+    synth.chooseFactoryKit (3);
+    synth.prepareToPlay (48000.0, blockSize);
+    juce::AudioBuffer<float> block (2, blockSize);
+
+    for (int round = 0; round < 400; ++round)
+    {
+        const auto pad = juce::String (round % 8 + 1);
+        setParameter (synth, "decay" + pad, (float) (round * 37 % 201));
+        setParameter (synth, "tone" + pad, (float) (round * 53 % 201 - 100));
+        setParameter (synth, "vsens" + pad, (float) (round * 29 % 101));
+
+        if (round % 50 == 25)
+        {
+            synth.setPadReversed (round % 8, round % 100 == 25);
+            synth.setPadLayerOrder (round % 8, round % 100 == 25 ? LayerOrder::random : LayerOrder::inTurn);
+        }
+
+        auto midi = denseBlock (blockSize, round);
+        const auto heap = heapCallsDuring (synth, block, midi);
+        ASSERT_EQ (heap.allocations, 0) << "round " << round;
+        ASSERT_EQ (heap.releases, 0) << "round " << round;
+    }
+
+    EXPECT_GT (block.getMagnitude (0, blockSize), 0.0f);
+}
+
 TEST (Realtime, TheSequencerNeverTouchesTheHeapWhilePatternsAreEdited)
 {
     constexpr int blockSize = 256;
@@ -413,6 +445,17 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
         setParameter (synth, "hpf", (float) pick (0, 1));
         setParameter (synth, "high", (float) pick (50, 20000));
         synth.keyboardState.noteOn (1, pick (36, 52), 0.2f);
+
+        // The pads shaped: a decay the remaker's thread makes again, a pad turned round here.
+        setParameter (synth, "decay" + juce::String (pad), (float) pick (0, 200));
+        setParameter (synth, "tone" + juce::String (pad), (float) pick (-100, 100));
+        setParameter (synth, "vsens" + juce::String (pad), (float) pick (0, 100));
+
+        if (step % 7 == 0)
+        {
+            synth.setPadReversed (pad - 1, pick (0, 1) == 1);
+            synth.setPadLayerOrder (pad - 1, pick (0, 1) == 1 ? LayerOrder::random : LayerOrder::inTurn);
+        }
 
         if (step % 3 == 0)
         {

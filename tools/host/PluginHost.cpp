@@ -216,6 +216,21 @@ std::optional<float> valueOfOwnText (juce::AudioProcessorParameter& parameter, c
 }
 }
 
+/** A number for a parameter whose texts carry words or units along with it ("35 %", "Dark 20"):
+    the parameter reads the number as its own text does, and the text it then shows names the
+    same amount; a number beyond the range shows the end instead, and is refused. */
+std::optional<float> valueOfNumberInOwnText (juce::AudioProcessorParameter& parameter, const juce::String& wanted)
+{
+    const auto candidate = parameter.getValueForText (wanted);
+    const auto shown = parameter.getText (candidate, 64);
+    const auto digits = shown.substring (shown.indexOfAnyOf ("0123456789")).initialSectionContainingOnly ("0123456789.");
+
+    if (digits.isEmpty() || std::abs (digits.getFloatValue() - std::abs (wanted.getFloatValue())) > 1.0e-3f * std::max (1.0f, digits.getFloatValue()))
+        return {};
+
+    return candidate;
+}
+
 juce::Result setParameterFromText (juce::AudioProcessorParameter& parameter, const juce::String& text)
 {
     const auto wanted = text.trim();
@@ -223,15 +238,27 @@ juce::Result setParameterFromText (juce::AudioProcessorParameter& parameter, con
 
     if (isNumber (wanted))
     {
+        const auto range = realRange (parameter);
+
+        if (! range.has_value())
+            normalised = valueOfNumberInOwnText (parameter, wanted);
+
         // Switches show words at both ends; a number for them is a value from 0 to 1.
-        const auto range = realRange (parameter).value_or (juce::Range<float> (0.0f, 1.0f));
+        const auto isSwitch = ! (parameter.getText (0.0f, 64) + parameter.getText (1.0f, 64)).containsAnyOf ("0123456789");
+        const auto ends = range.value_or (juce::Range<float> (0.0f, 1.0f));
         const auto value = wanted.getFloatValue();
 
-        if (value < range.getStart() || value > range.getEnd())
-            return juce::Result::fail (wanted + " is out of range ("
-                                       + juce::String (range.getStart()) + " to " + juce::String (range.getEnd()) + ")");
+        if (! normalised.has_value() && (range.has_value() || isSwitch))
+        {
+            if (value < ends.getStart() || value > ends.getEnd())
+                return juce::Result::fail (wanted + " is out of range (" + juce::String (ends.getStart()) + " to " + juce::String (ends.getEnd()) + ")");
 
-        normalised = range.getLength() > 0.0f ? (value - range.getStart()) / range.getLength() : 0.0f;
+            normalised = ends.getLength() > 0.0f ? (value - ends.getStart()) / ends.getLength() : 0.0f;
+        }
+        else if (! normalised.has_value())
+        {
+            return juce::Result::fail (wanted + " is out of range (" + parameter.getText (0.0f, 64) + " to " + parameter.getText (1.0f, 64) + ")");
+        }
     }
     else if (const auto steps = parameter.getNumSteps(); parameter.isDiscrete() && steps >= 2)
     {

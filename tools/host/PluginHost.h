@@ -60,8 +60,9 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor&, const juce:
     nothing when those texts are not numbers (a switch showing "off" and "on"). */
 std::optional<juce::Range<float>> realRange (const juce::AudioProcessorParameter&);
 
-/** Sets a parameter from a real value ("3", "0.5") or from one of its own texts ("on"), the way
-    a host's generic editor would, and tells the plug-in as a gesture. Fails, leaving the
+/** Sets a parameter from a real value ("3", "0.5", "35" of one showing "35 %", "-20" of one
+    showing "Dark 20") or from one of its own texts ("on"), the way a host's generic editor
+    would, and tells the plug-in as a gesture. Fails, leaving the
     parameter alone, for a value outside its range or a text it does not know. */
 juce::Result setParameterFromText (juce::AudioProcessorParameter&, const juce::String& text);
 
