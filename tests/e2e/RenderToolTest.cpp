@@ -137,6 +137,8 @@ TEST_F (RenderTool, BadInputStopsWithOneLineAndNoWavLeftBehind)
         { "word a switch does not know", { "--set", "ef3=maybe", mid, out },                             "ef3: 'maybe' is not a value" },
         { "--set without a value",     { "--set", "ef3", mid, out },                                     "--set needs ID=VALUE" },
         { "pan past the right",        { "--set", "pan1=R150", mid, out },                               "pan1:" },
+        { "decay past 200 %",          { "--set", "decay1=250", mid, out },                              "decay1: 250 is out of range" },
+        { "a tone of no side",         { "--set", "tone1=Grey 20", mid, out },                           "tone1: 'Grey 20' is not a value" },
         { "--choke without a group",   { "--choke", "6", mid, out },                                     "--choke needs PAD=GROUP" },
         { "choke of pad 9",            { "--choke", "9=1", mid, out },                                   "--choke's pad needs a whole number from 1 to 8" },
         { "choke group 5",             { "--choke", "6=5", mid, out },                                   "--choke's group needs a whole number from 0 to 4" },
@@ -429,6 +431,26 @@ TEST_F (RenderTool, PansReachThePlugInAsTheirTexts)
         EXPECT_GT (left.getMagnitude (0, 0, left.getNumSamples()), 0.05f);
         EXPECT_EQ (left.getMagnitude (1, 0, left.getNumSamples()), 0.0f) << "every pad panned hard left";
 
+    }
+}
+
+TEST_F (RenderTool, ShapingReachesThePlugInAsNumbersOrAsItsTexts)
+{
+    for (const auto& bundle : e2e::bundles)
+    {
+        SCOPED_TRACE (e2e::nameOf (bundle));
+
+        const auto renderWith = [&] (juce::StringArray extra, const char* out)
+        {
+            return renderQuietly (bundle, extra, groove.getFullPathName(), out);
+        };
+
+        const auto asNumbers = renderWith ({ "--set", "decay1=35", "--set", "tone2=-40", "--set", "vsens3=0" }, "numbers.wav");
+        const auto asTexts = renderWith ({ "--set", "decay1=35 %", "--set", "tone2=Dark 40", "--set", "vsens3=0 %" }, "texts.wav");
+        const auto plain = renderWith ({}, "plain.wav");
+
+        EXPECT_EQ (e2e::largestDifference (asNumbers, asTexts), 0.0f);
+        EXPECT_GT (e2e::largestDifference (asNumbers, plain), 0.05f) << "the shaping changed nothing";
     }
 }
 

@@ -188,9 +188,25 @@ std::optional<juce::Range<float>> realRange (const juce::AudioProcessorParameter
 
 namespace
 {
+/** Where a format shows only numbers (LV2 ports), the words of a text that carries them: a
+    percentage ("35 %") is its number, a tone ("Dark 20", "Bright 35") its number below or above 0. */
+std::optional<float> numberOfWordedText (const juce::String& wanted)
+{
+    const auto lower = wanted.toLowerCase();
+    const auto amount = lower.fromFirstOccurrenceOf (" ", false, false).trim();
+
+    if (lower.endsWith ("%") && isNumber (lower.dropLastCharacters (1).trim()))
+        return lower.dropLastCharacters (1).trim().getFloatValue();
+
+    if ((lower.startsWith ("dark ") || lower.startsWith ("bright ")) && amount.containsOnly ("0123456789") && amount.isNotEmpty())
+        return (lower.startsWith ("dark") ? -1.0f : 1.0f) * amount.getFloatValue();
+
+    return {};
+}
+
 /** A continuous parameter's own text ("L50" of a pan), where the parameter shows it. Where a
     format shows only numbers (LV2 ports), a balance text L<n>, C or R<n> is read as the
-    position from -1 to 1 that it names. */
+    position from -1 to 1 that it names, and a worded number as numberOfWordedText reads it. */
 std::optional<float> valueOfOwnText (juce::AudioProcessorParameter& parameter, const juce::String& wanted)
 {
     const auto candidate = parameter.getValueForText (wanted);
@@ -199,6 +215,10 @@ std::optional<float> valueOfOwnText (juce::AudioProcessorParameter& parameter, c
         return candidate;
 
     const auto range = realRange (parameter);
+
+    if (const auto number = numberOfWordedText (wanted);
+        number.has_value() && range.has_value() && *number >= range->getStart() && *number <= range->getEnd())
+        return (*number - range->getStart()) / range->getLength();
     const auto side = wanted.substring (0, 1).toUpperCase();
     const auto amount = wanted.substring (1).trim();
 
