@@ -49,6 +49,22 @@ PadSound::Ptr ZumbeloProcessor::makeKitSound (size_t k, double rate) const
     return new PadSound (std::move (layers), live.note, live.appliedPitch);
 }
 
+std::vector<PadSound::SharedLayer> ZumbeloProcessor::unshapedLayers (size_t k) const
+{
+    // A kit sound made with a decay of its own is the kit's own layer again; a reversed sound is
+    // turned forwards.
+    const auto* sound = engine.synth[k].getPadSound();
+
+    if (sound == nullptr)
+        return {};
+
+    if (kit.pads[k].source.isKit() && loadedKit != nullptr && soundsRate > 0.0 && decayToMake (k) != 100)
+        return { SharedLayers::factoryLayer (*loadedKit, (int) k, soundsRate) };
+
+    const auto playsBackwards = kit.pads[k].source.isKit() ? builds[k].builtFrom.reversed : builds[k].sourceReversed;
+    return playsBackwards ? reversedLayers (sound->getLayers()) : sound->getLayers();
+}
+
 bool ZumbeloProcessor::remakeNextDecay()
 {
     // The remaker's thread, or a waiting one; one pad a call, so that a decay that keeps moving

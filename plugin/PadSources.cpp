@@ -258,8 +258,8 @@ juce::Result ZumbeloProcessor::saveUserKit (const juce::String& name)
 
             if (kit.pads[k].source.kind == PadSource::Kind::file && ! kit.pads[k].missing)
                 pad.original = juce::File::createFileWithoutCheckingPath (kit.pads[k].source.location);
-            else if (const auto* sound = engine.synth[k].getPadSound())
-                pad.layers = sound->getLayers();
+            else
+                pad.layers = unshapedLayers (k);
         }
     }
 

@@ -303,6 +303,9 @@ private:
         recipe, 100 for a recording, which voices shorten instead. Under rebuildLock. */
     int decayToMake (size_t pad) const;
     PadSound::Ptr makeKitSound (size_t pad, double rate) const;
+    /** A pad's layers as its source gives them, whatever its decay or reverse: what a saved
+        user kit holds, the shaping staying with the project. Under rebuildLock. */
+    std::vector<PadSound::SharedLayer> unshapedLayers (size_t pad) const;
     bool remakeNextDecay();
     void releaseRetiredSounds();
 

@@ -360,6 +360,26 @@ TEST (Reverse, APadPlaysBackwardsWhateverItsSoundAndForwardsAgainAsBefore)
         pads.synth.setPadReversed (pad, false);
         EXPECT_TRUE (identical (pads.hit (pad, 127, 1.0), forwards));
     }
+
+    // A user kit keeps the sounds as their sources give them; decay and reverse stay with the
+    // project.
+    pads.synth.setPadReversed (0, true);
+    pads.synth.setPadReversed (2, true);
+    ASSERT_TRUE (pads.synth.saveUserKit ("Turned").wasOk()) << pads.synth.displayMessage();
+
+    Pads plain (recipeKit), loaded (recipeKit);
+    loaded.synth.loadLibraryKit (*KitLibrary::find ("Turned"));
+    ASSERT_TRUE (loaded.synth.waitForPadSounds());
+
+    for (const auto pad : { 0, 2 })
+    {
+        SCOPED_TRACE ("pad " + std::to_string (pad + 1));
+        const auto played = loaded.hit (pad, 127, 1.0);
+        const auto end = lastAudible (played, 0);
+        EXPECT_GT (rms (played, 0, 0, end / 10), 2.0f * rms (played, 0, end - end / 10, end / 10));
+    }
+
+    EXPECT_NEAR (secondsToMinus60 (loaded.hit (0, 127, 1.0)), secondsToMinus60 (plain.hit (0, 127, 1.0)), 0.002);
 }
 
 //==============================================================================
