@@ -72,6 +72,12 @@ void playABeat (Editor& e, ZumbeloProcessor& p)
 const Shot shots[] {
     { "kits",       [] (Editor&, ZumbeloProcessor&) {} },
     { "pitch",      [] (Editor& e, ZumbeloProcessor&) { e.pitchPage.knob[2].setValue (-3.0); e.pitchPage.knob[5].setValue (4.0); click (e.pitchPageButton); } },
+    { "decay",      [] (Editor& e, ZumbeloProcessor&) { e.decayPage.knob[0].setValue (140.0); e.decayPage.knob[5].setValue (35.0);
+                                                 e.decayPage.knob[7].setValue (200.0);
+                                                 click (e.pitchPageButton); click (e.pitchPageButton); } },
+    { "tone",       [] (Editor& e, ZumbeloProcessor&) { e.tonePage.knob[1].setValue (20.0); e.tonePage.knob[3].setValue (-100.0);
+                                                 e.tonePage.knob[6].setValue (100.0); e.tonePage.knob[7].setValue (-20.0);
+                                                 for (int i = 0; i < 3; ++i) click (e.pitchPageButton); } },
     { "filter",     [] (Editor& e, ZumbeloProcessor&) { e.effectTracks.fxButton[1].setToggleState (true, juce::sendNotification);
                                                  e.highpassButton.setToggleState (true, juce::dontSendNotification);
                                                  click (e.filterPageButton); } },
@@ -80,6 +86,9 @@ const Shot shots[] {
     { "pan",        [] (Editor& e, ZumbeloProcessor&) { e.panPage.knob[0].setValue (-0.3); e.panPage.knob[5].setValue (-0.6);
                                                  e.panPage.knob[6].setValue (0.5); e.panPage.knob[7].setValue (1.0);
                                                  click (e.mixerPageButton); click (e.mixerPageButton); } },
+    { "velo",       [] (Editor& e, ZumbeloProcessor&) { e.veloPage.knob[1].setValue (60.0); e.veloPage.knob[4].setValue (0.0);
+                                                 e.veloPage.knob[6].setValue (35.0);
+                                                 for (int i = 0; i < 3; ++i) click (e.mixerPageButton); } },
     { "keymap",     [] (Editor& e, ZumbeloProcessor&) { click (e.keymapOffLed); } },
     { "pads",       [] (Editor& e, ZumbeloProcessor&) { click (e.padsOffLed); } },
     { "drfx",       [] (Editor& e, ZumbeloProcessor&) { click (e.drfxOffLed); } },
