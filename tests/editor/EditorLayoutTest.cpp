@@ -461,6 +461,9 @@ TEST (EditorLayout, ControlsOpenAtTheStoredValues)
     set (Param::vol (5), 0.35f);
     set (Param::ef (1), 1.0f);
     set (Param::notch, 4000.0f);
+    set (Param::decay (3), 50.0f);
+    set (Param::tone (7), -40.0f);
+    set (Param::vsens (0), 20.0f);
 
     std::unique_ptr<Editor> e (dynamic_cast<Editor*> (synth.createEditor()));
     runMessages();
@@ -470,6 +473,14 @@ TEST (EditorLayout, ControlsOpenAtTheStoredValues)
     EXPECT_NEAR (e->mixerPage.fader[5].getValue(), 0.35, 1.0e-6);
     EXPECT_TRUE (e->effectTracks.fxButton[1].getToggleState());
     EXPECT_NEAR (e->filterPage.lowpassSlider.getValue(), 4000.0, 1.0e-2);
+
+    // The shaping knobs, with the words under them.
+    EXPECT_NEAR (e->decayPage.knob[3].getValue(), 50.0, 1.0e-6);
+    EXPECT_EQ (e->decayPage.valueLabel[3].getText(), "50 %");
+    EXPECT_NEAR (e->tonePage.knob[7].getValue(), -40.0, 1.0e-6);
+    EXPECT_EQ (e->tonePage.valueLabel[7].getText(), "Dark 40");
+    EXPECT_NEAR (e->veloPage.knob[0].getValue(), 20.0, 1.0e-6);
+    EXPECT_EQ (e->veloPage.valueLabel[0].getText(), "20 %");
 
     // The knobs' travel: the default master level stands straight up; the filter knobs have 1000 Hz at the middle.
     EXPECT_NEAR (e->levelSlider.valueToProportionOfLength (0.75), 0.5, 1.0e-9);
