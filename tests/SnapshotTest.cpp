@@ -16,7 +16,8 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const char* const pages[] { "kits", "pitch", "filter", "reverb", "mixer", "pan", "keymap", "pads", "drfx", "keyboard", "steps" };
+const char* const pages[] { "kits", "pitch", "decay", "tone", "filter", "reverb", "mixer", "pan", "velo", "keymap", "pads", "drfx",
+                           "keyboard", "steps" };
 
 juce::Image loadPng (const fs::path& file)
 {

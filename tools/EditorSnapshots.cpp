@@ -28,9 +28,10 @@ struct Shot
     std::function<void (Editor&, ZumbeloProcessor&)> clicks;
 };
 
-void click (juce::Button& button)
+void click (juce::Button& button, int times = 1)
 {
-    button.onClick();
+    for (int i = 0; i < times; ++i)
+        button.onClick();
 }
 
 /** A beat in pattern 1, its hi-hat row shown, the sequencer's own clock run to its eleventh step. */
@@ -72,6 +73,12 @@ void playABeat (Editor& e, ZumbeloProcessor& p)
 const Shot shots[] {
     { "kits",       [] (Editor&, ZumbeloProcessor&) {} },
     { "pitch",      [] (Editor& e, ZumbeloProcessor&) { e.pitchPage.knob[2].setValue (-3.0); e.pitchPage.knob[5].setValue (4.0); click (e.pitchPageButton); } },
+    { "decay",      [] (Editor& e, ZumbeloProcessor&) { e.decayPage.knob[0].setValue (140.0); e.decayPage.knob[5].setValue (35.0);
+                                                 e.decayPage.knob[7].setValue (200.0);
+                                                 click (e.pitchPageButton, 2); } },
+    { "tone",       [] (Editor& e, ZumbeloProcessor&) { e.tonePage.knob[1].setValue (20.0); e.tonePage.knob[3].setValue (-100.0);
+                                                 e.tonePage.knob[6].setValue (100.0); e.tonePage.knob[7].setValue (-20.0);
+                                                 click (e.pitchPageButton, 3); } },
     { "filter",     [] (Editor& e, ZumbeloProcessor&) { e.effectTracks.fxButton[1].setToggleState (true, juce::sendNotification);
                                                  e.highpassButton.setToggleState (true, juce::dontSendNotification);
                                                  click (e.filterPageButton); } },
@@ -80,6 +87,9 @@ const Shot shots[] {
     { "pan",        [] (Editor& e, ZumbeloProcessor&) { e.panPage.knob[0].setValue (-0.3); e.panPage.knob[5].setValue (-0.6);
                                                  e.panPage.knob[6].setValue (0.5); e.panPage.knob[7].setValue (1.0);
                                                  click (e.mixerPageButton); click (e.mixerPageButton); } },
+    { "velo",       [] (Editor& e, ZumbeloProcessor&) { e.veloPage.knob[1].setValue (60.0); e.veloPage.knob[4].setValue (0.0);
+                                                 e.veloPage.knob[6].setValue (35.0);
+                                                 click (e.mixerPageButton, 3); } },
     { "keymap",     [] (Editor& e, ZumbeloProcessor&) { click (e.keymapOffLed); } },
     { "pads",       [] (Editor& e, ZumbeloProcessor&) { click (e.padsOffLed); } },
     { "drfx",       [] (Editor& e, ZumbeloProcessor&) { click (e.drfxOffLed); } },

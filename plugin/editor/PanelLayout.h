@@ -53,11 +53,14 @@ inline const Box display       { 150, 30, 430, 80 };
 // The pages: one row each.
 inline const Box kitsPage     = display;
 inline const Box pitchPage    = display;
+inline const Box decayPage    = display;   // the PITCH key's second view
+inline const Box tonePage     = display;   // and its third
 inline const Box filterPage   = display;
 inline const Box reverbPage   = display;
 inline const Box effectTracks = display;   // shown with the FILTER and REVERB pages
 inline const Box mixerPage    = display;
 inline const Box panPage      = display;   // the MIXER key's second view
+inline const Box veloPage     = display;   // and its third
 inline const Box keymapPage   = display;
 inline const Box padsPage     = display;
 
@@ -144,9 +147,10 @@ inline const Family<4> trackSwitches = along<4> ({ 200, 60, 24, 20 }, 60);
 inline const Eight faders       = along ({ 248, 40, 15, 60 }, 30);
 inline const Eight mixerNumbers = along ({ 238, 80, 70, 20 }, 30);
 
-// PAN: a knob per pad under the pitch knobs' centres, its position in words under it.
-inline const Eight panKnobs  = along ({ 181, 36, 44, 44 }, 46);
-inline const Eight panValues = along ({ 178, 78, 50, 16 }, 46);
+// PAN, VELO, DECAY and TONE: a knob per pad under the pitch knobs' centres, its value in words
+// under it.
+inline const Eight padKnobs      = along ({ 181, 36, 44, 44 }, 46);
+inline const Eight padKnobValues = along ({ 178, 78, 50, 16 }, 46);
 
 // KEYMAP: each pad's note over its name.
 inline const Eight padNotes = along ({ 180, 46, 30, 20 }, 46);

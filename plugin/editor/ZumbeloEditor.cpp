@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <utility>
 
 namespace
@@ -106,11 +108,14 @@ static std::vector<PageRow> pageTable (Editor& e)
         { &e.keyboardStrip, layout::keyboardStrip, true },
         { &e.kitsPage,      layout::kitsPage,      true },
         { &e.pitchPage,     layout::pitchPage,     false },
+        { &e.decayPage,     layout::decayPage,     false },
+        { &e.tonePage,      layout::tonePage,      false },
         { &e.filterPage,    layout::filterPage,    false },
         { &e.reverbPage,    layout::reverbPage,    false },
         { &e.effectTracks,  layout::effectTracks,  false },
         { &e.mixerPage,     layout::mixerPage,     false },
         { &e.panPage,       layout::panPage,       false },
+        { &e.veloPage,      layout::veloPage,      false },
         { &e.keymapPage,    layout::keymapPage,    false },
         { &e.padsPage,      layout::padsPage,      false },
     };
@@ -133,11 +138,14 @@ ZumbeloEditor::ZumbeloEditor (ZumbeloProcessor& p)
       drumMachine (p),
       keyboardStrip (p.keyboardState),
       pitchPage (p.parameters),
+      decayPage (p.parameters, Param::decay, PadKnobLook::ArcFrom::start),
+      tonePage (p.parameters, Param::tone, PadKnobLook::ArcFrom::centre),
       filterPage (p.parameters),
       reverbPage (p.parameters),
       effectTracks (p.parameters),
       mixerPage (p.parameters, content),
-      panPage (p.parameters),
+      panPage (p.parameters, Param::pan, PadKnobLook::ArcFrom::centre),
+      veloPage (p.parameters, Param::vsens, PadKnobLook::ArcFrom::start),
       keymapPage ([this] (int pad) { playPad (pad); }, [this] (int pad) { openNoteMenu (pad + 1); }),
       padsPage ([this] (int pad) { playPad (pad); }),
       stepsStrip (p)
@@ -490,10 +498,13 @@ std::vector<juce::Component*> ZumbeloEditor::componentsOf (Page page)
         case Page::keyMap:  return { &keymapPage };
         case Page::pads:    return { &padsPage };
         case Page::pitch:   return { &pitchPage };
+        case Page::decay:   return { &decayPage };
+        case Page::tone:    return { &tonePage };
         case Page::filter:  return { &filterPage, &effectTracks };
         case Page::reverb:  return { &reverbPage, &effectTracks };
         case Page::mixer:   return { &mixerPage };
         case Page::pan:     return { &panPage };
+        case Page::velo:    return { &veloPage };
     }
 
     return {};
@@ -507,7 +518,7 @@ void ZumbeloEditor::show (Page page)
 
 void ZumbeloEditor::clearDisplay()
 {
-    for (auto page : { Page::pads, Page::pitch })
+    for (auto page : { Page::pads, Page::pitch, Page::decay, Page::tone })
         for (auto* c : componentsOf (page))
             c->setVisible (false);
 
@@ -517,11 +528,12 @@ void ZumbeloEditor::clearDisplay()
     for (auto* label : { &displayLabel, &reverbPageLabel, &mixerLabel, &filterLabel, &pitchLabel, &kitsLabel })
         setTextColour (*label, black);
 
-    for (auto page : { Page::kits, Page::mixer, Page::pan, Page::filter, Page::reverb, Page::keyMap })
+    for (auto page : { Page::kits, Page::mixer, Page::pan, Page::velo, Page::filter, Page::reverb, Page::keyMap })
         for (auto* c : componentsOf (page))
             c->setVisible (false);
 
-    mixerLabel.setText ("MIXER", juce::dontSendNotification);
+    pitchLabel.setText (pitchViews.front().caption, juce::dontSendNotification);
+    mixerLabel.setText (mixerViews.front().caption, juce::dontSendNotification);
 
     amountLabel.setVisible (false);
 }
@@ -723,6 +735,8 @@ juce::PopupMenu ZumbeloEditor::makePadMenu (int padNumber) const
     menu.addItem (kitNotesItem, "All pads to the kit's notes");
     menu.addSeparator();
     menu.addSubMenu ("Choke", choke);
+    menu.addItem (reverseItem, "Reverse", true, drumMachine.isPadReversed (padIndex));
+    menu.addSubMenu ("Layers", makeLayersMenu (padIndex));
 
     if (drumMachine.edition == ZumbeloProcessor::Edition::multiOutput)
         menu.addSubMenu ("Output", makeOutputMenu (padIndex));
@@ -746,21 +760,31 @@ juce::PopupMenu ZumbeloEditor::makePadMenu (int padNumber) const
     return menu;
 }
 
+/** An item per choice, numbered from firstItem on by the choice's value, the current one ticked. */
+template <typename Choice>
+static juce::PopupMenu choiceMenu (int firstItem, std::initializer_list<std::pair<Choice, juce::String>> choices, Choice current)
+{
+    juce::PopupMenu menu;
+
+    for (const auto& [choice, name] : choices)
+        menu.addItem (firstItem + (int) choice, name, true, choice == current);
+
+    return menu;
+}
+
+juce::PopupMenu ZumbeloEditor::makeLayersMenu (int padIndex) const
+{
+    return choiceMenu<LayerOrder> (firstLayerOrderItem, { { LayerOrder::inTurn, "In turn" }, { LayerOrder::random, "Random" } },
+                                   drumMachine.padLayerOrder (padIndex));
+}
+
 juce::PopupMenu ZumbeloEditor::makeOutputMenu (int padIndex) const
 {
     // The pad's own output is named as the host shows it.
-    const std::pair<PadOutput, juce::String> choices[] {
-        { PadOutput::automatic, "Auto" },
-        { PadOutput::main, "Main" },
-        { PadOutput::own, drumMachine.getBus (false, padIndex + 1)->getName() },
-    };
-
-    juce::PopupMenu menu;
-    const auto current = drumMachine.padOutputOf (padIndex);
-
-    for (const auto& [output, name] : choices)
-        menu.addItem (firstOutputItem + (int) output, name, true, output == current);
-
+    auto menu = choiceMenu<PadOutput> (firstOutputItem, { { PadOutput::automatic, "Auto" },
+                                                          { PadOutput::main, "Main" },
+                                                          { PadOutput::own, drumMachine.getBus (false, padIndex + 1)->getName() } },
+                                       drumMachine.padOutputOf (padIndex));
     menu.addSeparator();
     menu.addItem (allPadsOwnItem, "All pads to their own outputs");
     menu.addItem (allPadsMainItem, "All pads to Main");
@@ -788,6 +812,12 @@ void ZumbeloEditor::noteMenuChosen (int padNumber, int result)
         drumMachine.setChokeGroup (padNumber - 1, result - firstChokeItem);
         return;
     }
+
+    if (result == reverseItem)
+        return drumMachine.setPadReversed (padNumber - 1, ! drumMachine.isPadReversed (padNumber - 1));
+
+    if (const auto order = result - firstLayerOrderItem; order == (int) LayerOrder::inTurn || order == (int) LayerOrder::random)
+        return drumMachine.setPadLayerOrder (padNumber - 1, (LayerOrder) order);
 
     if (drumMachine.edition == ZumbeloProcessor::Edition::multiOutput && result >= firstOutputItem && result <= allPadsMainItem)
         return outputChosen (padNumber - 1, result);
@@ -872,7 +902,7 @@ void ZumbeloEditor::installClickActions()
 
         { &displayPageButton, [this] { clearDisplay(); show (Page::kits); resetModeLeds(); markSection (displayLabel); } },
         { &kitsPageButton,    [this] { clearDisplay(); show (Page::kits); drumMachine.kits(); markSection (kitsLabel); resetModeLeds(); } },
-        { &pitchPageButton,   [this] { clearDisplay(); show (Page::pitch); markSection (pitchLabel); resetModeLeds(); } },
+        { &pitchPageButton,   [this] { showNextView (pitchViews, pitchLabel); resetModeLeds(); } },
         { &filterPageButton,  [this] { clearDisplay(); markSection (filterLabel); show (Page::filter); resetModeLeds(); } },
         { &reverbPageButton,  [this] { clearDisplay(); markSection (reverbPageLabel); show (Page::reverb); resetModeLeds(); } },
         { &mixerPageButton,   [this] { showMixerPage(); } },
@@ -910,17 +940,29 @@ void ZumbeloEditor::stepKit (int step)
     showKitChange (previousKit);
 }
 
-void ZumbeloEditor::showMixerPage()
+const ZumbeloEditor::Views ZumbeloEditor::pitchViews { { { Page::pitch, "PITCH" }, { Page::decay, "DECAY" }, { Page::tone, "TONE" } } };
+const ZumbeloEditor::Views ZumbeloEditor::mixerViews { { { Page::mixer, "MIXER" }, { Page::pan, "PAN" }, { Page::velo, "VELO" } } };
+
+bool ZumbeloEditor::isShown (Page page)
 {
-    // The key goes round its two views: the faders first, the pans on a second click.
-    const auto showPans = mixerPage.isVisible();
+    return componentsOf (page).front()->isVisible();
+}
+
+void ZumbeloEditor::showNextView (const Views& views, juce::Label& section)
+{
+    // A key goes round its views: the first after any other page, then the next on each click.
+    const auto showing = std::find_if (views.begin(), views.end(), [this] (const View& view) { return isShown (view.page); });
+    const auto& next = (showing == views.end() || std::next (showing) == views.end()) ? views.front() : *std::next (showing);
 
     clearDisplay();
-    markSection (mixerLabel);
-    show (showPans ? Page::pan : Page::mixer);
+    markSection (section);
+    show (next.page);
+    section.setText (next.caption, juce::dontSendNotification);
+}
 
-    if (showPans)
-        mixerLabel.setText ("PAN", juce::dontSendNotification);
+void ZumbeloEditor::showMixerPage()
+{
+    showNextView (mixerViews, mixerLabel);
 
     // The fader pop-ups name the pad's sound.
     mixerPage.nameFaders (drumMachine.panelTexts());

@@ -13,7 +13,7 @@
 #include "pages/KitsPage.h"
 #include "pages/MixerPage.h"
 #include "pages/PadsPage.h"
-#include "pages/PanPage.h"
+#include "pages/PadKnobsPage.h"
 #include "pages/PitchPage.h"
 #include "pages/ReverbPage.h"
 #include "pages/StepsStrip.h"
@@ -100,6 +100,10 @@ public:
     /** The note menu's "Choke" items: this one for none, the next four for groups 1 to 4. */
     static constexpr int firstChokeItem = 101;
 
+    /** The note menu's "Reverse" item, which plays the pad backwards or forwards again, and its
+        "Layers" items, from firstLayerOrderItem on (plus the LayerOrder). */
+    static constexpr int reverseItem = 140, firstLayerOrderItem = 141;
+
     /** Zumbelo Multi's "Output" items in the note menu: the pad to Auto, Main or its own output
         (firstOutputItem plus the PadOutput), then every pad to its own output, or to Main. */
     static constexpr int firstOutputItem = 110, allPadsOwnItem = 113, allPadsMainItem = 114;
@@ -143,8 +147,9 @@ public:
         them, under their headings, and "Save kit...". */
     juce::PopupMenu makeKitMenu();
 
-    /** A pad's menu (1 to 8): the notes, every pad's notes at once, its choke group and, in Zumbelo Multi, its output, each
-        ticked where the pad stands, and its sound. */
+    /** A pad's menu (1 to 8): the notes, every pad's notes at once, its choke group, whether it
+        plays backwards, the order of its layers and, in Zumbelo Multi, its output, each ticked
+        where the pad stands, and its sound. */
     juce::PopupMenu makePadMenu (int padNumber) const;
 
     /** The note menu ("Default", then C1 to B5), the factory kits under their heading, and the
@@ -181,17 +186,30 @@ public:
     KeyboardStrip keyboardStrip;
     KitsPage kitsPage;
     PitchPage pitchPage;
+    PadKnobsPage decayPage, tonePage;   // the PITCH key's other views
     FilterPage filterPage;
     ReverbPage reverbPage;
     EffectTracks effectTracks;
     MixerPage mixerPage;
-    PanPage panPage;
+    PadKnobsPage panPage, veloPage;     // the MIXER key's other views
     KeymapPage keymapPage;
     PadsPage padsPage;
     StepsStrip stepsStrip;
 
 private:
-    enum class Page { kits, keyMap, pads, pitch, filter, reverb, mixer, pan };
+    enum class Page { kits, keyMap, pads, pitch, decay, tone, filter, reverb, mixer, pan, velo };
+
+    /** A view of a page key, and what the key's section caption says while it shows. */
+    struct View
+    {
+        Page page;
+        const char* caption;
+    };
+
+    using Views = std::array<View, 3>;
+
+    /** The views the PITCH and MIXER keys go round, a view a click. */
+    static const Views pitchViews, mixerViews;
 
     void sliderValueChanged (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
@@ -243,6 +261,7 @@ private:
     void openKitMenu();
     void openMachineMenu();
     void openNoteMenu (int padNumber);
+    juce::PopupMenu makeLayersMenu (int padIndex) const;
     juce::PopupMenu makeOutputMenu (int padIndex) const;
     void outputChosen (int padIndex, int result);
     void chooseSampleFor (int padNumber);
@@ -250,6 +269,8 @@ private:
 
     std::unique_ptr<juce::FileChooser> sampleChooser;
     std::vector<KitLibrary::Entry> listedKits;   // what the kit menu listed when it opened
+    void showNextView (const Views&, juce::Label& section);
+    bool isShown (Page);
     void showMixerPage();
     void switchEffectKit (bool on);
 

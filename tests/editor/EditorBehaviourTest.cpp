@@ -12,7 +12,9 @@ namespace
 {
 using namespace editor_testing;
 
-enum class Page { kits, keyMap, pads, pitch, filter, reverb, mixer, pan };
+enum class Page { kits, keyMap, pads, pitch, decay, tone, filter, reverb, mixer, pan, velo };
+const Page allPages[] { Page::kits, Page::keyMap, Page::pads, Page::pitch, Page::decay, Page::tone, Page::filter,
+                        Page::reverb, Page::mixer, Page::pan, Page::velo };
 
 struct Leds     { bool keyboard = false, keymap = false, pads = false, drfx = false, steps = false; };   // true: the "on" key shows
 struct Toggles  { bool highpass = false, lowpass = false, reverb = false; int fx = 0; };  // fx: bit i is effectTracks.fxButton[i]
@@ -49,10 +51,24 @@ const Scenario scenarios[] {
     { "REVERB page",                     { "reverbPage" },                         Page::reverb, { "REVERB" },         2, 2, 0.8f },
     { "MIXER page",                      { "mixerPage" },                          Page::mixer,  { "MIXER" },          2, 2, 0.8f },
     { "MIXER again shows the pans",      { "mixerPage", "mixerPage" },             Page::pan,    { "MIXER" },          2, 2, 0.8f },
-    { "MIXER a third time: the faders",  { "mixerPage", "mixerPage", "mixerPage" }, Page::mixer, { "MIXER" },          2, 2, 0.8f },
+    { "MIXER a third time: the velocity responses",
+                                         { "mixerPage", "mixerPage", "mixerPage" }, Page::velo, { "MIXER" },           2, 2, 0.8f },
+    { "MIXER a fourth time: the faders", { "mixerPage", "mixerPage", "mixerPage", "mixerPage" },
+                                                                                   Page::mixer,  { "MIXER" },          2, 2, 0.8f },
+    { "PITCH again shows the decays",    { "pitchPage", "pitchPage" },             Page::decay,  { "PITCH" },          2, 2, 0.8f },
+    { "PITCH a third time: the tones",   { "pitchPage", "pitchPage", "pitchPage" }, Page::tone,  { "PITCH" },          2, 2, 0.8f },
+    { "PITCH a fourth time: the pitches", { "pitchPage", "pitchPage", "pitchPage", "pitchPage" },
+                                                                                   Page::pitch,  { "PITCH" },          2, 2, 0.8f },
+    { "PITCH after the tones and a page", { "pitchPage", "pitchPage", "pitchPage", "mixerPage", "pitchPage" },
+                                                                                   Page::pitch,  { "PITCH" },          2, 2, 0.8f },
+    { "PITCH after the pans",            { "mixerPage", "mixerPage", "pitchPage" }, Page::pitch, { "PITCH" },          2, 2, 0.8f },
+    { "MIXER after the decays",          { "pitchPage", "pitchPage", "mixerPage" }, Page::mixer, { "MIXER" },          2, 2, 0.8f },
+    { "KEYMAP ends the velocity responses", { "mixerPage", "mixerPage", "mixerPage", "keymapOff" },
+                                                                                   Page::keyMap, {},                   2, 2, 0.8f, {}, { false, true } },
     { "MIXER after the pans and a page", { "mixerPage", "mixerPage", "pitchPage", "mixerPage" },
                                                                                    Page::mixer,  { "MIXER" },          2, 2, 0.8f },
     { "a kit change ends the pans",      { "mixerPage", "mixerPage", "kitUp" },    Page::kits,   { "DISPLAY", "KITS" }, 3, 3, 0.8f },
+    { "a kit change ends the decays",    { "pitchPage", "pitchPage", "kitUp" },    Page::kits,   { "DISPLAY", "KITS" }, 3, 3, 0.8f },
     { "DISPLAY key",                     { "pitchPage", "displayPage" },           Page::kits,   { "DISPLAY" },        2, 2, 0.8f },
     { "KITS key",                        { "pitchPage", "kitsPage" },              Page::kits,   { "KITS" },           2, 2, 0.8f },
     { "a page key ends the pad views",   { "keymapOff", "padsOff", "filterPage" }, Page::filter, { "FILTER" },         2, 2, 0.8f },
@@ -108,6 +124,8 @@ std::vector<juce::Component*> pageComponents (Editor& e, Page page)
         case Page::keyMap: add (e.keymapPage.nameButton); add (e.keymapPage.noteButton); break;
         case Page::pads:   add (e.padsPage.numberButton); break;
         case Page::pitch:  add (e.pitchPage.knob); add (e.pitchPage.number); break;
+        case Page::decay:  add (e.decayPage.knob); add (e.decayPage.valueLabel); break;
+        case Page::tone:   add (e.tonePage.knob); add (e.tonePage.valueLabel); break;
         case Page::filter: add (e.effectTracks.fxButton);
                            list.insert (list.end(), { &e.filterPage.highpassSlider, &e.filterPage.lowpassSlider, &e.effectTracks.tracksLabel,
                                                       &e.filterPage.highpassLabel, &e.filterPage.lowpassLabel }); break;
@@ -115,6 +133,7 @@ std::vector<juce::Component*> pageComponents (Editor& e, Page page)
                            list.insert (list.end(), { &e.effectTracks.tracksLabel, &e.reverbPage.reverbSlider }); break;
         case Page::mixer:  add (e.mixerPage.fader); add (e.mixerPage.number); break;
         case Page::pan:    add (e.panPage.knob); add (e.panPage.valueLabel); break;
+        case Page::velo:   add (e.veloPage.knob); add (e.veloPage.valueLabel); break;
     }
 
     return list;
@@ -168,7 +187,7 @@ void expectOutcome (OpenEditor& open, const Scenario& s)
 
     // The display shows exactly the page's components.
     std::set<juce::Component*> display { &e.amountLabel }, shown;
-    for (auto page : { Page::kits, Page::keyMap, Page::pads, Page::pitch, Page::filter, Page::reverb, Page::mixer, Page::pan })
+    for (auto page : allPages)
         for (auto* c : pageComponents (e, page))
             display.insert (c);
     for (auto* c : pageComponents (e, s.page))
@@ -192,8 +211,9 @@ void expectOutcome (OpenEditor& open, const Scenario& s)
         EXPECT_EQ (label->findColour (juce::Label::textColourId),
                    s.white.count (name) == 1 ? juce::Colours::white : juce::Colours::black) << name;
 
-    // The MIXER caption names the view it shows.
-    EXPECT_EQ (e.mixerLabel.getText(), s.page == Page::pan ? "PAN" : "MIXER");
+    // The PITCH and MIXER captions name the view they show.
+    EXPECT_EQ (e.pitchLabel.getText(), s.page == Page::decay ? "DECAY" : s.page == Page::tone ? "TONE" : "PITCH");
+    EXPECT_EQ (e.mixerLabel.getText(), s.page == Page::pan ? "PAN" : s.page == Page::velo ? "VELO" : "MIXER");
 
     EXPECT_EQ (e.getHeight(), s.height);
     EXPECT_EQ (e.getWidth(), 997);
@@ -309,6 +329,65 @@ TEST (EditorBehaviour, PanKnobsSpeakThePadsBalanceBothWays)
 
     for (size_t k : { 0u, 7u })
         EXPECT_EQ (e.panPage.valueLabel[k].getText(), "C");
+}
+
+/** A view of a knob per pad, and what its knobs do both ways: the user's value with its words and
+    the mirror the audio thread reads, then the host's value with its words, then the default. */
+struct KnobViewRow
+{
+    const char* name;
+    PadKnobsPage Editor::* page;
+    int (*parameter) (int padIndex);
+    std::array<std::atomic<float>, 8> PluginParameters::* mirror;
+    float userValue;  const char* userText;  float mirrored;
+    float hostValue;  const char* hostText;
+    float defaultValue;  const char* defaultText;
+};
+
+TEST (EditorBehaviour, TheShapingKnobsSpeakTheirValuesBothWaysAndReturnToTheirDefaults)
+{
+    const KnobViewRow rows[] {
+        { "decay", &Editor::decayPage, Param::decay, &PluginParameters::decay, 35.0f,  "35 %",    0.35f, 150.0f, "150 %",     100.0f, "100 %" },
+        { "tone",  &Editor::tonePage,  Param::tone,  &PluginParameters::tone,  -20.0f, "Dark 20", -0.2f, 20.0f,  "Bright 20", 0.0f,   "0" },
+        { "velo",  &Editor::veloPage,  Param::vsens, &PluginParameters::vsens, 35.0f,  "35 %",    0.35f, 0.0f,   "0 %",       100.0f, "100 %" },
+    };
+
+    for (const auto& row : rows)
+    {
+        for (const int pad : { 0, 7 })
+        {
+            SCOPED_TRACE (std::string (row.name) + ", pad " + std::to_string (pad + 1));
+            OpenEditor open;
+            auto& page = (*open.editor).*row.page;
+            auto& knob = page.knob[(size_t) pad];
+            auto& words = page.valueLabel[(size_t) pad];
+            const auto parameter = row.parameter (pad);
+            runMessages();
+            EXPECT_EQ (words.getText(), row.defaultText) << "at open";
+
+            // The user turns the knob: the parameter, the audio thread's mirror and the words follow.
+            knob.setValue (row.userValue, juce::sendNotificationSync);
+            EXPECT_NEAR (open.parameter (parameter), row.userValue, 1.0e-4f);
+            EXPECT_NEAR ((open.synth.parameters.*row.mirror)[(size_t) pad].load(), row.mirrored, 1.0e-4f);
+            EXPECT_EQ (words.getText(), row.userText);
+
+            // The host automates it: the knob and its words follow.
+            open.setParameter (parameter, row.hostValue);
+            runMessages();
+            EXPECT_NEAR (knob.getValue(), row.hostValue, 1.0e-4);
+            EXPECT_EQ (words.getText(), row.hostText);
+
+            // A double-click returns it to its default, and the parameter with it.
+            knob.mouseDoubleClick (mouseEventAt (knob, knob.getLocalBounds().getCentre().toFloat()));
+            EXPECT_NEAR (knob.getValue(), row.defaultValue, 1.0e-4);
+            EXPECT_NEAR (open.parameter (parameter), row.defaultValue, 1.0e-4f);
+            EXPECT_EQ (words.getText(), row.defaultText);
+
+            // The other pads' knobs stayed where they were.
+            const auto other = (size_t) (7 - pad);
+            EXPECT_NEAR (page.knob[other].getValue(), row.defaultValue, 1.0e-4);
+        }
+    }
 }
 
 //==============================================================================

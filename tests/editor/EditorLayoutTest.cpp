@@ -40,6 +40,19 @@ juce::String textOf (juce::Component& c)
     return {};
 }
 
+/** The views of a knob per pad, and what each knob's words say as the window opens. */
+struct KnobView
+{
+    const char* name;
+    PadKnobsPage* page;
+    const char* valueAtOpen;
+};
+
+std::vector<KnobView> knobViews (Editor& e)
+{
+    return { { "pan", &e.panPage, "C" }, { "velo", &e.veloPage, "100 %" }, { "decay", &e.decayPage, "100 %" }, { "tone", &e.tonePage, "0" } };
+}
+
 std::vector<Item> inventory (Editor& e)
 {
     namespace at = panel_layout;
@@ -118,8 +131,12 @@ std::vector<Item> inventory (Editor& e)
         items.push_back ({ tag ("pitchNumber"),  &e.pitchPage.number[k],       &e.pitchPage,  at::pitchNumbers[k], hidden, number, 8, white });
         items.push_back ({ tag ("fader"),        &e.mixerPage.fader[k],        &e.mixerPage,  at::faders[k],       hidden });
         items.push_back ({ tag ("mixerNumber"),  &e.mixerPage.number[k],       &e.mixerPage,  at::mixerNumbers[k], hidden, number, 8, white });
-        items.push_back ({ tag ("panKnob"),      &e.panPage.knob[k],           &e.panPage,    at::panKnobs[k],     hidden });
-        items.push_back ({ tag ("panValue"),     &e.panPage.valueLabel[k],     &e.panPage,    at::panValues[k],    hidden, "C", 9, white });
+        for (const auto& [family, page, valueAtOpen] : knobViews (e))
+        {
+            items.push_back ({ tag (family) + ".knob",  &page->knob[k],       page, at::padKnobs[k],      hidden });
+            items.push_back ({ tag (family) + ".value", &page->valueLabel[k], page, at::padKnobValues[k], hidden, valueAtOpen, 9, white });
+        }
+
         items.push_back ({ tag ("numberButton"), &e.padsPage.numberButton[k],  &e.padsPage,   at::padNumbers[k],   hidden, number });
         items.push_back ({ tag ("nameButton"),   &e.keymapPage.nameButton[k],  &e.keymapPage, at::padNames[k],     hidden, padNames[n] });
         items.push_back ({ tag ("noteButton"),   &e.keymapPage.noteButton[k],  &e.keymapPage, at::padNotes[k],     hidden, noteNames[n] });
@@ -199,6 +216,31 @@ TEST (EditorLayout, EveryEditorOpensAsTheInventorySaysWhateverTheLastOneShowed)
     expectAsInventory (*open.editor);
 }
 
+TEST (EditorLayout, EachKnobsWordsFitUnderItUnsqueezedAtEitherEndOfItsTravel)
+{
+    OpenEditor open;
+    const auto step = panel_layout::padKnobValues[1].getX() - panel_layout::padKnobValues[0].getX();
+
+    for (const auto& [name, page, valueAtOpen] : knobViews (*open.editor))
+    {
+        for (size_t k : { 0u, 7u })
+        {
+            auto& knob = page->knob[k];
+            auto& words = page->valueLabel[k];
+
+            for (const auto end : { knob.getMinimum(), knob.getMaximum() })
+            {
+                knob.setValue (end, juce::sendNotificationSync);
+                SCOPED_TRACE (std::string (name) + " " + std::to_string (k + 1) + ": " + words.getText().toStdString());
+
+                const auto width = words.getFont().getStringWidthFloat (words.getText());
+                EXPECT_LE (width, (float) words.getBorderSize().subtractedFrom (words.getLocalBounds()).getWidth()) << "squeezed";
+                EXPECT_LE (width, (float) step) << "touching the next pad's words";
+            }
+        }
+    }
+}
+
 //==============================================================================
 // The pages and the strip: each a component over the panel, at its row of the layout table.
 
@@ -222,6 +264,9 @@ std::vector<PageRow> pageRows (Editor& e)
         { "effect tracks",  &e.effectTracks,  at::effectTracks },
         { "MIXER",          &e.mixerPage,     at::mixerPage },
         { "PAN",            &e.panPage,       at::panPage },
+        { "VELO",           &e.veloPage,      at::veloPage },
+        { "DECAY",          &e.decayPage,     at::decayPage },
+        { "TONE",           &e.tonePage,      at::tonePage },
         { "KEYMAP",         &e.keymapPage,    at::keymapPage },
         { "PADS",           &e.padsPage,      at::padsPage },
     };
@@ -351,6 +396,12 @@ std::vector<Binding> bindings (Editor& e)
                           0.1f * (float) k, 0.95f - 0.1f * (float) k });
         rows.push_back ({ "panPage.knob[" + std::to_string (k) + "]", Param::pan (k), &e.panPage.knob[(size_t) k],
                           0.25f * (float) k - 1.0f, 0.5f - 0.2f * (float) k });
+        rows.push_back ({ "decayPage.knob[" + std::to_string (k) + "]", Param::decay (k), &e.decayPage.knob[(size_t) k],
+                          25.0f * (float) k, 200.0f - 25.0f * (float) k });
+        rows.push_back ({ "tonePage.knob[" + std::to_string (k) + "]", Param::tone (k), &e.tonePage.knob[(size_t) k],
+                          25.0f * (float) k - 100.0f, 100.0f - 25.0f * (float) k - 5.0f });
+        rows.push_back ({ "veloPage.knob[" + std::to_string (k) + "]", Param::vsens (k), &e.veloPage.knob[(size_t) k],
+                          10.0f * (float) k, 100.0f - 10.0f * (float) k });
     }
 
     for (int i = 0; i < 4; ++i)
@@ -382,7 +433,7 @@ TEST (EditorLayout, EachControlIsBoundToItsParameterBothWays)
     runMessages();
 
     const auto rows = bindings (e);
-    ASSERT_EQ (rows.size(), 37u);
+    ASSERT_EQ (rows.size(), (size_t) panelParameters);
     EXPECT_EQ (open.synth.parameters.numAttachments(), panelParameters);
 
     for (const auto& row : rows)
@@ -410,6 +461,9 @@ TEST (EditorLayout, ControlsOpenAtTheStoredValues)
     set (Param::vol (5), 0.35f);
     set (Param::ef (1), 1.0f);
     set (Param::notch, 4000.0f);
+    set (Param::decay (3), 50.0f);
+    set (Param::tone (7), -40.0f);
+    set (Param::vsens (0), 20.0f);
 
     std::unique_ptr<Editor> e (dynamic_cast<Editor*> (synth.createEditor()));
     runMessages();
@@ -419,6 +473,14 @@ TEST (EditorLayout, ControlsOpenAtTheStoredValues)
     EXPECT_NEAR (e->mixerPage.fader[5].getValue(), 0.35, 1.0e-6);
     EXPECT_TRUE (e->effectTracks.fxButton[1].getToggleState());
     EXPECT_NEAR (e->filterPage.lowpassSlider.getValue(), 4000.0, 1.0e-2);
+
+    // The shaping knobs, with the words under them.
+    EXPECT_NEAR (e->decayPage.knob[3].getValue(), 50.0, 1.0e-6);
+    EXPECT_EQ (e->decayPage.valueLabel[3].getText(), "50 %");
+    EXPECT_NEAR (e->tonePage.knob[7].getValue(), -40.0, 1.0e-6);
+    EXPECT_EQ (e->tonePage.valueLabel[7].getText(), "Dark 40");
+    EXPECT_NEAR (e->veloPage.knob[0].getValue(), 20.0, 1.0e-6);
+    EXPECT_EQ (e->veloPage.valueLabel[0].getText(), "20 %");
 
     // The knobs' travel: the default master level stands straight up; the filter knobs have 1000 Hz at the middle.
     EXPECT_NEAR (e->levelSlider.valueToProportionOfLength (0.75), 0.5, 1.0e-9);

@@ -4,6 +4,8 @@
 #include "EditorTestHelpers.h"
 #include "AudioTestHelpers.h"
 
+#include <map>
+
 namespace
 {
 using namespace editor_testing;
@@ -223,6 +225,84 @@ TEST (NoteMenu, ZumbeloMultisOutputSubmenuSendsAPadOrEveryPadAndZumbeloHasNone)
     }
 
     EXPECT_EQ (outputItems (e.makePadMenu (8)), (juce::StringArray { "Auto", "Main", "Crash *", "All pads to their own outputs", "All pads to Main" }));
+}
+
+/** Every item of a menu and of its submenus, by id: its text, and a star where it is ticked. */
+std::map<int, juce::String> itemsOf (const juce::PopupMenu& menu)
+{
+    std::map<int, juce::String> items;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (const auto& item = it.getItem(); item.itemID != 0)
+        {
+            EXPECT_EQ (items.count (item.itemID), 0u) << "item " << item.itemID << " twice: " << item.text;
+            items[item.itemID] = item.text + (item.isTicked ? " *" : "");
+        }
+
+    return items;
+}
+
+TEST (NoteMenu, ReverseAndLayersSetThePadAndTickWhereItStands)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    constexpr auto inTurn = Editor::firstLayerOrderItem + (int) LayerOrder::inTurn;
+    constexpr auto random = Editor::firstLayerOrderItem + (int) LayerOrder::random;
+
+    const struct { const char* what; int pad, item; std::array<bool, 8> reversed; std::array<bool, 8> atRandom; } steps[] {
+        { "pad 3 reversed",          3, Editor::reverseItem, { false, false, true }, {} },
+        { "pad 8 takes its layers at random", 8, random,     { false, false, true }, { false, false, false, false, false, false, false, true } },
+        { "pad 1 reversed too",      1, Editor::reverseItem, { true, false, true },  { false, false, false, false, false, false, false, true } },
+        { "pad 3 forwards again",    3, Editor::reverseItem, { true },               { false, false, false, false, false, false, false, true } },
+        { "pad 8 in turn again",     8, inTurn,              { true },               {} },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        e.noteMenuChosen (step.pad, step.item);
+
+        for (size_t k = 0; k < 8; ++k)
+        {
+            SCOPED_TRACE ("pad " + std::to_string (k + 1));
+            EXPECT_EQ (open.synth.isPadReversed ((int) k), step.reversed[k]);
+            EXPECT_EQ (open.synth.padLayerOrder ((int) k), step.atRandom[k] ? LayerOrder::random : LayerOrder::inTurn);
+            EXPECT_EQ (open.synth.engine.livePads[k].note.load(), ZumbeloProcessor::defaultPadNote[k]);
+
+            auto items = itemsOf (e.makePadMenu ((int) k + 1));
+            EXPECT_EQ (items[Editor::reverseItem], step.reversed[k] ? "Reverse *" : "Reverse");
+            EXPECT_EQ (items[inTurn], step.atRandom[k] ? "In turn" : "In turn *");
+            EXPECT_EQ (items[random], step.atRandom[k] ? "Random *" : "Random");
+        }
+    }
+}
+
+TEST (NoteMenu, AReversedPadPlaysItsTailFirst)
+{
+    OpenEditor open;
+    open.editor->noteMenuChosen (1, Editor::reverseItem);
+
+    // A kick hits hardest at its start; backwards it starts in its quiet tail.
+    const auto forwards = padAlone (0);
+    const auto backwards = renderFromNow (open.synth, { { ZumbeloProcessor::defaultPadNote[0], menuVelocity } });
+    const auto start = [] (const juce::AudioBuffer<float>& audio) { return audio.getMagnitude (0, 0, blockSize); };
+
+    EXPECT_GT (start (forwards), 0.05f);
+    EXPECT_LT (start (backwards), 0.1f * start (forwards));
+}
+
+TEST (NoteMenu, NoTwoItemsOfAPadsMenuShareAnId)
+{
+    // Zumbelo Multi's menu, the fullest: notes, every pad's notes, choke, reverse, layers, outputs, sound.
+    OpenEditor open (ZumbeloProcessor::Edition::multiOutput);
+
+    for (int pad = 1; pad <= 8; ++pad)
+    {
+        SCOPED_TRACE ("pad " + std::to_string (pad));
+        const auto items = itemsOf (open.editor->makePadMenu (pad));
+        EXPECT_EQ (items.count (Editor::reverseItem), 1u);
+        EXPECT_EQ (items.count (Editor::allPadsMainItem), 1u);
+    }
 }
 
 TEST (NoteMenu, AllPadsGoToGeneralMidiNotesAndBackToTheKits)

@@ -33,21 +33,13 @@ void expectAtStep (Editor& e, int percent, int baseHeight)
     EXPECT_EQ (e.getHeight(), baseHeight * percent / 100);
 }
 
-/** A mouse event at a position in the component, for the drag that began at downAt. */
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at, juce::Point<float> downAt)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
-             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downAt, now, 1, at != downAt };
-}
-
 void dragCorner (Editor& e, int dx, int dy)
 {
     juce::Component& corner = e.scaleCorner;   // its mouse callbacks are public as a component's
     const juce::Point<float> start (8.0f, 8.0f);
-    corner.mouseDown (mouseAt (corner, start, start));
-    corner.mouseDrag (mouseAt (corner, start + juce::Point<float> ((float) dx, (float) dy), start));
-    corner.mouseUp (mouseAt (corner, start + juce::Point<float> ((float) dx, (float) dy), start));
+    corner.mouseDown (mouseEventAt (corner, start, start));
+    corner.mouseDrag (mouseEventAt (corner, start + juce::Point<float> ((float) dx, (float) dy), start));
+    corner.mouseUp (mouseEventAt (corner, start + juce::Point<float> ((float) dx, (float) dy), start));
 }
 
 //==============================================================================
@@ -85,6 +77,13 @@ TEST (EditorScale, EveryStepScalesThePanelAndTheKeyboardStripAsOne)
             expectNear (inWindow (e, e.levelSlider), scaled (panel_layout::levelKnob));
             expectNear (inWindow (e, e.kitsPageButton), scaled (panel_layout::kitsKey));
             expectNear (inWindow (e, keyboard), scaled (panel_layout::keyboardStrip));
+
+            for (auto* page : { &e.panPage, &e.veloPage, &e.decayPage, &e.tonePage })
+            {
+                expectNear (inWindow (e, page->knob[7]), scaled (panel_layout::padKnobs[7]));
+                expectNear (inWindow (e, page->valueLabel[0]), scaled (panel_layout::padKnobValues[0]));
+            }
+
             EXPECT_TRUE (inWindow (e, e.content).contains (e.getLocalBounds().toFloat())) << "no uncovered edge";
             EXPECT_EQ (e.scaleCorner.getBounds(), juce::Rectangle<int> (e.getWidth() - 16, e.getHeight() - 16, 16, 16));
             EXPECT_FLOAT_EQ (juce::Component::getApproximateScaleFactorForComponent (&keyboard), s);

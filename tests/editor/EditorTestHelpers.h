@@ -25,7 +25,7 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace editor_testing
 {
 /** The parameters the window has a control for: all of them, the sequencer's on the STEPS strip. */
-constexpr int panelParameters = PluginParameters::Param::seq + 1;
+constexpr int panelParameters = PluginParameters::numParameters;
 
 using Editor = ZumbeloEditor;
 using Param = PluginParameters::Param;
@@ -71,6 +71,20 @@ inline bool shownOnPanel (const Editor& editor, const juce::Component& c)
 inline juce::Rectangle<int> boundsOnPanel (const Editor& editor, const juce::Component& c)
 {
     return editor.content.getLocalArea (&c, c.getLocalBounds());
+}
+
+/** A left-button mouse event at a position in the component, for a drag that began at downAt. */
+inline juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> at, juce::Point<float> downAt)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downAt, now, 1, at != downAt };
+}
+
+/** A left-button mouse event at a position in the component, with the mouse not dragged. */
+inline juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> at)
+{
+    return mouseEventAt (c, at, at);
 }
 
 /** Runs xdotool against the X server of the tests that need a real one. */

@@ -1,7 +1,7 @@
-#include "PanPage.h"
+#include "PadKnobsPage.h"
 #include "editor/PanelStyle.h"
 
-void PanKnobLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+void PadKnobLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                                     float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
                                     juce::Slider& slider)
 {
@@ -11,7 +11,7 @@ void PanKnobLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     const auto lineWidth = juce::jmin (6.0f, radius * 0.5f);
     const auto arcRadius = radius - lineWidth * 0.5f;
     const auto angle = rotaryStartAngle + sliderPosProportional * (rotaryEndAngle - rotaryStartAngle);
-    const auto middle = (rotaryStartAngle + rotaryEndAngle) * 0.5f;
+    const auto origin = arcFrom == ArcFrom::centre ? (rotaryStartAngle + rotaryEndAngle) * 0.5f : rotaryStartAngle;
     const juce::PathStrokeType stroke (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
     const auto strokeArc = [&] (float from, float to, juce::Colour colour)
@@ -23,14 +23,15 @@ void PanKnobLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     };
 
     strokeArc (rotaryStartAngle, rotaryEndAngle, slider.findColour (juce::Slider::rotarySliderOutlineColourId));
-    strokeArc (juce::jmin (middle, angle), juce::jmax (middle, angle), slider.findColour (juce::Slider::rotarySliderFillColourId));
+    strokeArc (juce::jmin (origin, angle), juce::jmax (origin, angle), slider.findColour (juce::Slider::rotarySliderFillColourId));
 
     const auto thumb = centre.getPointOnCircumference (arcRadius, angle);
     g.setColour (slider.findColour (juce::Slider::thumbColourId));
     g.fillEllipse (juce::Rectangle<float> (lineWidth * 2.0f, lineWidth * 2.0f).withCentre (thumb));
 }
 
-PanPage::PanPage (PluginParameters& parameters)
+PadKnobsPage::PadKnobsPage (PluginParameters& parameters, Family family, PadKnobLook::ArcFrom arcFrom)
+    : knobLook (arcFrom)
 {
     using namespace panel_style;
 
@@ -38,19 +39,21 @@ PanPage::PanPage (PluginParameters& parameters)
     {
         auto& turn = knob[k];
         auto& words = valueLabel[k];
+        const auto parameter = family ((int) k);
 
         // The attachment gives the knob the parameter's range and texts.
-        parameters.attach (PluginParameters::Param::pan ((int) k), turn);
+        parameters.attach (parameter, turn);
         makeRotary (turn);
-        turn.setLookAndFeel (&panKnobLook);
-        turn.setColour (juce::Slider::rotarySliderFillColourId, white);   // the way from the centre, in the display's white
-        turn.setDoubleClickReturnValue (true, 0.0);
+        turn.setLookAndFeel (&knobLook);
+        turn.setColour (juce::Slider::rotarySliderFillColourId, white);   // the arc, in the display's white
+        turn.setDoubleClickReturnValue (true, PluginParameters::descriptions[(size_t) parameter].defaultValue);
 
         turn.onValueChange = [&turn, &words] { words.setText (turn.getTextFromValue (turn.getValue()), juce::dontSendNotification); };
         turn.onValueChange();
 
         words.setFont (fontOf (Face::plain, 9));
         words.setJustificationType (juce::Justification::centred);
+        words.setBorderSize ({ 1, 0, 1, 0 });   // "Bright 100" takes the box's whole width
         setTextColour (words, white);
 
         // Each knob's words lie over it, and under the next knob.
@@ -59,14 +62,14 @@ PanPage::PanPage (PluginParameters& parameters)
     }
 }
 
-PanPage::~PanPage()
+PadKnobsPage::~PadKnobsPage()
 {
     for (auto& turn : knob)
         turn.setLookAndFeel (nullptr);
 }
 
-void PanPage::resized()
+void PadKnobsPage::resized()
 {
-    place (knob, panel_layout::panKnobs);
-    place (valueLabel, panel_layout::panValues);
+    place (knob, panel_layout::padKnobs);
+    place (valueLabel, panel_layout::padKnobValues);
 }
