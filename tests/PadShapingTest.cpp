@@ -140,8 +140,7 @@ TEST (PadDecay, ARecordingEndsSoonerAsItsDecayFallsAndNeverClicks)
 
 TEST (PadDecay, ARecipeIsMadeAgainLongerOrShorterAndAtHundredIsTheSameSound)
 {
-    // A kit of each machine.
-    for (const auto kitNumber : { recipeKit, 16, 24, 30, 35 })
+    for (int kitNumber = recipeKit; kitNumber <= ZumbeloProcessor::lastKit; ++kitNumber)
     {
         Pads pads (kitNumber);
 
