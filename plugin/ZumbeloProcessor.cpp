@@ -340,10 +340,12 @@ void ZumbeloProcessor::rebuildPadSounds()
     {
         const juce::ScopedLock rebuilding (rebuildLock);
 
-        // A pad whose sound is made with a decay of its own, or reversed, makes it itself.
+        // A pad whose sound is made with a decay of its own makes it itself.
         for (size_t k = 0; k < numPads; ++k)
-            wanted[k] = kit.pads[k].source.isKit() && ! (builds[k].builtFrom == kitBuildOf (k))
-                        && kitBuildOf (k) == BuiltFrom { loadedKit, soundsRate };
+        {
+            const auto build = kitBuildOf (k);
+            wanted[k] = kit.pads[k].source.isKit() && ! (builds[k].builtFrom == build) && build.decay == 100;
+        }
 
         if (loadedKit != nullptr && soundsRate > 0.0)
             made = SharedLayers::factoryLayers (*loadedKit, soundsRate, wanted);

@@ -95,7 +95,7 @@ bool PadSound::appliesToNote (int midiNoteNumber)
 const PadLayer* PadSound::layerFor (int velocity) const noexcept
 {
     for (const auto& layer : layers)
-        if (velocity >= layer->lowestVelocity && velocity <= layer->highestVelocity && layer->numFrames > 0)
+        if (covers (*layer, velocity))
             return layer.get();
 
     return nullptr;
@@ -103,12 +103,8 @@ const PadLayer* PadSound::layerFor (int velocity) const noexcept
 
 const PadLayer* PadSound::nextLayerFor (int velocity, LayerOrder order) noexcept
 {
-    const auto covers = [velocity] (const SharedLayer& layer)
-    {
-        return velocity >= layer->lowestVelocity && velocity <= layer->highestVelocity && layer->numFrames > 0;
-    };
-
-    const auto numCovering = (juce::uint32) std::count_if (layers.begin(), layers.end(), covers);
+    const auto coversVelocity = [velocity] (const SharedLayer& layer) { return covers (*layer, velocity); };
+    const auto numCovering = (juce::uint32) std::count_if (layers.begin(), layers.end(), coversVelocity);
 
     if (numCovering <= 1)
         return lastPlayed = layerFor (velocity);
@@ -122,14 +118,13 @@ const PadLayer* PadSound::nextLayerFor (int velocity, LayerOrder order) noexcept
         randomState ^= randomState << 13;
         randomState ^= randomState >> 17;
         randomState ^= randomState << 5;
-        const auto lastIsCandidate = lastPlayed != nullptr && velocity >= lastPlayed->lowestVelocity
-                                     && velocity <= lastPlayed->highestVelocity && lastPlayed->numFrames > 0;
+        const auto lastIsCandidate = lastPlayed != nullptr && covers (*lastPlayed, velocity);
         pick = randomState % (lastIsCandidate ? numCovering - 1 : numCovering);
     }
 
     for (const auto& layer : layers)
     {
-        if (! covers (layer) || (order == LayerOrder::random && layer.get() == lastPlayed))
+        if (! coversVelocity (layer) || (order == LayerOrder::random && layer.get() == lastPlayed))
             continue;
 
         if (pick-- == 0)

@@ -94,6 +94,11 @@ private:
     const std::atomic<int>& pitch;
     bool decayMadeIn = false;
 
+    static bool covers (const PadLayer& layer, int velocity) noexcept
+    {
+        return velocity >= layer.lowestVelocity && velocity <= layer.highestVelocity && layer.numFrames > 0;
+    }
+
     // The turn among equal layers, from the first at every load; the audio thread's alone.
     juce::uint32 turn = 0, randomState = 0x2545f491u;
     const PadLayer* lastPlayed = nullptr;

@@ -33,6 +33,7 @@ PadTone::Setting PadTone::settingFor (float tone) const noexcept
 void PadTone::start (float tone, double sampleRate) noexcept
 {
     rate = sampleRate;
+    targetTone = tone;
     target = settingFor (tone);
     coefficient = target.coefficient;
     amount = target.amount;
@@ -43,7 +44,13 @@ void PadTone::start (float tone, double sampleRate) noexcept
 
 void PadTone::glideTo (float tone, int numFrames) noexcept
 {
-    target = settingFor (tone);
+    // A tone that stays where it is needs no new setting; one that moves is set once a block.
+    if (tone != targetTone)
+    {
+        targetTone = tone;
+        target = settingFor (tone);
+    }
+
     const auto frames = (float) std::max (1, numFrames);
     coefficientStep = (target.coefficient - coefficient) / frames;
     amountStep = (target.amount - amount) / frames;

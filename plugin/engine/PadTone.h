@@ -49,6 +49,7 @@ private:
     float coefficient = 1.0f, amount = 0.0f;
     float coefficientStep = 0.0f, amountStep = 0.0f;
     Setting target;
+    float targetTone = 0.0f;   // the tone target was set for
     float lowLeft = 0.0f, lowRight = 0.0f;
     bool active = false;
 };

@@ -882,11 +882,6 @@ void finish (Sound& sound)
 }
 } // namespace
 
-PadLayer render (const Recipe& recipe, Machine machine, double sampleRate, std::uint32_t seed)
-{
-    return render (recipe, machine, sampleRate, seed, 1.0f);
-}
-
 PadLayer render (const Recipe& original, Machine machine, double sampleRate, std::uint32_t seed, float decayScale)
 {
     // The length scales with the decay, so that the fixed parts of a sound (a click, a room)

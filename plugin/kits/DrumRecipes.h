@@ -39,12 +39,10 @@ struct Recipe
 
 /** The sound a recipe makes on a machine at sampleRate: stereo, its peak at -1 dBFS, no DC,
     starting and ending at zero, at most ten seconds. The same arguments always give the same
-    frames; seed picks the noise, so that two pads of one recipe still differ. */
-PadLayer render (const Recipe&, Machine, double sampleRate, std::uint32_t seed);
-
-/** The same sound made longer or shorter: the recipe's decay, and the length it rings for, both
-    scaled by decayScale (at most ten seconds). A scale of 1 gives render's frames. */
-PadLayer render (const Recipe&, Machine, double sampleRate, std::uint32_t seed, float decayScale);
+    frames; seed picks the noise, so that two pads of one recipe still differ. decayScale makes
+    it longer or shorter: the recipe's decay, and the length it rings for, both scaled (a scale
+    of 1 is the recipe as it is). */
+PadLayer render (const Recipe&, Machine, double sampleRate, std::uint32_t seed, float decayScale = 1.0f);
 
 //==============================================================================
 // The rows of the kit table read as these.
