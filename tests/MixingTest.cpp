@@ -151,6 +151,39 @@ TEST (Choke, AClosedHatCutsTheRingingOpenHatWithinFiveMilliseconds)
     EXPECT_LT (peak (difference (difference (crashWithHat, closedAlone), crashAlone), 0), 1.0e-6f);
 }
 
+TEST (Choke, HitsOnOneSampleAllSoundWhateverTheHostsOrderAndALaterHitChokesThemAll)
+{
+    // An open and a closed hat on one beat: the order of note-ons on one sample is the host's,
+    // so neither chokes the other. A hat 50 ms later cuts both.
+    const int beat = 1000, later = beat + (int) (0.05 * rate);
+
+    const auto play = [] (std::vector<Note> notes)
+    {
+        ZumbeloProcessor synth;
+        synth.setChokeGroup (openHat, 1);
+        synth.setChokeGroup (closedHat, 1);
+        return render (synth, notes, (int) rate / 2, rate, 512);
+    };
+
+    const auto openAlone = play ({ { openHatNote, 100, beat } });
+    const auto closedAlone = play ({ { closedHatNote, 100, beat } });
+
+    for (const auto& order : { std::vector<Note> { { openHatNote, 100, beat }, { closedHatNote, 100, beat } },
+                               std::vector<Note> { { closedHatNote, 100, beat }, { openHatNote, 100, beat } } })
+    {
+        const auto both = play (order);
+        EXPECT_LT (peak (difference (difference (both, closedAlone), openAlone), 0), 1.0e-6f)
+            << "first note " << order.front().note;
+
+        // What the open hat adds to two closed ones: nothing once the later one has cut it.
+        auto withLater = order;
+        withLater.push_back ({ closedHatNote, 100, later });
+        const auto openHatPart = difference (play (withLater), play ({ { closedHatNote, 100, beat }, { closedHatNote, 100, later } }));
+        ASSERT_GT (peak (openAlone, 0, later, (int) (0.005 * rate)), 0.01f) << "the open hat still rings at the later hit";
+        EXPECT_LT (decibels (peak (openHatPart, 0, later + (int) (0.005 * rate))), -60.0f) << "first note " << order.front().note;
+    }
+}
+
 TEST (Choke, GroupsAreSavedOnlyWhereTheyDifferFromTheKitAndReadBackSafely)
 {
     ZumbeloProcessor fresh;

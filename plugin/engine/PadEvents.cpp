@@ -57,6 +57,7 @@ void PadEvents::addTriggers (const Trigger* triggers, int count, const Snapshot&
 
     const auto offset = triggers[0].sampleOffset;
     std::array<bool, numPads> choked {};
+    const auto startsHere = startedAt (offset);
 
     for (int i = 0; i < count; ++i)
     {
@@ -66,7 +67,7 @@ void PadEvents::addTriggers (const Trigger* triggers, int count, const Snapshot&
             continue;
 
         for (size_t k = 0; k < numPads; ++k)
-            if ((int) k != triggers[i].pad && pads[k].chokeGroup == group)
+            if ((int) k != triggers[i].pad && pads[k].chokeGroup == group && ! startsHere[k])
                 choked[k] = true;
     }
 
@@ -92,6 +93,18 @@ void PadEvents::addTriggers (const Trigger* triggers, int count, const Snapshot&
         trigger.midiChannel = triggers[i].midiChannel;
         insert (trigger);
     }
+}
+
+std::array<bool, PadEvents::numPads> PadEvents::startedAt (int offset) const noexcept
+{
+    std::array<bool, numPads> started {};
+    const auto [first, last] = between (offset, 1);
+
+    for (auto* event = first; event != last; ++event)
+        if (event->kind == Kind::trigger)
+            started[(size_t) event->pad] = true;
+
+    return started;
 }
 
 std::pair<const PadEvents::Event*, const PadEvents::Event*> PadEvents::between (int start, int numSamples) const noexcept

@@ -28,8 +28,9 @@ struct PadSnapshot
     all-notes-off).
 
     The note map turns each MIDI note-on into a trigger for every pad on its note. The triggers of
-    one instant choke the other pads of their groups before any of them starts, so that pads
-    sharing a note and a group all play.
+    one instant choke the other pads of their groups before any of them starts, and never a pad
+    that starts at that instant too: the order of note-ons on one sample is the host's, so hits
+    on one sample all play (an open and a closed hat on one beat), and a later hit chokes them.
 
     Built and read on the audio thread, in memory reserved by reserve(): past that, further events
     are dropped rather than allocated.
@@ -74,6 +75,9 @@ public:
 
 private:
     void insert (const Event&) noexcept;
+
+    /** The pads a trigger already starts at this offset. */
+    std::array<bool, numPads> startedAt (int offset) const noexcept;
 
     std::vector<Event> events;
 };
