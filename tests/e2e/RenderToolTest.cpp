@@ -705,6 +705,46 @@ TEST_F (RenderTool, TheExampleBeatIsFourBarsFromTheSequencerAlone)
         << "the transport stopped after four bars; only tails ring";
 }
 
+TEST_F (RenderTool, TheTransportStopsOnItsSampleWhateverTheBlockSize)
+{
+    // One bar of four kicks at 120 BPM: the transport stops at 2 s, where bar 2's first kick
+    // would fall; the same when a MIDI file's last event ends the transport there.
+    juce::MidiMessageSequence oneBar;
+    oneBar.addEvent (at (juce::MidiMessage::noteOn (10, 60, (juce::uint8) 100), 0));
+    oneBar.addEvent (at (juce::MidiMessage::noteOff (10, 60), 4 * 480));
+    writeMidiFile (file ("one-bar.mid"), oneBar);
+
+    const juce::StringArray kicks { "--quiet", "--tail", "1", "--pattern", "1=x...x...x...x..." };
+    const auto& bundle = e2e::bundles[0];
+
+    for (const auto& ending : { juce::StringArray { "--bars", "1" }, juce::StringArray { path ("one-bar.mid") } })
+    {
+        SCOPED_TRACE (ending.joinIntoString (" ").toStdString());
+        juce::AudioBuffer<float> first;
+
+        for (const auto* block : { "100", "7", "256", "512" })
+        {
+            auto args = pluginArgs (bundle);
+            args.addArray (kicks);
+            args.addArray ({ "--block", block });
+            args.addArray (ending);
+            args.add (path ("out.wav"));
+            const auto result = render (args);
+            ASSERT_EQ (result.exitCode, 0) << result.errors;
+            const auto out = readWav (file ("out.wav")).audio;
+
+            const auto peakNear = [&out] (double seconds) { return out.getMagnitude ((int) (seconds * 48000.0), 960); };
+            EXPECT_GT (peakNear (1.5), 0.1f) << "block " << block << ": the fourth kick";
+            EXPECT_LT (peakNear (2.0), 0.5f * peakNear (1.5)) << "block " << block << ": a fifth kick after the transport stopped";
+
+            if (first.getNumSamples() == 0)
+                first = out;
+            else
+                EXPECT_EQ (e2e::largestDifference (out, first), 0.0f) << "block " << block;
+        }
+    }
+}
+
 TEST (GrooveGenerator, ReproducesTheCommittedDemoGroove)
 {
     const auto generated = juce::File::createTempFile ("groove.mid");

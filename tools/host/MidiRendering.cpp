@@ -35,6 +35,19 @@ juce::Result readMidiFile (const juce::File& file, juce::MidiMessageSequence& ev
     return juce::Result::ok();
 }
 
+/** The samples the block at start renders: a block, or what is left of the render, and never
+    past the sample the transport stops on, so that the transport stops there, as a host splits
+    a block at a loop's end, and the render is the same at every block size. */
+static juce::int64 blockLength (juce::int64 start, int blockSize, juce::int64 numSamples, const TransportPlayHead* transport)
+{
+    auto end = juce::jmin (start + blockSize, numSamples);
+
+    if (transport != nullptr && start < transport->stopsAt())
+        end = juce::jmin (end, transport->stopsAt());
+
+    return end - start;
+}
+
 void render (juce::AudioProcessor& processor, const juce::MidiMessageSequence& events,
              double sampleRate, int blockSize, juce::int64 numSamples,
              const std::function<void (const juce::AudioBuffer<float>&)>& sink,
@@ -49,9 +62,9 @@ void render (juce::AudioProcessor& processor, const juce::MidiMessageSequence& e
     juce::MidiBuffer midi;
     int next = 0;
 
-    for (juce::int64 start = 0; start < numSamples; start += blockSize)
+    for (juce::int64 start = 0, length = 0; start < numSamples; start += length)
     {
-        const auto length = (int) juce::jmin ((juce::int64) blockSize, numSamples - start);
+        length = blockLength (start, blockSize, numSamples, transport);
         midi.clear();
 
         for (; next < events.getNumEvents(); ++next)
@@ -65,7 +78,7 @@ void render (juce::AudioProcessor& processor, const juce::MidiMessageSequence& e
             midi.addEvent (message, (int) juce::jmax ((juce::int64) 0, position));
         }
 
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, length);
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), numChannels, (int) length);
         block.clear();
 
         if (transport != nullptr)

@@ -49,6 +49,9 @@ public:
     TransportPlayHead (TempoMap, double sampleRate, juce::int64 playingSamples);
 
     void moveTo (juce::int64 sample)   { position = sample; }
+
+    /** The sample the transport stops on: a block that would play across it ends there. */
+    juce::int64 stopsAt() const noexcept   { return playingSamples; }
     juce::Optional<PositionInfo> getPosition() const override;
 
 private:
