@@ -17,18 +17,16 @@ void kitChange (benchmark::State& state)
     synth.prepareToPlay (48000.0, 128);
 
     const auto kit = (int) state.range (0);
-    const auto otherKit = kit == ZumbeloProcessor::factoryKit ? ZumbeloProcessor::factoryKit + 1 : ZumbeloProcessor::factoryKit;
+    const auto otherKit = kit == DrumMachine::factoryKit ? DrumMachine::factoryKit + 1 : DrumMachine::factoryKit;
 
     for (auto _ : state)
     {
         // From another kit each time: the same kit again only copies what the pads hold.
         state.PauseTiming();
-        synth.kit.number = otherKit;
-        synth.kits();
+        synth.machine().chooseFactoryKit (otherKit);
         state.ResumeTiming();
 
-        synth.kit.number = kit;
-        synth.kits();
+        synth.machine().chooseFactoryKit (kit);
     }
 
     // What the decoded kit holds: one float copy of each sample at the host's rate.
@@ -48,7 +46,7 @@ void decayChange (benchmark::State& state)
     // 200 % in turn), pad after pad; the slowest pad's mean is the figure to hold.
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     ZumbeloProcessor synth;
-    synth.chooseFactoryKit ((int) state.range (0));
+    synth.machine().chooseFactoryKit ((int) state.range (0));
     synth.prepareToPlay (48000.0, 128);
 
     std::array<double, ZumbeloProcessor::numPads> seconds {};
@@ -62,7 +60,7 @@ void decayChange (benchmark::State& state)
         const auto started = std::chrono::steady_clock::now();
 
         decay->setValueNotifyingHost (decay->convertTo0to1 ((round / ZumbeloProcessor::numPads) % 2 == 0 ? 200.0f : 199.0f));
-        synth.waitForPadSounds();
+        synth.machine().waitForPadSounds();
 
         seconds[(size_t) pad] += std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
         ++made[(size_t) pad];
@@ -86,7 +84,7 @@ void sameKitAgain (benchmark::State& state)
     synth.prepareToPlay (48000.0, 128);
 
     for (auto _ : state)
-        synth.kits();
+        synth.machine().reloadKit();
 
     state.SetLabel ("kit 2 reloaded, as a restored project does");
 }

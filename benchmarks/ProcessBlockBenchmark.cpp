@@ -40,7 +40,7 @@ std::vector<juce::MidiBuffer> denseGroove()
             {
                 const int time = step * sixteenth;
                 blocks[(size_t) (time / blockSize)].addEvent (
-                    juce::MidiMessage::noteOn (10, ZumbeloProcessor::defaultPadNote[pad], (juce::uint8) 110), time % blockSize);
+                    juce::MidiMessage::noteOn (10, DrumMachine::defaultPadNote[pad], (juce::uint8) 110), time % blockSize);
             }
 
     return blocks;

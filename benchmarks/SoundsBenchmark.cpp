@@ -29,13 +29,13 @@ void sampleOnAPad (benchmark::State& state)
 
     for (auto _ : state)
     {
-        synth.loadPadSample (1, file);
-        synth.waitForPadSounds();
+        synth.machine().loadPadSample (1, file);
+        synth.machine().waitForPadSounds();
     }
 
-    synth.showLoadedSounds();
+    synth.machine().showLoadedSounds();
 
-    if (synth.kit.pads[1].name != "tone")
+    if (synth.machine().kit().pads[1].name != "tone")
         state.SkipWithError ("the file did not load");
 
     state.SetLabel (juce::String (format.seconds, 0).toStdString() + " s stereo 44.1 kHz 16-bit " + format.extension);
@@ -59,9 +59,9 @@ void hydrogenKit (benchmark::State& state)
 
     for (auto _ : state)
     {
-        synth.chooseFactoryKit (ZumbeloProcessor::factoryKit);
-        synth.loadLibraryKit ({ PadSource::Kind::hydrogen, "Bench Kit", folder });
-        synth.waitForPadSounds();
+        synth.machine().chooseFactoryKit (DrumMachine::factoryKit);
+        synth.machine().loadLibraryKit ({ PadSource::Kind::hydrogen, "Bench Kit", folder });
+        synth.machine().waitForPadSounds();
     }
 
     state.SetLabel ("8 instruments x 4 layers of 1 s mono WAV, with the kit change before it");

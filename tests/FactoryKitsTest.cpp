@@ -363,8 +363,7 @@ TEST (FactoryKits, InstancesPlayingOneKitAtOneRateHoldItOnce)
 
         // Another kit in one instance leaves the other's sounds where they are.
         const auto* kick = framesOfPad (*first, 0);
-        second.kit.number = 3;
-        second.kits();
+        second.machine().chooseFactoryKit (3);
         EXPECT_NE (framesOfPad (second, 0), kick);
         EXPECT_EQ (framesOfPad (*first, 0), kick);
 
@@ -373,8 +372,7 @@ TEST (FactoryKits, InstancesPlayingOneKitAtOneRateHoldItOnce)
         first.reset();
         const auto* snare = framesOfPad (second, 1);
         ZumbeloProcessor third;
-        third.kit.number = 3;
-        third.kits();
+        third.machine().chooseFactoryKit (3);
         third.prepareToPlay (48000.0, 128);
         EXPECT_EQ (framesOfPad (third, 1), snare);
     }

@@ -136,7 +136,7 @@ float difference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
     return loudest (d);
 }
 
-void generalMidi (ZumbeloProcessor& synth)   { synth.useGeneralMidiNotes(); }
+void generalMidi (ZumbeloProcessor& synth)   { synth.machine().useGeneralMidiNotes(); }
 } // namespace
 
 TEST (GeneralMidiNotes, ThePadsAnswerToTheirGeneralMidiNotesAndGoBack)
@@ -147,9 +147,9 @@ TEST (GeneralMidiNotes, ThePadsAnswerToTheirGeneralMidiNotesAndGoBack)
     ASSERT_LT (loudest (playNote (42)), 1.0e-6f) << "no pad answers 42 on the kit's notes";
 
     ZumbeloProcessor synth;
-    synth.useGeneralMidiNotes();
-    EXPECT_EQ (synth.padNotes(), (Notes { 36, 38, 50, 41, 39, 46, 42, 49 }));
-    EXPECT_EQ (synth.panelTexts().noteNames[6], "F#1");
+    synth.machine().useGeneralMidiNotes();
+    EXPECT_EQ (synth.machine().padNotes(), (Notes { 36, 38, 50, 41, 39, 46, 42, 49 }));
+    EXPECT_EQ (synth.machine().panelTexts().noteNames[6], "F#1");
 
     EXPECT_EQ (difference (playNote (42, generalMidi), closedHat), 0.0f) << "note 42 plays the closed hat";
     EXPECT_EQ (difference (playNote (38, generalMidi), snare), 0.0f) << "the snare stays on 38";
@@ -161,15 +161,15 @@ TEST (GeneralMidiNotes, ThePadsAnswerToTheirGeneralMidiNotesAndGoBack)
     const auto restore = [&state] (ZumbeloProcessor& restored) { restored.setStateInformation (state.getData(), (int) state.getSize()); };
     ZumbeloProcessor restored;
     restore (restored);
-    EXPECT_EQ (restored.padNotes(), synth.padNotes());
-    EXPECT_EQ (restored.panelTexts().noteNames, synth.panelTexts().noteNames);
+    EXPECT_EQ (restored.machine().padNotes(), synth.machine().padNotes());
+    EXPECT_EQ (restored.machine().panelTexts().noteNames, synth.machine().panelTexts().noteNames);
     EXPECT_EQ (difference (playNote (42, restore), closedHat), 0.0f);
 
     // The kit's notes again.
-    const auto backToTheKit = [] (ZumbeloProcessor& s) { s.useGeneralMidiNotes(); s.useKitNotes(); };
-    synth.useKitNotes();
-    EXPECT_EQ (synth.padNotes(), kitNotes);
-    EXPECT_EQ (synth.panelTexts().noteNames[6], "B2");
+    const auto backToTheKit = [] (ZumbeloProcessor& s) { s.machine().useGeneralMidiNotes(); s.machine().useKitNotes(); };
+    synth.machine().useKitNotes();
+    EXPECT_EQ (synth.machine().padNotes(), kitNotes);
+    EXPECT_EQ (synth.machine().panelTexts().noteNames[6], "B2");
     EXPECT_EQ (difference (playNote (47, backToTheKit), closedHat), 0.0f) << "the closed hat is back on 47";
     EXPECT_LT (loudest (playNote (42, backToTheKit)), 1.0e-6f);
 }

@@ -38,7 +38,7 @@ juce::MidiBuffer grooveAtRate()
 std::uint64_t grooveChecksum (int kitNumber, const juce::MidiBuffer& groove)
 {
     ZumbeloProcessor synth;
-    synth.chooseFactoryKit (kitNumber);
+    synth.machine().chooseFactoryKit (kitNumber);
     synth.prepareToPlay (rate, blockSize);
 
     const auto length = groove.getLastEventTime() + (int) (2.0 * rate);

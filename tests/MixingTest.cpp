@@ -125,8 +125,8 @@ TEST (Choke, AClosedHatCutsTheRingingOpenHatWithinFiveMilliseconds)
 
         if (grouped)
         {
-            synth.setChokeGroup (openHat, 1);
-            synth.setChokeGroup (closedHat, 1);
+            synth.machine().setChokeGroup (openHat, 1);
+            synth.machine().setChokeGroup (closedHat, 1);
         }
 
         return render (synth, notes, (int) rate, rate, 512);
@@ -160,8 +160,8 @@ TEST (Choke, HitsOnOneSampleAllSoundWhateverTheHostsOrderAndALaterHitChokesThemA
     const auto play = [] (std::vector<Note> notes)
     {
         ZumbeloProcessor synth;
-        synth.setChokeGroup (openHat, 1);
-        synth.setChokeGroup (closedHat, 1);
+        synth.machine().setChokeGroup (openHat, 1);
+        synth.machine().setChokeGroup (closedHat, 1);
         return render (synth, notes, (int) rate / 2, rate, 512);
     };
 
@@ -190,9 +190,9 @@ TEST (Choke, GroupsAreSavedOnlyWhereTheyDifferFromTheKitAndReadBackSafely)
     EXPECT_TRUE (chokeAttributes (saved (fresh)).isEmpty()) << "a project without choke groups carries none";
 
     ZumbeloProcessor synth;
-    synth.setChokeGroup (openHat, 1);
-    synth.setChokeGroup (closedHat, 1);
-    synth.setChokeGroup (crash, 4);
+    synth.machine().setChokeGroup (openHat, 1);
+    synth.machine().setChokeGroup (closedHat, 1);
+    synth.machine().setChokeGroup (crash, 4);
     const auto block = saved (synth);
     EXPECT_EQ (chokeAttributes (block), juce::StringArray ({ "choke5=1", "choke6=1", "choke7=4" }));
 
@@ -218,8 +218,7 @@ TEST (Choke, GroupsAreSavedOnlyWhereTheyDifferFromTheKitAndReadBackSafely)
 TEST (Choke, KitsBringTheirOwnGroupsAndOnlyChangesFromThemAreSaved)
 {
     ZumbeloProcessor synth;
-    synth.kit.number = 3;   // a kit made from recipes: its two hats cut each other
-    synth.kits();
+    synth.machine().chooseFactoryKit (3);   // a kit made from recipes: its two hats cut each other
 
     const std::array<int, 8> kitGroups { 0, 0, 0, 0, 0, 1, 1, 0 };
 
@@ -228,7 +227,7 @@ TEST (Choke, KitsBringTheirOwnGroupsAndOnlyChangesFromThemAreSaved)
 
     EXPECT_TRUE (chokeAttributes (saved (synth)).isEmpty()) << "the kit's own groups are not written";
 
-    synth.setChokeGroup (openHat, 0);
+    synth.machine().setChokeGroup (openHat, 0);
     const auto block = saved (synth);
     EXPECT_EQ (chokeAttributes (block), juce::StringArray ({ "choke5=0" }));
 
@@ -238,14 +237,13 @@ TEST (Choke, KitsBringTheirOwnGroupsAndOnlyChangesFromThemAreSaved)
     EXPECT_EQ (restored.engine.livePads[closedHat].chokeGroup.load(), 1);
 
     // Back in the kit's group after a restore: the project says so, and reopens that way.
-    restored.setChokeGroup (openHat, 1);
+    restored.machine().setChokeGroup (openHat, 1);
     EXPECT_TRUE (chokeAttributes (saved (restored)).isEmpty());
     ZumbeloProcessor reopened;
     const auto again = saved (restored);
     reopened.setStateInformation (again.getData(), (int) again.getSize());
     EXPECT_EQ (reopened.engine.livePads[openHat].chokeGroup.load(), 1);
 
-    synth.kit.number = 2;   // another kit brings its own groups back
-    synth.kits();
+    synth.machine().chooseFactoryKit (2);   // another kit brings its own groups back
     EXPECT_EQ (synth.engine.livePads[closedHat].chokeGroup.load(), 0);
 }

@@ -48,7 +48,7 @@ std::vector<Note> everyPad (const std::vector<int>& pads = { 0, 1, 2, 3, 4, 5, 6
     std::vector<Note> notes;
 
     for (const auto k : pads)
-        notes.push_back ({ ZumbeloProcessor::defaultPadNote[(size_t) k], 100, 300 * k });
+        notes.push_back ({ DrumMachine::defaultPadNote[(size_t) k], 100, 300 * k });
 
     return notes;
 }
@@ -260,7 +260,7 @@ TEST (MultiOutput, EachPadPlaysWhereItsChoiceAndTheHostsOutputsSendIt)
             ASSERT_TRUE (multi.setBusesLayout (outputsOn (row.on)));
 
         for (const auto& [pad, choice] : row.choices)
-            multi.setPadOutput (pad - 1, choice);
+            multi.machine().setPadOutput (pad - 1, choice);
 
         mixLikeAProducer (multi);
         const auto out = render (multi, everyPad(), length, 44100.0, 512, multi.getTotalNumOutputChannels());
@@ -310,9 +310,9 @@ TEST (MultiOutput, OutputChoicesAreSavedOnlyWhereNotAutoAndReopenTheSame)
     EXPECT_EQ (save (fresh), save (zumbelo)) << "a fresh instance saves what Zumbelo saves";
 
     ZumbeloProcessor multi (Edition::multiOutput, ZumbeloProcessor::OutputSwitching::none);
-    multi.setPadOutput (0, PadOutput::own);
-    multi.setPadOutput (2, PadOutput::own);
-    multi.setPadOutput (5, PadOutput::main);
+    multi.machine().setPadOutput (0, PadOutput::own);
+    multi.machine().setPadOutput (2, PadOutput::own);
+    multi.machine().setPadOutput (5, PadOutput::main);
     const auto block = save (multi);
 
     ZumbeloProcessor reopened (Edition::multiOutput, ZumbeloProcessor::OutputSwitching::none);
@@ -320,7 +320,7 @@ TEST (MultiOutput, OutputChoicesAreSavedOnlyWhereNotAutoAndReopenTheSame)
     EXPECT_EQ (save (reopened), block);
 
     for (int k = 0; k < ZumbeloProcessor::numPads; ++k)
-        EXPECT_EQ (reopened.padOutputOf (k), multi.padOutputOf (k)) << "pad " << k + 1;
+        EXPECT_EQ (reopened.machine().padOutputOf (k), multi.machine().padOutputOf (k)) << "pad " << k + 1;
 
     // Every port, Main first: pad 3's output is the fourth pair.
     const auto channels = multi.getTotalNumOutputChannels();
@@ -337,5 +337,5 @@ TEST (MultiOutput, OutputChoicesAreSavedOnlyWhereNotAutoAndReopenTheSame)
     restore (reopened, save (fresh));
 
     for (int k = 0; k < ZumbeloProcessor::numPads; ++k)
-        EXPECT_EQ (reopened.padOutputOf (k), PadOutput::automatic) << "pad " << k + 1;
+        EXPECT_EQ (reopened.machine().padOutputOf (k), PadOutput::automatic) << "pad " << k + 1;
 }

@@ -24,14 +24,14 @@ struct Pads
 {
     explicit Pads (int kitNumber = recordedKit)
     {
-        synth.chooseFactoryKit (kitNumber);
+        synth.machine().chooseFactoryKit (kitNumber);
         synth.prepareToPlay (hostRate, 512);
     }
 
     void set (const char* family, int pad, float value)
     {
         setParameter (synth, family + juce::String (pad + 1), value);
-        EXPECT_TRUE (synth.waitForPadSounds());
+        EXPECT_TRUE (synth.machine().waitForPadSounds());
     }
 
     /** A hit on a pad alone: whatever still rang is silenced first. */
@@ -199,7 +199,7 @@ TEST (PadDecay, ANoteRingingKeepsItsSoundAndAKnobSweptQuicklyEndsOnItsLastValue)
 
     // Whatever the remaker made meanwhile, the kick now plays the last value.
     setParameter (pads.synth, "decay1", 37.0f);
-    ASSERT_TRUE (pads.synth.waitForPadSounds());
+    ASSERT_TRUE (pads.synth.machine().waitForPadSounds());
     fresh.set ("decay", kick, 37.0f);
     EXPECT_TRUE (identical (pads.hit (kick), fresh.hit (kick)));
 }
@@ -294,8 +294,8 @@ TEST (RoundRobin, EqualLayersOfAHydrogenKitPlayInTurnOrAtRandomWithoutRepeats)
     ASSERT_TRUE (entry.has_value());
 
     Pads pads;
-    pads.synth.loadLibraryKit (*entry);
-    ASSERT_TRUE (pads.synth.waitForPadSounds());
+    pads.synth.machine().loadLibraryKit (*entry);
+    ASSERT_TRUE (pads.synth.machine().waitForPadSounds());
 
     const auto toneOfNextHit = [&]
     {
@@ -311,11 +311,11 @@ TEST (RoundRobin, EqualLayersOfAHydrogenKitPlayInTurnOrAtRandomWithoutRepeats)
             EXPECT_EQ (toneOfNextHit(), tone) << "round " << round;
 
     // The turn starts afresh when the kit loads again.
-    pads.synth.kits();
-    ASSERT_TRUE (pads.synth.waitForPadSounds());
+    pads.synth.machine().reloadKit();
+    ASSERT_TRUE (pads.synth.machine().waitForPadSounds());
     EXPECT_EQ (toneOfNextHit(), tones[0]);
 
-    pads.synth.setPadLayerOrder (0, LayerOrder::random);
+    pads.synth.machine().setPadLayerOrder (0, LayerOrder::random);
     std::map<double, int> heard;
     auto last = 0.0;
 
@@ -336,8 +336,8 @@ TEST (Reverse, APadPlaysBackwardsWhateverItsSoundAndForwardsAgainAsBefore)
     sound_files::ScopedHome home;
     const auto file = writeDecayingTone (home.folder.getChildFile ("tone.wav"), 440.0, 0.5);
     Pads pads (recipeKit);
-    pads.synth.loadPadSample (2, file);
-    ASSERT_TRUE (pads.synth.waitForPadSounds());
+    pads.synth.machine().loadPadSample (2, file);
+    ASSERT_TRUE (pads.synth.machine().waitForPadSounds());
     pads.set ("decay", 0, 60.0f);
 
     // A kick made with a decay of its own, a recipe and a file: each loudest at its start
@@ -348,27 +348,27 @@ TEST (Reverse, APadPlaysBackwardsWhateverItsSoundAndForwardsAgainAsBefore)
         const auto forwards = pads.hit (pad, 127, 1.0);
         const auto end = lastAudible (forwards, 0);
 
-        pads.synth.setPadReversed (pad, true);
-        EXPECT_TRUE (pads.synth.isPadReversed (pad));
+        pads.synth.machine().setPadReversed (pad, true);
+        EXPECT_TRUE (pads.synth.machine().isPadReversed (pad));
         const auto backwards = pads.hit (pad, 127, 1.0);
         const auto backwardsEnd = lastAudible (backwards, 0);
 
         EXPECT_GT (rms (forwards, 0, 0, end / 10), 2.0f * rms (forwards, 0, end - end / 10, end / 10));
         EXPECT_GT (rms (backwards, 0, backwardsEnd - end / 10, end / 10), 2.0f * rms (backwards, 0, 0, end / 10));
 
-        pads.synth.setPadReversed (pad, false);
+        pads.synth.machine().setPadReversed (pad, false);
         EXPECT_TRUE (identical (pads.hit (pad, 127, 1.0), forwards));
     }
 
     // A user kit keeps the sounds as their sources give them; decay and reverse stay with the
     // project.
-    pads.synth.setPadReversed (0, true);
-    pads.synth.setPadReversed (2, true);
-    ASSERT_TRUE (pads.synth.saveUserKit ("Turned").wasOk()) << pads.synth.displayMessage();
+    pads.synth.machine().setPadReversed (0, true);
+    pads.synth.machine().setPadReversed (2, true);
+    ASSERT_TRUE (pads.synth.machine().saveUserKit ("Turned").wasOk()) << pads.synth.machine().displayMessage();
 
     Pads plain (recipeKit), loaded (recipeKit);
-    loaded.synth.loadLibraryKit (*KitLibrary::find ("Turned"));
-    ASSERT_TRUE (loaded.synth.waitForPadSounds());
+    loaded.synth.machine().loadLibraryKit (*KitLibrary::find ("Turned"));
+    ASSERT_TRUE (loaded.synth.machine().waitForPadSounds());
 
     for (const auto pad : { 0, 2 })
     {
@@ -389,9 +389,9 @@ TEST (ShapingState, AProjectKeepsOnlyTheShapingItUsesAndReopensWithIt)
     setParameter (shaped.synth, "decay3", 40.0f);
     setParameter (shaped.synth, "tone5", -30.0f);
     setParameter (shaped.synth, "vsens8", 50.0f);
-    shaped.synth.setPadLayerOrder (1, LayerOrder::random);
-    shaped.synth.setPadReversed (3, true);
-    ASSERT_TRUE (shaped.synth.waitForPadSounds());
+    shaped.synth.machine().setPadLayerOrder (1, LayerOrder::random);
+    shaped.synth.machine().setPadReversed (3, true);
+    ASSERT_TRUE (shaped.synth.machine().waitForPadSounds());
 
     juce::MemoryBlock block;
     shaped.synth.getStateInformation (block);
@@ -413,13 +413,13 @@ TEST (ShapingState, AProjectKeepsOnlyTheShapingItUsesAndReopensWithIt)
     Pads other (recipeKit);
     setParameter (other.synth, "decay3", 180.0f);
     setParameter (other.synth, "tone1", 70.0f);
-    other.synth.setPadReversed (0, true);
+    other.synth.machine().setPadReversed (0, true);
     other.synth.setStateInformation (block.getData(), (int) block.getSize());
-    ASSERT_TRUE (other.synth.waitForPadSounds());
+    ASSERT_TRUE (other.synth.machine().waitForPadSounds());
 
-    EXPECT_EQ (other.synth.padLayerOrder (1), LayerOrder::random);
-    EXPECT_TRUE (other.synth.isPadReversed (3));
-    EXPECT_FALSE (other.synth.isPadReversed (0));
+    EXPECT_EQ (other.synth.machine().padLayerOrder (1), LayerOrder::random);
+    EXPECT_TRUE (other.synth.machine().isPadReversed (3));
+    EXPECT_FALSE (other.synth.machine().isPadReversed (0));
 
     for (int pad = 0; pad < 8; ++pad)
         EXPECT_TRUE (identical (other.hit (pad, 100, 1.0), shaped.hit (pad, 100, 1.0))) << "pad " << pad + 1;
@@ -429,7 +429,7 @@ TEST (ShapingState, AProjectKeepsOnlyTheShapingItUsesAndReopensWithIt)
     juce::MemoryBlock plainBlock;
     plain.synth.getStateInformation (plainBlock);
     other.synth.setStateInformation (plainBlock.getData(), (int) plainBlock.getSize());
-    ASSERT_TRUE (other.synth.waitForPadSounds());
+    ASSERT_TRUE (other.synth.machine().waitForPadSounds());
 
     for (int pad = 0; pad < 8; ++pad)
         EXPECT_TRUE (identical (other.hit (pad, 100, 1.0), plain.hit (pad, 100, 1.0))) << "pad " << pad + 1;

@@ -31,8 +31,8 @@ struct Synth
     /** Waits for the loader, then shows its results as the message loop would. */
     void settle()
     {
-        ASSERT_TRUE (synth.waitForPadSounds (30000));
-        synth.showLoadedSounds();
+        ASSERT_TRUE (synth.machine().waitForPadSounds (30000));
+        synth.machine().showLoadedSounds();
     }
 
     juce::AudioBuffer<float> hit (int pad, int velocity = 127, double seconds = 0.3)
@@ -60,7 +60,7 @@ struct Synth
     void restore (const juce::MemoryBlock& block)
     {
         synth.setStateInformation (block.getData(), (int) block.getSize());
-        synth.showLoadedSounds();
+        synth.machine().showLoadedSounds();
     }
 
     ZumbeloProcessor synth;
@@ -97,20 +97,20 @@ TEST (PadSample, PlaysTheFileAtThePadsPitchUntilResetToTheKit)
     const auto file = writeTone (home.folder.getChildFile ("Low Boom.wav"), 440.0);
     Synth s;
 
-    s.synth.loadPadSample (snarePad, file);
+    s.synth.machine().loadPadSample (snarePad, file);
     s.settle();
 
-    EXPECT_EQ (s.synth.kit.pads[snarePad].name, "Low Boom");
-    EXPECT_EQ (s.synth.panelTexts().padNames[snarePad], "Low Boom");
+    EXPECT_EQ (s.synth.machine().kit().pads[snarePad].name, "Low Boom");
+    EXPECT_EQ (s.synth.machine().panelTexts().padNames[snarePad], "Low Boom");
     EXPECT_EQ (s.strongestOf (snarePad, { 440.0, 622.25 }), 440.0);
 
     setParameter (s.synth, "pitch2", 6.0f);   // six semitones up
     EXPECT_EQ (s.strongestOf (snarePad, { 440.0, 622.25 }), 622.25);
     setParameter (s.synth, "pitch2", 0.0f);
 
-    s.synth.resetPadToKit (snarePad);
-    EXPECT_EQ (s.synth.kit.pads[snarePad].name, "Snare");
-    EXPECT_TRUE (s.synth.padSourceOf (snarePad).isKit());
+    s.synth.machine().resetPadToKit (snarePad);
+    EXPECT_EQ (s.synth.machine().kit().pads[snarePad].name, "Snare");
+    EXPECT_TRUE (s.synth.machine().padSourceOf (snarePad).isKit());
     EXPECT_LT (toneEnergy (s.hit (snarePad), 0, 440.0, hostRate, 4800, 4800), 1.0e-6);
 }
 
@@ -149,12 +149,12 @@ TEST (PadSample, BadFilesLeaveThePadAsItWasAndSayWhy)
 
     for (const auto& c : cases)
     {
-        s.synth.loadPadSample (snarePad, c.file);
+        s.synth.machine().loadPadSample (snarePad, c.file);
         s.settle();
 
-        EXPECT_TRUE (s.synth.displayMessage().contains (c.says)) << c.file.getFileName() << ": " << s.synth.displayMessage();
-        EXPECT_TRUE (s.synth.padSourceOf (snarePad).isKit()) << c.file.getFileName();
-        EXPECT_EQ (s.synth.kit.pads[snarePad].name, "Snare") << c.file.getFileName();
+        EXPECT_TRUE (s.synth.machine().displayMessage().contains (c.says)) << c.file.getFileName() << ": " << s.synth.machine().displayMessage();
+        EXPECT_TRUE (s.synth.machine().padSourceOf (snarePad).isKit()) << c.file.getFileName();
+        EXPECT_EQ (s.synth.machine().kit().pads[snarePad].name, "Snare") << c.file.getFileName();
         EXPECT_NEAR (rms (s.hit (snarePad), 0), rms (kitSnare, 0), 1.0e-4f) << c.file.getFileName();
     }
 }
@@ -165,10 +165,10 @@ TEST (PadSample, AFileLongerThanTenSecondsPlaysItsFirstTenAndSaysSo)
     const auto file = writeTone (home.folder.getChildFile ("drone.wav"), 200.0, 12.0, 8000.0);
     Synth s;
 
-    s.synth.loadPadSample (snarePad, file);
+    s.synth.machine().loadPadSample (snarePad, file);
     s.settle();
 
-    EXPECT_TRUE (s.synth.displayMessage().contains ("first 10 s")) << s.synth.displayMessage();
+    EXPECT_TRUE (s.synth.machine().displayMessage().contains ("first 10 s")) << s.synth.machine().displayMessage();
     const auto out = s.hit (snarePad, 127, 11.0);
     EXPECT_NEAR (lastAudible (out, 0) / hostRate, 10.0, 0.05);
 }
@@ -183,11 +183,11 @@ TEST (PadSample, AFolderOrSeveralFilesFillConsecutivePadsWithTheirAudioFiles)
     const auto single = writeTone (home.folder.getChildFile ("c.flac"), 300.0);
     Synth s;
 
-    s.synth.loadPadSamples (4, { folder.getFullPathName(), single.getFullPathName(), home.folder.getFullPathName() });
+    s.synth.machine().loadPadSamples (4, { folder.getFullPathName(), single.getFullPathName(), home.folder.getFullPathName() });
     s.settle();
 
     // The folder's two audio files by name, then the file; the pads run out before the home's files.
-    const juce::StringArray names { s.synth.kit.pads[4].name, s.synth.kit.pads[5].name, s.synth.kit.pads[6].name, s.synth.kit.pads[7].name };
+    const juce::StringArray names { s.synth.machine().kit().pads[4].name, s.synth.machine().kit().pads[5].name, s.synth.machine().kit().pads[6].name, s.synth.machine().kit().pads[7].name };
     EXPECT_EQ (names.joinIntoString (","), "a,b,c,c");
 }
 
@@ -215,7 +215,7 @@ TEST (HydrogenKits, MapByKindPlayLayersByVelocityAndChokeByMuteGroup)
     ASSERT_TRUE (entry.has_value());
     Synth s;
 
-    s.synth.loadLibraryKit (*entry);
+    s.synth.machine().loadLibraryKit (*entry);
     s.settle();
 
     // Kick, snare, tom, open and closed hat and crash by what they are; pads 4 and 5 take what
@@ -223,17 +223,17 @@ TEST (HydrogenKits, MapByKindPlayLayersByVelocityAndChokeByMuteGroup)
     const juce::StringArray expected { "Kick", "Snare", "Tom Hi", "Cowbell", "Ride", "Hat Open", "Hat Closed", "Crash" };
 
     for (size_t k = 0; k < 8; ++k)
-        EXPECT_EQ (s.synth.kit.pads[k].name, expected[(int) k]) << "pad " << k + 1;
+        EXPECT_EQ (s.synth.machine().kit().pads[k].name, expected[(int) k]) << "pad " << k + 1;
 
-    EXPECT_EQ (s.synth.panelTexts().kitName, "Fixture Kit");
-    EXPECT_EQ (s.synth.panelTexts().machine, "Hydrogen");
+    EXPECT_EQ (s.synth.machine().panelTexts().kitName, "Fixture Kit");
+    EXPECT_EQ (s.synth.machine().panelTexts().machine, "Hydrogen");
 
     EXPECT_EQ (s.strongestOf (snarePad, { 300.0, 700.0 }, 40), 300.0);
     EXPECT_EQ (s.strongestOf (snarePad, { 300.0, 700.0 }, 110), 700.0);
 
     // The hats share a mute group: the closed one cuts the ringing open one, also after the
     // KITS page reloaded the kit under them.
-    s.synth.kits();
+    s.synth.machine().reloadKit();
     const auto openHat = s.synth.engine.livePads[5].note.load(), closedHat = s.synth.engine.livePads[6].note.load();
     const auto alone = render (s.synth, { { openHat, 100 } }, 24000, hostRate, 512, 2, false);
     const auto cut = render (s.synth, { { openHat, 100 }, { closedHat, 100, 4800 } }, 24000, hostRate, 512, 2, false);
@@ -241,10 +241,10 @@ TEST (HydrogenKits, MapByKindPlayLayersByVelocityAndChokeByMuteGroup)
     EXPECT_LT (toneEnergy (cut, 0, 5000.0, hostRate, 14400, 4800), 1.0e-8);
 
     // Any other instrument of the kit, for one pad.
-    EXPECT_TRUE (s.synth.padInstruments (4).contains ("Tambourine"));
-    s.synth.choosePadInstrument (4, "Tambourine");
+    EXPECT_TRUE (s.synth.machine().padInstruments (4).contains ("Tambourine"));
+    s.synth.machine().choosePadInstrument (4, "Tambourine");
     s.settle();
-    EXPECT_EQ (s.synth.kit.pads[4].name, "Tambourine");
+    EXPECT_EQ (s.synth.machine().kit().pads[4].name, "Tambourine");
     EXPECT_EQ (s.strongestOf (4, { 3000.0, 7000.0 }), 7000.0);
 }
 
@@ -283,10 +283,10 @@ TEST (HydrogenKits, BadKitsAreRefusedWithAReason)
     // A kit that names a missing layer reads, and the pad that plays it says what is missing.
     const auto missing = writeHydrogenKit (root.getChildFile ("Missing"), "Missing", { fixtureKit[0] }, "nowhere.wav");
     Synth s;
-    s.synth.loadLibraryKit ({ PadSource::Kind::hydrogen, "Missing", missing });
+    s.synth.machine().loadLibraryKit ({ PadSource::Kind::hydrogen, "Missing", missing });
     s.settle();
-    EXPECT_EQ (s.synth.kit.pads[0].name, "?Kick");
-    EXPECT_TRUE (s.synth.displayMessage().contains ("nowhere.wav: not found")) << s.synth.displayMessage();
+    EXPECT_EQ (s.synth.machine().kit().pads[0].name, "?Kick");
+    EXPECT_TRUE (s.synth.machine().displayMessage().contains ("nowhere.wav: not found")) << s.synth.machine().displayMessage();
     EXPECT_FALSE (sounds (s.hit (0)));
 }
 
@@ -354,7 +354,7 @@ TEST (HydrogenKits, APadsVolumeChangesItsLevelNeverTheLayerItPlays)
     const auto entry = KitLibrary::find ("Fixture Kit");
     ASSERT_TRUE (entry.has_value());
     Synth s;
-    s.synth.loadLibraryKit (*entry);
+    s.synth.machine().loadLibraryKit (*entry);
     s.settle();
 
     // The snare's soft layer is 300 Hz, its loud one 700 Hz: a hit at 127 plays the loud one at
@@ -382,16 +382,14 @@ TEST (UserKits, SaveAndLoadBringBackNamesNotesPitchesVolumesGroupsAndSounds)
 {
     ScopedHome home;
     Synth s;
-    s.synth.loadPadSample (0, writeTone (home.folder.getChildFile ("Boom.wav"), 150.0));
+    s.synth.machine().loadPadSample (0, writeTone (home.folder.getChildFile ("Boom.wav"), 150.0));
     s.settle();
-    s.synth.selectedPad = 2;
-    s.synth.menuNote = 50;
-    s.synth.changenote();
+    s.synth.machine().setPadNote (1, 50);
     setParameter (s.synth, "pitch3", -2.0f);
     setParameter (s.synth, "vol4", 0.5f);
-    s.synth.setChokeGroup (7, 3);
+    s.synth.machine().setChokeGroup (7, 3);
 
-    ASSERT_TRUE (s.synth.saveUserKit ("My Kit").wasOk()) << s.synth.displayMessage();
+    ASSERT_TRUE (s.synth.machine().saveUserKit ("My Kit").wasOk()) << s.synth.machine().displayMessage();
     const auto folder = home.folder.getChildFile ("data/Zumbelo/Kits/My Kit");
     EXPECT_TRUE (folder.getChildFile ("kit.xml").existsAsFile());
 
@@ -400,16 +398,16 @@ TEST (UserKits, SaveAndLoadBringBackNamesNotesPitchesVolumesGroupsAndSounds)
     EXPECT_EQ (entry->kind, PadSource::Kind::userKit);
 
     Synth other;
-    other.synth.loadLibraryKit (*entry);
+    other.synth.machine().loadLibraryKit (*entry);
     other.settle();
 
-    EXPECT_EQ (other.synth.kit.pads[0].name, "Boom");
-    EXPECT_EQ (other.synth.kit.pads[1].name, "Snare");
-    EXPECT_EQ (other.synth.kit.pads[1].note, 50);
+    EXPECT_EQ (other.synth.machine().kit().pads[0].name, "Boom");
+    EXPECT_EQ (other.synth.machine().kit().pads[1].name, "Snare");
+    EXPECT_EQ (other.synth.machine().kit().pads[1].note, 50);
     EXPECT_EQ (other.synth.parameters.pit[2].load(), -2);
     EXPECT_FLOAT_EQ (other.synth.parameters.vol[3].load(), 0.5f);
     EXPECT_EQ (other.synth.engine.livePads[7].chokeGroup.load(), 3);
-    EXPECT_EQ (other.synth.panelTexts().machine, "User");
+    EXPECT_EQ (other.synth.machine().panelTexts().machine, "User");
 
     // The snare was the kit's, written from what the pad played: it sounds the same.
     EXPECT_NEAR (rms (other.hit (1), 0), rms (s.hit (1), 0), 1.0e-4f);
@@ -422,14 +420,14 @@ TEST (PadSourceState, EveryKindOfSourceReopensWithItsSoundAndSavesTheSameBytes)
     ScopedHome home;
     writeHydrogenKit (home.hydrogenKits.getChildFile ("Fixture"), "Fixture Kit", fixtureKit);
     Synth s;
-    s.synth.loadLibraryKit (*KitLibrary::find ("Fixture Kit"));
+    s.synth.machine().loadLibraryKit (*KitLibrary::find ("Fixture Kit"));
     s.settle();
-    ASSERT_TRUE (s.synth.saveUserKit ("Saved").wasOk());
-    s.synth.loadLibraryKit (*KitLibrary::find ("Saved"));   // every pad now from the user kit
+    ASSERT_TRUE (s.synth.machine().saveUserKit ("Saved").wasOk());
+    s.synth.machine().loadLibraryKit (*KitLibrary::find ("Saved"));   // every pad now from the user kit
     s.settle();
-    s.synth.loadLibraryKit (*KitLibrary::find ("Fixture Kit"));
+    s.synth.machine().loadLibraryKit (*KitLibrary::find ("Fixture Kit"));
     s.settle();
-    s.synth.loadPadSample (2, writeTone (home.folder.getChildFile ("Tone.wav"), 500.0));
+    s.synth.machine().loadPadSample (2, writeTone (home.folder.getChildFile ("Tone.wav"), 500.0));
     s.settle();
 
     auto saved = s.save();
@@ -438,20 +436,20 @@ TEST (PadSourceState, EveryKindOfSourceReopensWithItsSoundAndSavesTheSameBytes)
 
     for (int k = 0; k < 8; ++k)
     {
-        const auto a = s.synth.padSourceOf (k), b = other.synth.padSourceOf (k);
+        const auto a = s.synth.machine().padSourceOf (k), b = other.synth.machine().padSourceOf (k);
         EXPECT_TRUE (a.sameSound (b) && a.fingerprint == b.fingerprint && a.name == b.name) << "pad " << k + 1;
         EXPECT_NEAR (rms (other.hit (k), 0), rms (s.hit (k), 0), 1.0e-4f) << "pad " << k + 1;
     }
 
-    EXPECT_EQ (other.synth.panelTexts().kitName, "Fixture Kit");
+    EXPECT_EQ (other.synth.machine().panelTexts().kitName, "Fixture Kit");
     EXPECT_TRUE (other.save() == saved);
 
     // A user kit's pads too.
-    s.synth.loadLibraryKit (*KitLibrary::find ("Saved"));
+    s.synth.machine().loadLibraryKit (*KitLibrary::find ("Saved"));
     s.settle();
     saved = s.save();
     other.restore (saved);
-    EXPECT_EQ (other.synth.padSourceOf (5).kind, PadSource::Kind::userKit);
+    EXPECT_EQ (other.synth.machine().padSourceOf (5).kind, PadSource::Kind::userKit);
     EXPECT_NEAR (rms (other.hit (5), 0), rms (s.hit (5), 0), 1.0e-4f);
     EXPECT_TRUE (other.save() == saved);
 }
@@ -461,7 +459,7 @@ TEST (PadSourceState, AMissingOrChangedFileLeavesASilentPadThatKeepsItsReference
     ScopedHome home;
     const auto file = writeTone (home.folder.getChildFile ("Kick.wav"), 100.0);
     Synth s;
-    s.synth.loadPadSample (0, file);
+    s.synth.machine().loadPadSample (0, file);
     s.settle();
     const auto saved = s.save();
     const auto fresh = Synth().save();
@@ -476,16 +474,16 @@ TEST (PadSourceState, AMissingOrChangedFileLeavesASilentPadThatKeepsItsReference
         Synth other;
         other.restore (saved);
 
-        EXPECT_EQ (other.synth.kit.pads[0].name, "?Kick") << change;
-        EXPECT_TRUE (other.synth.panelTexts().padNames[0] == "?Kick") << change;
+        EXPECT_EQ (other.synth.machine().kit().pads[0].name, "?Kick") << change;
+        EXPECT_TRUE (other.synth.machine().panelTexts().padNames[0] == "?Kick") << change;
         EXPECT_FALSE (sounds (other.hit (0))) << change;
         EXPECT_TRUE (sounds (other.hit (1))) << change;   // nothing else is lost
-        EXPECT_TRUE (other.synth.displayMessage().startsWith ("Kick.wav")) << other.synth.displayMessage();
+        EXPECT_TRUE (other.synth.machine().displayMessage().startsWith ("Kick.wav")) << other.synth.machine().displayMessage();
         EXPECT_TRUE (other.save() == saved) << change;
     }
 
     // Back to the kit's sound, the project saves what a fresh one does.
-    s.synth.resetPadToKit (0);
+    s.synth.machine().resetPadToKit (0);
     EXPECT_TRUE (s.save() == fresh);
 }
 
@@ -515,10 +513,10 @@ TEST (PadSourceState, OddReferencesAreIgnoredOrReportedNeverFollowed)
 
         Synth s;
         s.restore (block);
-        const auto source = s.synth.padSourceOf (0);
+        const auto source = s.synth.machine().padSourceOf (0);
 
         EXPECT_EQ (! source.isKit(), c.keptAsMissing) << c.path.substring (0, 40);
-        EXPECT_EQ (s.synth.kit.pads[0].name.startsWith ("?"), c.keptAsMissing) << c.path.substring (0, 40);
+        EXPECT_EQ (s.synth.machine().kit().pads[0].name.startsWith ("?"), c.keptAsMissing) << c.path.substring (0, 40);
 
         if (! c.keptAsMissing)
         {

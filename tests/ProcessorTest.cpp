@@ -1,4 +1,5 @@
 #include "ZumbeloProcessor.h"
+#include "model/NoteName.h"
 #include "editor/ZumbeloEditor.h"
 #include "kits/FactoryKits.h"
 
@@ -107,31 +108,30 @@ TEST (Processor, PadsAfterConstruction)
     {
         SCOPED_TRACE ("pad " + std::to_string (k + 1));
         EXPECT_EQ (synth.engine.livePads[k].note.load(), notes[k]);
-        EXPECT_EQ (synth.kit.pads[k].note, notes[k]);
-        EXPECT_EQ (synth.kit.pads[k].noteName, noteTexts[k]);
-        EXPECT_EQ (synth.kit.pads[k].name, names[k]);
-        EXPECT_EQ (synth.panelTexts().padNames[k], names[k]);
+        EXPECT_EQ (synth.machine().kit().pads[k].note, notes[k]);
+        EXPECT_EQ (synth.machine().kit().pads[k].noteName, noteTexts[k]);
+        EXPECT_EQ (synth.machine().kit().pads[k].name, names[k]);
+        EXPECT_EQ (synth.machine().panelTexts().padNames[k], names[k]);
         EXPECT_EQ (synth.engine.livePads[k].appliedPitch.load(), 0);
     }
 
-    EXPECT_EQ (synth.panelTexts().kitName, "TR8 Kit1");
-    EXPECT_EQ (synth.panelTexts().machine, "TR8");
-    EXPECT_EQ (synth.panelTexts().kitIndex, "Kit-1");
-    EXPECT_EQ (synth.kit.number, 2);
-    EXPECT_EQ (synth.confirmedKitNumber, 2);
+    EXPECT_EQ (synth.machine().panelTexts().kitName, "TR8 Kit1");
+    EXPECT_EQ (synth.machine().panelTexts().machine, "TR8");
+    EXPECT_EQ (synth.machine().panelTexts().kitIndex, "Kit-1");
+    EXPECT_EQ (synth.machine().kitNumber(), 2);
+    EXPECT_EQ (synth.machine().confirmedKitNumber(), 2);
 }
 
 TEST (Processor, NoteNamesStepTheOctaveAtA)
 {
-    ZumbeloProcessor synth;
     const juce::StringArray expected = juce::StringArray::fromTokens (
         "C1 C#1 D1 D#1 E1 F1 F#1 G1 G#1 A2 A#2 B2 C2 C#2 D2 D#2 E2 F2 F#2 G2 G#2 A3 A#3 B3 "
         "C3 C#3 D3 D#3 E3 F3 F#3 G3 G#3 A4 A#4 B4 C4 C#4 D4 D#4 E4 F4 F#4 G4 G#4 A5 A#5 B5", false);
 
-    ASSERT_EQ ((int) synth.noteNames.size(), expected.size());
+    ASSERT_EQ (DrumMachine::highestPadNote - DrumMachine::lowestPadNote + 1, expected.size());
 
-    for (size_t i = 0; i < synth.noteNames.size(); ++i)
-        EXPECT_EQ (synth.noteNames[i], expected[(int) i]) << "note " << i + 36;
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (juce::String (noteName (DrumMachine::lowestPadNote + i)), expected[i]) << "note " << i + 36;
 }
 
 TEST (Processor, MenusHoldTheirItems)
@@ -164,7 +164,7 @@ TEST (Processor, MenusHoldTheirItems)
     ASSERT_EQ (machines.size(), 5u);
     EXPECT_EQ (machines[0], std::make_pair (29, juce::String ("Machines:")));
     EXPECT_EQ (machines[2], std::make_pair (3, juce::String ("Alesis H16-B")));
-    EXPECT_EQ (ZumbeloProcessor::machineFirstKit[1], 16);
+    EXPECT_EQ (DrumMachine::machineFirstKit[1], 16);
 
     const auto kitMenu = ZumbeloEditor::makeFactoryKitMenu();
     juce::PopupMenu::MenuItemIterator header (kitMenu);
@@ -180,7 +180,7 @@ TEST (Processor, EachPadAnswersToItsOwnNoteOnly)
     {
         const auto answered = notesAnswered (synth.engine.synth[k]);
         ASSERT_EQ (answered.size(), 1u) << "pad " << k + 1;
-        EXPECT_EQ (answered[0].first, ZumbeloProcessor::defaultPadNote[k]) << "pad " << k + 1;
+        EXPECT_EQ (answered[0].first, DrumMachine::defaultPadNote[k]) << "pad " << k + 1;
         EXPECT_EQ (answered[0].second, 1) << "exactly one sound plays pad " << k + 1;
     }
 }
@@ -189,34 +189,30 @@ TEST (Processor, ChangenoteRetargetsOnePad)
 {
     ZumbeloProcessor synth;
 
-    synth.selectedPad = 3;
-    synth.menuNote = 45;
-    synth.changenote();
+    synth.machine().setPadNote (2, 45);
 
     EXPECT_EQ (synth.engine.livePads[2].note.load(), 45);
-    EXPECT_EQ (synth.kit.pads[2].note, 45);
-    EXPECT_EQ (synth.kit.pads[2].noteName, "A2");
-    EXPECT_EQ (synth.panelTexts().noteNames[2], "A2");
+    EXPECT_EQ (synth.machine().kit().pads[2].note, 45);
+    EXPECT_EQ (synth.machine().kit().pads[2].noteName, "A2");
+    EXPECT_EQ (synth.machine().panelTexts().noteNames[2], "A2");
     EXPECT_EQ (notesAnswered (synth.engine.synth[2]), (std::vector<std::pair<int, int>> { { 45, 1 } }));
     EXPECT_EQ (notesAnswered (synth.engine.synth[5]), (std::vector<std::pair<int, int>> { { 45, 1 } })) << "pad 6 keeps note 45 too";
     EXPECT_EQ (synth.engine.livePads[1].note.load(), 38);
 }
 
-TEST (Processor, ChangenoteIgnoresWhatNoMenuCanAsk)
+TEST (Processor, APadsNoteIgnoresWhatNoMenuCanAsk)
 {
     const struct { int pad, note; } cases[] { { 0, 40 }, { 9, 40 }, { -1, 40 }, { 2, 35 }, { 2, 84 }, { 2, -100 }, { 2, 100000 } };
 
     for (const auto& c : cases)
     {
         ZumbeloProcessor synth;
-        synth.selectedPad = c.pad;
-        synth.menuNote = c.note;
-        synth.changenote();
+        synth.machine().setPadNote (c.pad - 1, c.note);
 
         for (size_t k = 0; k < 8; ++k)
         {
-            EXPECT_EQ (synth.kit.pads[k].note, ZumbeloProcessor::defaultPadNote[k]) << "pad " << c.pad << ", note " << c.note;
-            EXPECT_EQ (synth.kit.pads[k].noteName, synth.noteNames[(size_t) ZumbeloProcessor::defaultPadNote[k] - 36]);
+            EXPECT_EQ (synth.machine().kit().pads[k].note, DrumMachine::defaultPadNote[k]) << "pad " << c.pad << ", note " << c.note;
+            EXPECT_EQ (synth.machine().kit().pads[k].noteName, juce::String (noteName (DrumMachine::defaultPadNote[k])));
         }
     }
 }
@@ -224,9 +220,7 @@ TEST (Processor, ChangenoteIgnoresWhatNoMenuCanAsk)
 TEST (Processor, AKitNumberOutsideTheMenuChangesNothing)
 {
     ZumbeloProcessor synth;
-    synth.selectedPad = 1;
-    synth.menuNote = 50;
-    synth.changenote();
+    synth.machine().setPadNote (0, 50);
 
     std::vector<juce::SynthesiserSound*> before;
 
@@ -235,20 +229,18 @@ TEST (Processor, AKitNumberOutsideTheMenuChangesNothing)
 
     for (const auto kit : { 36, 1, 0, -3, 1000 })
     {
-        synth.kit.number = kit;
-        synth.kits();
+        synth.machine().chooseFactoryKit (kit);
 
-        EXPECT_EQ (synth.panelTexts().kitName, "TR8 Kit1") << "kit " << kit;
-        EXPECT_EQ (synth.panelTexts().machine, "TR8");
-        EXPECT_EQ (synth.panelTexts().kitIndex, "Kit-1");
+        EXPECT_EQ (synth.machine().panelTexts().kitName, "TR8 Kit1") << "kit " << kit;
+        EXPECT_EQ (synth.machine().panelTexts().machine, "TR8");
+        EXPECT_EQ (synth.machine().panelTexts().kitIndex, "Kit-1");
         EXPECT_EQ (synth.engine.livePads[0].note.load(), 50);
 
         for (size_t k = 0; k < 8; ++k)
             EXPECT_EQ (synth.engine.synth[k].getSound (0).get(), before[k]) << "kit " << kit << " pad " << k + 1;
     }
 
-    synth.kit.number = 2;
-    synth.kits();
+    synth.machine().chooseFactoryKit (2);
     EXPECT_NE (synth.engine.synth[0].getSound (0).get(), before[0]) << "kit 2 reloads";
     EXPECT_EQ (synth.engine.livePads[0].note.load(), 50) << "the chosen note survives a reload";
 }
@@ -264,16 +256,15 @@ TEST (Processor, EveryKitOfTheMenuLoadsItsLabelsPadNamesAndEightSounds)
         const auto* kit = FactoryKit::find (number);
         ASSERT_NE (kit, nullptr);
 
-        synth.kit.number = number;
-        synth.kits();
+        synth.machine().chooseFactoryKit (number);
 
-        EXPECT_EQ (synth.panelTexts().kitName, kit->name);
-        EXPECT_EQ (synth.panelTexts().machine, kit->machine);
-        EXPECT_EQ (synth.panelTexts().kitIndex, kit->index);
+        EXPECT_EQ (synth.machine().panelTexts().kitName, kit->name);
+        EXPECT_EQ (synth.machine().panelTexts().machine, kit->machine);
+        EXPECT_EQ (synth.machine().panelTexts().kitIndex, kit->index);
 
         for (size_t k = 0; k < 8; ++k)
         {
-            EXPECT_EQ (synth.panelTexts().padNames[k], kit->padNames[k]);
+            EXPECT_EQ (synth.machine().panelTexts().padNames[k], kit->padNames[k]);
             const auto* layer = static_cast<PadSound*> (synth.engine.synth[k].getSound (0).get())->layerFor (100);
             ASSERT_NE (layer, nullptr) << "pad " << k + 1;
             EXPECT_EQ (layer->sampleRate, 48000.0);

@@ -101,9 +101,7 @@ TEST (Rendering, TwoPadsOnOneNoteEachPlayAtTheirOwnVolume)
 {
     // Pads 1 and 3 both on note 36, at volumes 0.8 and 0.3: each sounds as it does on its own note.
     ZumbeloProcessor shared;
-    shared.selectedPad = 3;
-    shared.menuNote = 36;
-    shared.changenote();
+    shared.machine().setPadNote (2, 36);
     setParameter (shared, "vol3", 0.3f);
     const auto both = render (shared, { { 36, 100 } }, oneSecond / 2);
 
@@ -287,7 +285,7 @@ const std::array<const char*, 3> effectSwitches { "hpf", "lpf", "rev" };
 
 juce::AudioBuffer<float> renderPad (ZumbeloProcessor& synth, int pad, int numSamples, double sampleRate = rate)
 {
-    return render (synth, { { ZumbeloProcessor::defaultPadNote[(size_t) pad - 1], 100 } }, numSamples, sampleRate);
+    return render (synth, { { DrumMachine::defaultPadNote[(size_t) pad - 1], 100 } }, numSamples, sampleRate);
 }
 
 void configure (ZumbeloProcessor& synth, std::initializer_list<std::pair<const char*, float>> settings)

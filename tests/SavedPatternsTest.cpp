@@ -43,10 +43,10 @@ TEST (SavedPatterns, AProjectThatNeverUsedTheSequencerSavesWhatItAlwaysSaved)
     testing_audio::setParameter (tried, "seq", 1.0f);
     testing_audio::setParameter (tried, "seq", 0.0f);
     testing_audio::setParameter (tried, "pattern", 4.0f);
-    tried.setClockTempo (90.0);
-    auto bank = tried.patternBank();
+    tried.machine().patterns().setTempo (90.0);
+    auto bank = tried.machine().patterns().all();
     bank[2].rows[0].length = 5;
-    tried.setPatternBank (bank);
+    tried.machine().patterns().restore (bank, tried.machine().patterns().tempo());
 
     EXPECT_EQ (saved (tried), freshBlock);
 }
@@ -54,16 +54,16 @@ TEST (SavedPatterns, AProjectThatNeverUsedTheSequencerSavesWhatItAlwaysSaved)
 TEST (SavedPatterns, PatternsAndTheSequencerComeBackExactly)
 {
     ZumbeloProcessor source;
-    source.setPatternBank (busyBank());
+    source.machine().patterns().restore (busyBank(), source.machine().patterns().tempo());
     testing_audio::setParameter (source, "pattern", 16.0f);
-    source.setClockTempo (96.5);
+    source.machine().patterns().setTempo (96.5);
     const auto block = saved (source);
 
     ZumbeloProcessor other;
-    other.setPatternBank ({});
+    other.machine().patterns().restore ({}, other.machine().patterns().tempo());
     restore (other, block);
 
-    const auto bank = other.patternBank();
+    const auto bank = other.machine().patterns().all();
     const auto expected = busyBank();
 
     for (size_t i = 0; i < bank.size(); ++i)
@@ -80,16 +80,16 @@ TEST (SavedPatterns, PatternsAndTheSequencerComeBackExactly)
     }
 
     EXPECT_EQ (other.parameters.pattern.load(), 16);
-    EXPECT_EQ (other.clockTempo(), 96.5);
+    EXPECT_EQ (other.machine().patterns().tempo(), 96.5);
     EXPECT_EQ (saved (other), block) << "a second save writes the same";
 
     // A project from before the sequencer leaves no pattern behind, and the sequencer as it was then.
     testing_audio::setParameter (other, "seq", 1.0f);
     ZumbeloProcessor old;
     restore (other, saved (old));
-    EXPECT_FALSE (SavedPatterns::isInUse (other.patternBank(), other.parameters.isSeq.load()));
+    EXPECT_FALSE (SavedPatterns::isInUse (other.machine().patterns().all(), other.parameters.isSeq.load()));
     EXPECT_EQ (other.parameters.pattern.load(), 1);
-    EXPECT_EQ (other.clockTempo(), ClockTempo::initial);
+    EXPECT_EQ (other.machine().patterns().tempo(), ClockTempo::initial);
 }
 
 TEST (SavedPatterns, OddDocumentsReadSafely)

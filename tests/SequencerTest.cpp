@@ -564,7 +564,7 @@ TEST (Sequencer, ItsOwnClockPlaysFromStepOneWhereNoHostTransportPlays)
 
     ZumbeloProcessor sequenced, fromNotes;
     sequenced.engine.patterns.store (0, pattern);
-    sequenced.setClockTempo (tempo);
+    sequenced.machine().patterns().setTempo (tempo);
 
     // No play head at all, as in the Standalone app; the key is pressed at block 10.
     std::vector<testing_audio::Note> notes;
@@ -592,7 +592,7 @@ TEST (Sequencer, ItsOwnClockPlaysFromStepOneWhereNoHostTransportPlays)
     for (int b = 0; b * blockSize < numSamples; ++b)
     {
         if (b == startBlock)
-            sequenced.playClock (true);   // which switches the sequencer on
+            sequenced.machine().playClock (true);   // which switches the sequencer on
         juce::MidiBuffer none;
         sequenced.processBlock (block, none);
 
@@ -651,7 +651,7 @@ TEST (Sequencer, NotesBelowThePadsChoosePatternsAtTheBarAndTheWindowSeesWhereItP
             if (choice.fromBar <= bar)
                 expected = choice.note > 0 ? choice.note - DrumEngine::firstPatternNote : (int) choice.parameter - 1;
 
-        const auto at = synth.playingPosition();
+        const auto at = synth.machine().playingPosition();
         ASSERT_EQ (at.pattern, expected) << "block " << b;
         ASSERT_EQ (at.step, ((b + 1) * blockSize - 1) / samplesPerStep) << "block " << b;
     }
@@ -659,8 +659,8 @@ TEST (Sequencer, NotesBelowThePadsChoosePatternsAtTheBarAndTheWindowSeesWhereItP
     testing_audio::setParameter (synth, "seq", 0.0f);
     juce::MidiBuffer none;
     synth.processBlock (block, none);
-    EXPECT_EQ (synth.playingPosition().pattern, -1);
-    EXPECT_EQ (synth.playingPosition().step, -1);
+    EXPECT_EQ (synth.machine().playingPosition().pattern, -1);
+    EXPECT_EQ (synth.machine().playingPosition().step, -1);
     synth.setPlayHead (nullptr);
 }
 

@@ -85,9 +85,7 @@ void setParameter (ZumbeloProcessor& processor, const juce::String& id, float va
 
 void choosePadNote (ZumbeloProcessor& processor, size_t pad, int note)
 {
-    processor.selectedPad = (int) pad + 1;
-    processor.menuNote = note;
-    processor.changenote();
+    processor.machine().setPadNote ((int) pad, note);
 }
 
 /** The loudest sample over 100 ms after a note-on; every voice is stopped again afterwards. */
@@ -115,21 +113,37 @@ float peakOfNote (ZumbeloProcessor& processor, int note)
 }
 
 //==============================================================================
-/** Everything a restore can change, in a form that prints and compares. */
-std::string describeState (ZumbeloProcessor& processor)
+/** Everything a restore can change: the kit model, the kit's label and the parameters, which
+    a test that expects a state sets on a processor of its own. */
+struct State
+{
+    explicit State (ZumbeloProcessor& p) : kit (p.machine().kit()), kitLabel (p.machine().panelTexts().kitName), processor (p) {}
+
+    Kit kit;
+    juce::String kitLabel;
+    ZumbeloProcessor& processor;
+};
+
+/** A state in a form that prints and compares. */
+std::string describe (const State& state)
 {
     juce::String text;
 
     for (size_t k = 0; k < numPads; ++k)
-        text << "pad " << (int) k + 1 << ": name '" << processor.kit.pads[k].name << "' note "
-             << processor.kit.pads[k].note << " note name '" << processor.kit.pads[k].noteName << "'\n";
+        text << "pad " << (int) k + 1 << ": name '" << state.kit.pads[k].name << "' note "
+             << state.kit.pads[k].note << " note name '" << state.kit.pads[k].noteName << "'\n";
 
-    text << "kit label '" << processor.panelTexts().kitName << "' kit " << processor.kit.number << "\n";
+    text << "kit label '" << state.kitLabel << "' kit " << state.kit.number << "\n";
 
     for (int i = 0; i < numParameters; ++i)
-        text << PluginParameters::idOf (i) << " " << juce::String (parameterValue (processor, i), 4) << "\n";
+        text << PluginParameters::idOf (i) << " " << juce::String (parameterValue (state.processor, i), 4) << "\n";
 
     return text.toStdString();
+}
+
+std::string describeState (ZumbeloProcessor& processor)
+{
+    return describe (State (processor));
 }
 
 const std::array<const char*, numPads> kitPadNames { "Kick1", "Snare", "Tom1", "Tom2", "Clap", "OH", "CH", "Crash" };
@@ -273,13 +287,12 @@ TEST (State, RestoreBringsBackWhatWasSavedAndThePadsAnswerToTheRestoredNotes)
 
     setAllParameters (processor, false);
 
-    for (size_t k = 0; k < numPads; ++k)
-    {
-        choosePadNote (processor, k, changedNotes[k]);
-        processor.kit.pads[k].name = "changed";
-    }
+    processor.machine().chooseFactoryKit (16);   // other pad names
 
-    processor.setKitName ("Another kit");
+    for (size_t k = 0; k < numPads; ++k)
+        choosePadNote (processor, k, changedNotes[k]);
+
+    processor.machine().setKitName ("Another kit");
     ASSERT_NE (describeState (processor), before);
 
     restore (processor, block);
@@ -288,8 +301,8 @@ TEST (State, RestoreBringsBackWhatWasSavedAndThePadsAnswerToTheRestoredNotes)
 
     for (size_t k = 0; k < numPads; ++k)
     {
-        EXPECT_EQ (processor.kit.pads[k].noteName, ZumbeloProcessor::noteName (savedNotes[k])) << "pad " << k + 1;
-        EXPECT_EQ (processor.kit.pads[k].name, kitPadNames[k]) << "pad " << k + 1;
+        EXPECT_EQ (processor.machine().kit().pads[k].noteName, juce::String (noteName (savedNotes[k]))) << "pad " << k + 1;
+        EXPECT_EQ (processor.machine().kit().pads[k].name, kitPadNames[k]) << "pad " << k + 1;
     }
 
     for (int i = 0; i < numParameters; ++i)
@@ -334,7 +347,7 @@ juce::XmlElement savedDocument()
 }
 
 /** What reading savedDocument() gives. */
-void readSavedDocument (ZumbeloProcessor& expected)
+void readSavedDocument (State& expected)
 {
     for (size_t k = 0; k < numPads; ++k)
     {
@@ -343,20 +356,20 @@ void readSavedDocument (ZumbeloProcessor& expected)
         expected.kit.pads[k].noteName = "S" + juce::String (k);
     }
 
-    expected.setKitName ("Saved kit");
+    expected.kitLabel = "Saved kit";
     expected.kit.number = 36;
-    setParameter (expected, "vol2", 0.6f);
+    setParameter (expected.processor, "vol2", 0.6f);
 }
 
-void reloadKit (ZumbeloProcessor& expected)
+void reloadKit (State& expected)
 {
     for (size_t k = 0; k < numPads; ++k)
         expected.kit.pads[k].name = kitPadNames[k];
 
-    expected.setKitName ("TR8 Kit1");
+    expected.kitLabel = "TR8 Kit1";
 }
 
-void setNotes (ZumbeloProcessor& expected, const std::array<int, numPads>& notes)
+void setNotes (State& expected, const std::array<int, numPads>& notes)
 {
     for (size_t k = 0; k < numPads; ++k)
         expected.kit.pads[k].note = notes[k];
@@ -410,7 +423,7 @@ std::string documentFullOfTags()
     return text + "</Zumbelo>";
 }
 
-void readNothing (ZumbeloProcessor& expected)
+void readNothing (State& expected)
 {
     for (size_t k = 0; k < numPads; ++k)
     {
@@ -419,7 +432,7 @@ void readNothing (ZumbeloProcessor& expected)
         expected.kit.pads[k].noteName = {};
     }
 
-    expected.setKitName ({});
+    expected.kitLabel = {};
     expected.kit.number = 0;
 }
 
@@ -428,7 +441,7 @@ struct MalformedCase
     const char* name;
     juce::MemoryBlock block;
     bool reloadsKit;
-    std::function<void (ZumbeloProcessor&)> expectedChange;   // applied to the state before; null: no change
+    std::function<void (State&)> expectedChange;   // applied to the state before; null: no change
 };
 
 std::vector<MalformedCase> malformedCases()
@@ -436,7 +449,7 @@ std::vector<MalformedCase> malformedCases()
     const auto text = textOf (edited ([] (auto&) {}));
     const auto length = (juce::uint32) text.size();
     const auto endOfDeclaration = text.find ("?>") + 2;
-    const auto readAll = [] (ZumbeloProcessor& e) { readSavedDocument (e); };
+    const auto readAll = [] (State& e) { readSavedDocument (e); };
 
     return {
         { "8 bytes", rawBlock (magic, 1, ""), false, nullptr },
@@ -466,14 +479,14 @@ std::vector<MalformedCase> malformedCases()
         { "root name in other case", blockOf (edited ([] (auto& d) { d.setTagName ("zUMBELO"); })), false, readAll },
         { "kit 2 reloads the kit with the restored notes",
           blockOf (edited ([] (auto& d) { d.setAttribute ("reskit", 2); })), true,
-          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.kit.number = 2; reloadKit (e); } },
+          [] (State& e) { readSavedDocument (e); e.kit.number = 2; reloadKit (e); } },
         { "missing reskit", blockOf (edited ([] (auto& d) { d.removeAttribute ("reskit"); })), false,
-          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.kit.number = 0; } },
+          [] (State& e) { readSavedDocument (e); e.kit.number = 0; } },
         { "missing note3", blockOf (edited ([] (auto& d) { d.removeAttribute ("note3"); })), false,
-          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.kit.pads[3].note = 0; } },
+          [] (State& e) { readSavedDocument (e); e.kit.pads[3].note = 0; } },
         { "missing inst2, tec2 and disKit",
           blockOf (edited ([] (auto& d) { d.removeAttribute ("inst2"); d.removeAttribute ("tec2"); d.removeAttribute ("disKit"); })), false,
-          [] (ZumbeloProcessor& e) { readSavedDocument (e); e.kit.pads[2].name = {}; e.kit.pads[2].noteName = {}; e.setKitName ({}); } },
+          [] (State& e) { readSavedDocument (e); e.kit.pads[2].name = {}; e.kit.pads[2].noteName = {}; e.kitLabel = {}; } },
         { "numbers read as atoi reads them",
           blockOf (edited ([] (auto& d)
           {
@@ -484,7 +497,7 @@ std::vector<MalformedCase> malformedCases()
 
               d.setAttribute ("reskit", "2147483648");
           })), false,
-          [] (ZumbeloProcessor& e)
+          [] (State& e)
           {
               readSavedDocument (e);
               setNotes (e, { 41, 0, 40, 7, -12, INT_MAX, INT_MIN, 5 });
@@ -500,7 +513,7 @@ std::vector<MalformedCase> malformedCases()
 
               d.setAttribute ("reskit", 2);
           })), true,
-          [] (ZumbeloProcessor& e)
+          [] (State& e)
           {
               readSavedDocument (e);
               setNotes (e, { INT_MIN, -1, 0, 127, 128, 1000, INT_MAX, 83 });
@@ -508,9 +521,9 @@ std::vector<MalformedCase> malformedCases()
               reloadKit (e);
           } },
         { "PARAM vol2 without value", blockOf (edited ([] (auto& d) { parameterChild (d, "vol2")->removeAttribute ("value"); })), false,
-          [] (ZumbeloProcessor& e) { readSavedDocument (e); setParameter (e, "vol2", 0.8f); } },
+          [] (State& e) { readSavedDocument (e); setParameter (e.processor, "vol2", 0.8f); } },
         { "no PARAM for vol2", blockOf (edited ([] (auto& d) { d.removeChildElement (parameterChild (d, "vol2"), true); })), false,
-          [] (ZumbeloProcessor& e) { readSavedDocument (e); setParameter (e, "vol2", 0.3f); } },
+          [] (State& e) { readSavedDocument (e); setParameter (e.processor, "vol2", 0.3f); } },
         { "PARAM values beyond their ranges",
           blockOf (edited ([] (auto& d)
           {
@@ -518,9 +531,9 @@ std::vector<MalformedCase> malformedCases()
               parameterChild (d, "pitch3")->setAttribute ("value", "-inf");
               parameterChild (d, "high")->setAttribute ("value", "1e300");
           })), false,
-          [] (ZumbeloProcessor& e) { readSavedDocument (e); setParameter (e, "vol2", 1.0f); setParameter (e, "pitch3", -6.0f); setParameter (e, "high", 22000.0f); } },
+          [] (State& e) { readSavedDocument (e); setParameter (e.processor, "vol2", 1.0f); setParameter (e.processor, "pitch3", -6.0f); setParameter (e.processor, "high", 22000.0f); } },
         { "PARAM value not a number", blockOf (edited ([] (auto& d) { parameterChild (d, "vol2")->setAttribute ("value", "nan"); })), false,
-          [] (ZumbeloProcessor& e) { readSavedDocument (e); setParameter (e, "vol2", 0.8f); } },
+          [] (State& e) { readSavedDocument (e); setParameter (e.processor, "vol2", 0.8f); } },
         { "a tag name of an overlong UTF-8 form (fuzz reproducer)",
           hexBlock ("564332213b0500203c7a554d42454c4f3e3cc1b220643d3c2f"), false, nullptr },
         { "a value whose exponent overflows JUCE's reader (fuzz reproducer)",
@@ -539,7 +552,7 @@ std::vector<MalformedCase> malformedCases()
 void prepareBaseline (ZumbeloProcessor& processor)
 {
     setParameter (processor, "vol2", 0.3f);
-    processor.setKitTexts (processor.panelTexts().kitName, "before", processor.panelTexts().kitIndex);
+    processor.machine().setKitTexts (processor.machine().panelTexts().kitName, "before", processor.machine().panelTexts().kitIndex);
 }
 
 TEST (State, MalformedBlocksLeaveTheStateTheyMust)
@@ -548,22 +561,23 @@ TEST (State, MalformedBlocksLeaveTheStateTheyMust)
     {
         SCOPED_TRACE (row.name);
 
-        ZumbeloProcessor processor, expected;
+        ZumbeloProcessor processor, expectedProcessor;
         prepareBaseline (processor);
-        prepareBaseline (expected);
+        prepareBaseline (expectedProcessor);
+        State expected (expectedProcessor);
 
         if (row.expectedChange != nullptr)
             row.expectedChange (expected);
 
         restore (processor, row.block);
 
-        EXPECT_EQ (describeState (processor), describeState (expected));
+        EXPECT_EQ (describeState (processor), describe (expected));
 
-        const bool reloaded = processor.panelTexts().machine == "TR8";
+        const bool reloaded = processor.machine().panelTexts().machine == "TR8";
         EXPECT_EQ (reloaded, row.reloadsKit);
 
         for (size_t k = 0; k < numPads; ++k)
-            EXPECT_EQ (processor.engine.livePads[k].note.load(), row.reloadsKit ? processor.kit.pads[k].note : ZumbeloProcessor::defaultPadNote[k])
+            EXPECT_EQ (processor.engine.livePads[k].note.load(), row.reloadsKit ? processor.machine().kit().pads[k].note : DrumMachine::defaultPadNote[k])
                 << "pad " << k + 1 << " answers to the wrong note";
 
         EXPECT_EQ (findStateInconsistency (processor), juce::String());
@@ -628,13 +642,14 @@ TEST (State, ParameterValuesReadAsDefinedNumbersOrNone)
             EXPECT_EQ (canonical.getDoubleValue(), *number) << "JUCE reads " << canonical << " otherwise";
         }
 
-        ZumbeloProcessor processor, expected;
+        ZumbeloProcessor processor, expectedProcessor;
         restore (processor, blockOf (edited ([&] (auto& d) { parameterChild (d, "level")->setAttribute ("value", juce::String (row.text)); })));
 
+        State expected (expectedProcessor);
         readSavedDocument (expected);
-        setParameter (expected, "level", row.number ? (float) *row.number : 0.75f);
+        setParameter (expectedProcessor, "level", row.number ? (float) *row.number : 0.75f);
 
-        EXPECT_EQ (describeState (processor), describeState (expected));
+        EXPECT_EQ (describeState (processor), describe (expected));
         EXPECT_EQ (findStateInconsistency (processor), juce::String());
     }
 }
@@ -718,7 +733,7 @@ TEST (State, TextThatIsNotWellFormedUtf8IsRefusedAndChangesNothing)
         ZumbeloProcessor processor;
         restore (processor, textBlock (insertedAt (text, utf8Places[2], bytes)));
 
-        EXPECT_EQ (processor.kit.pads[0].name, "Saved0" + juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
+        EXPECT_EQ (processor.machine().kit().pads[0].name, "Saved0" + juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
         EXPECT_EQ (findStateInconsistency (processor), juce::String());
     }
 }
@@ -755,11 +770,11 @@ TEST (State, DISABLED_WriteFuzzSeeds)
     pattern.rows[0].length = 7;
     pattern.rows[0].steps[0] = { 127, 1, 100 };
     pattern.rows[3].steps[5] = { 90, 3, 40 };
-    auto bank = processor.patternBank();
+    auto bank = processor.machine().patterns().all();
     bank[0] = bank[12] = pattern;
-    processor.setPatternBank (bank);
+    processor.machine().patterns().restore (bank, processor.machine().patterns().tempo());
     setParameter (processor, "seq", 1.0f);
-    processor.setClockTempo (96.5);
+    processor.machine().patterns().setTempo (96.5);
     writeSeed ("patterns", save (processor));
 
     // Pads with sounds of their own, of every kind, and the odd references a project may hold.

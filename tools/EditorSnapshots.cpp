@@ -52,12 +52,12 @@ void playABeat (Editor& e, ZumbeloProcessor& p)
     beat.rows[6].steps[14].ratchets = 3;
     beat.rows[6].steps[10].probability = 50;
     beat.rows[6].steps[5] = { 127 };
-    p.setPattern (0, beat);
-    p.setClockTempo (96.0);
+    p.machine().patterns().edit (0, beat, "pattern");
+    p.machine().patterns().setTempo (96.0);
 
     constexpr int rate = 48000, block = 500;
     p.prepareToPlay (rate, block);
-    p.playClock (true);
+    p.machine().playClock (true);
     juce::AudioBuffer<float> audio (2, block);
     juce::MidiBuffer midi;
 

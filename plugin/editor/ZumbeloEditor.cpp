@@ -1,5 +1,6 @@
 #include "ZumbeloEditor.h"
 #include "ZumbeloProcessor.h"
+#include "model/NoteName.h"
 #include "kits/FactoryKits.h"
 #include "PanelLayout.h"
 #include "PanelStyle.h"
@@ -19,7 +20,7 @@ using Param = PluginParameters::Param;
 using namespace panel_style;
 namespace layout = panel_layout;
 
-constexpr int numPads = ZumbeloProcessor::numPads;
+constexpr int numPads = DrumMachine::numPads;
 constexpr int numTracks = ZumbeloProcessor::numTracks;
 constexpr float padVelocity = 0.2f;
 constexpr double freshVolume = 0.8;
@@ -135,7 +136,8 @@ void PanelContent::paint (juce::Graphics& g)
 ZumbeloEditor::ZumbeloEditor (ZumbeloProcessor& p)
     : AudioProcessorEditor (p),
       parameters (&p.parameters),
-      drumMachine (p),
+      plugin (p),
+      drumMachine (p.machine()),
       keyboardStrip (p.keyboardState),
       pitchPage (p.parameters),
       decayPage (p.parameters, Param::decay, PadKnobLook::ArcFrom::start),
@@ -148,7 +150,7 @@ ZumbeloEditor::ZumbeloEditor (ZumbeloProcessor& p)
       veloPage (p.parameters, Param::vsens, PadKnobLook::ArcFrom::start),
       keymapPage ([this] (int pad) { playPad (pad); }, [this] (int pad) { openNoteMenu (pad + 1); }),
       padsPage ([this] (int pad) { playPad (pad); }),
-      stepsStrip (p)
+      stepsStrip (p.machine())
 {
     addAndMakeVisible (content);
     addAndMakeVisible (scaleCorner);
@@ -232,8 +234,8 @@ juce::PopupMenu ZumbeloEditor::makeNoteMenu()
     juce::PopupMenu menu;
     menu.addColouredItem (noteMenuDefaultItem, "Default", juce::Colours::orange);
 
-    for (int note = ZumbeloProcessor::lowestPadNote; note <= ZumbeloProcessor::highestPadNote; ++note)
-        menu.addItem (note - ZumbeloProcessor::lowestPadNote + 2, ZumbeloProcessor::noteName (note));
+    for (int note = DrumMachine::lowestPadNote; note <= DrumMachine::highestPadNote; ++note)
+        menu.addItem (note - DrumMachine::lowestPadNote + 2, noteName (note));
 
     return menu;
 }
@@ -337,7 +339,7 @@ void ZumbeloEditor::listenToControls()
 void ZumbeloEditor::playPad (int pad)
 {
     // Only a note-on: the pad's sample plays to its end, and its key stays drawn down.
-    drumMachine.keyboardState.noteOn (1, drumMachine.engine.livePads[(size_t) pad].note.load(), padVelocity);
+    plugin.keyboardState.noteOn (1, drumMachine.padNotes()[(size_t) pad], padVelocity);
 }
 
 //==============================================================================
@@ -442,6 +444,11 @@ juce::PopupMenu ZumbeloEditor::makePanelMenu() const
     auto menu = makeScaleMenu();
     menu.addSeparator();
     menu.addItem (stepsStripItem, "STEPS", true, stepsStripOpen);
+    menu.addSeparator();
+
+    auto& history = drumMachine.history();
+    menu.addItem (undoItem, ("Undo " + history.undoName()).trimEnd(), history.canUndo());
+    menu.addItem (redoItem, ("Redo " + history.redoName()).trimEnd(), history.canRedo());
     return menu;
 }
 
@@ -455,8 +462,28 @@ void ZumbeloEditor::panelMenuChosen (int result)
 {
     if (result == stepsStripItem)
         showStepsStrip (! stepsStripOpen);
+    else if (result == undoItem)
+        drumMachine.history().undo();
+    else if (result == redoItem)
+        drumMachine.history().redo();
     else
         scaleMenuChosen (result);
+}
+
+bool ZumbeloEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const auto code = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+
+    if (! mods.isCommandDown() || (code != 'z' && code != 'y'))
+        return false;
+
+    if (code == 'z' && ! mods.isShiftDown())
+        drumMachine.history().undo();
+    else
+        drumMachine.history().redo();
+
+    return true;
 }
 
 void ZumbeloEditor::scaleMenuChosen (int result)
@@ -570,9 +597,14 @@ void ZumbeloEditor::resetModeLeds()
 
 void ZumbeloEditor::initMix()
 {
-    // The attachments and sliderValueChanged hear of the new volumes from the message loop.
-    for (auto& fader : mixerPage.fader)
-        fader.setValue (freshVolume, juce::sendNotificationAsync);
+    // The attachments and sliderValueChanged hear of the new volumes from the message loop; the
+    // edit history hears of them now, as a part of the kit change's step.
+    for (size_t k = 0; k < mixerPage.fader.size(); ++k)
+    {
+        auto& volume = *plugin.treeState.getParameter (PluginParameters::idOf (Param::vol ((int) k)));
+        drumMachine.history().addParameterChange (volume, volume.getValue(), volume.convertTo0to1 ((float) freshVolume));
+        mixerPage.fader[k].setValue (freshVolume, juce::sendNotificationAsync);
+    }
 
     if (! (highpassButton.getToggleState() || lowpassButton.getToggleState() || reverbButton.getToggleState()))
         return;
@@ -599,7 +631,7 @@ void ZumbeloEditor::showKitChange (int previousKit)
     markSection (kitsLabel);
 
     // A kit action that loaded the same kit again leaves the user's mix alone.
-    if (drumMachine.kit.number != previousKit)
+    if (drumMachine.kitNumber() != previousKit)
         initMix();
 }
 
@@ -670,18 +702,19 @@ void ZumbeloEditor::kitMenuChosen (int result)
 
     if (const auto listed = (size_t) (result - firstLibraryKitItem); result >= firstLibraryKitItem && listed < listedKits.size())
     {
+        const EditHistory::Group kitChange (drumMachine.history());
         drumMachine.loadLibraryKit (listedKits[listed]);
-        showKitChange (drumMachine.kit.number);
+        showKitChange (drumMachine.kitNumber());
         return;
     }
 
     // Dismissing the menu, or choosing its "Drum Kits:" header, is no choice of kit.
-    if (result < ZumbeloProcessor::firstKit || result > ZumbeloProcessor::lastKit)
+    if (result < DrumMachine::firstKit || result > DrumMachine::lastKit)
         return;
 
-    const auto previousKit = drumMachine.kit.number;
+    const EditHistory::Group kitChange (drumMachine.history());
+    const auto previousKit = drumMachine.kitNumber();
     drumMachine.chooseFactoryKit (result);
-    drumMachine.confirmedKitNumber = drumMachine.kit.number;
     showKitChange (previousKit);
 }
 
@@ -694,25 +727,24 @@ void ZumbeloEditor::machineMenuChosen (int result)
 {
     const auto machine = result - 2;   // items 2 to 5; 0 is dismissed, 29 the "Machines:" header
 
-    if (! juce::isPositiveAndBelow (machine, (int) ZumbeloProcessor::machineFirstKit.size()))
+    if (! juce::isPositiveAndBelow (machine, (int) DrumMachine::machineFirstKit.size()))
         return;
 
-    const auto previousKit = drumMachine.kit.number;
-    drumMachine.chooseFactoryKit (ZumbeloProcessor::machineFirstKit[(size_t) machine]);
-    drumMachine.confirmedKitNumber = drumMachine.kit.number;
+    const EditHistory::Group kitChange (drumMachine.history());
+    const auto previousKit = drumMachine.kitNumber();
+    drumMachine.chooseFactoryKit (DrumMachine::machineFirstKit[(size_t) machine]);
 
     clearDisplay();
     markSection (displayLabel);
     show (Page::kits);
     flip (padsOnLed, padsOffLed);
 
-    if (drumMachine.kit.number != previousKit)
+    if (drumMachine.kitNumber() != previousKit)
         initMix();
 }
 
 void ZumbeloEditor::openNoteMenu (int padNumber)
 {
-    drumMachine.selectedPad = padNumber;
     auto menu = makePadMenu (padNumber);
     showMenu (menu, [padNumber] (Editor& e, int result) { e.noteMenuChosen (padNumber, result); });
 }
@@ -725,8 +757,8 @@ juce::PopupMenu ZumbeloEditor::makePadMenu (int padNumber) const
     juce::PopupMenu choke;
     const auto current = drumMachine.chokeGroupOf (padIndex);
 
-    for (int group = DrumEngine::noChokeGroup; group <= DrumEngine::numChokeGroups; ++group)
-        choke.addItem (firstChokeItem + group, group == DrumEngine::noChokeGroup ? "None" : "Group " + juce::String (group),
+    for (int group = Pad::noChokeGroup; group <= Pad::numChokeGroups; ++group)
+        choke.addItem (firstChokeItem + group, group == Pad::noChokeGroup ? "None" : "Group " + juce::String (group),
                        true, group == current);
 
     auto menu = noteMenu;
@@ -738,7 +770,7 @@ juce::PopupMenu ZumbeloEditor::makePadMenu (int padNumber) const
     menu.addItem (reverseItem, "Reverse", true, drumMachine.isPadReversed (padIndex));
     menu.addSubMenu ("Layers", makeLayersMenu (padIndex));
 
-    if (drumMachine.edition == ZumbeloProcessor::Edition::multiOutput)
+    if (plugin.edition == ZumbeloProcessor::Edition::multiOutput)
         menu.addSubMenu ("Output", makeOutputMenu (padIndex));
 
     // The pad's own sound.
@@ -783,7 +815,7 @@ juce::PopupMenu ZumbeloEditor::makeOutputMenu (int padIndex) const
     // The pad's own output is named as the host shows it.
     auto menu = choiceMenu<PadOutput> (firstOutputItem, { { PadOutput::automatic, "Auto" },
                                                           { PadOutput::main, "Main" },
-                                                          { PadOutput::own, drumMachine.getBus (false, padIndex + 1)->getName() } },
+                                                          { PadOutput::own, plugin.getBus (false, padIndex + 1)->getName() } },
                                        drumMachine.padOutputOf (padIndex));
     menu.addSeparator();
     menu.addItem (allPadsOwnItem, "All pads to their own outputs");
@@ -796,8 +828,7 @@ void ZumbeloEditor::outputChosen (int padIndex, int result)
     if (result != allPadsOwnItem && result != allPadsMainItem)
         return drumMachine.setPadOutput (padIndex, (PadOutput) (result - firstOutputItem));
 
-    for (int k = 0; k < numPads; ++k)
-        drumMachine.setPadOutput (k, result == allPadsOwnItem ? PadOutput::own : PadOutput::main);
+    drumMachine.setEveryPadOutput (result == allPadsOwnItem ? PadOutput::own : PadOutput::main);
 }
 
 void ZumbeloEditor::noteMenuChosen (int padNumber, int result)
@@ -807,7 +838,7 @@ void ZumbeloEditor::noteMenuChosen (int padNumber, int result)
     if (! juce::isPositiveAndBelow (padNumber - 1, numPads))
         return;
 
-    if (result >= firstChokeItem && result <= firstChokeItem + DrumEngine::numChokeGroups)
+    if (result >= firstChokeItem && result <= firstChokeItem + Pad::numChokeGroups)
     {
         drumMachine.setChokeGroup (padNumber - 1, result - firstChokeItem);
         return;
@@ -819,7 +850,7 @@ void ZumbeloEditor::noteMenuChosen (int padNumber, int result)
     if (const auto order = result - firstLayerOrderItem; order == (int) LayerOrder::inTurn || order == (int) LayerOrder::random)
         return drumMachine.setPadLayerOrder (padNumber - 1, (LayerOrder) order);
 
-    if (drumMachine.edition == ZumbeloProcessor::Edition::multiOutput && result >= firstOutputItem && result <= allPadsMainItem)
+    if (plugin.edition == ZumbeloProcessor::Edition::multiOutput && result >= firstOutputItem && result <= allPadsMainItem)
         return outputChosen (padNumber - 1, result);
 
     if (result == loadSampleItem)
@@ -839,14 +870,9 @@ void ZumbeloEditor::noteMenuChosen (int padNumber, int result)
         return drumMachine.choosePadInstrument (padNumber - 1, instruments[result - firstInstrumentItem]);
 
     if (result == defaultItem)
-        drumMachine.menuNote = ZumbeloProcessor::defaultPadNote[(size_t) (padNumber - 1)];
+        drumMachine.setPadNote (padNumber - 1, DrumMachine::defaultPadNote[(size_t) (padNumber - 1)]);
     else if (result >= firstNoteItem && result <= lastNoteItem)
-        drumMachine.menuNote = result + noteOfItem;
-    else
-        return;
-
-    drumMachine.selectedPad = padNumber;
-    drumMachine.changenote();
+        drumMachine.setPadNote (padNumber - 1, result + noteOfItem);
 }
 
 void ZumbeloEditor::chooseSampleFor (int padNumber)
@@ -901,7 +927,7 @@ void ZumbeloEditor::installClickActions()
         { &kitDownButton,     [this] { stepKit (-1); } },
 
         { &displayPageButton, [this] { clearDisplay(); show (Page::kits); resetModeLeds(); markSection (displayLabel); } },
-        { &kitsPageButton,    [this] { clearDisplay(); show (Page::kits); drumMachine.kits(); markSection (kitsLabel); resetModeLeds(); } },
+        { &kitsPageButton,    [this] { clearDisplay(); show (Page::kits); drumMachine.reloadKit(); markSection (kitsLabel); resetModeLeds(); } },
         { &pitchPageButton,   [this] { showNextView (pitchViews, pitchLabel); resetModeLeds(); } },
         { &filterPageButton,  [this] { clearDisplay(); markSection (filterLabel); show (Page::filter); resetModeLeds(); } },
         { &reverbPageButton,  [this] { clearDisplay(); markSection (reverbPageLabel); show (Page::reverb); resetModeLeds(); } },
@@ -934,9 +960,9 @@ void ZumbeloEditor::installClickActions()
 
 void ZumbeloEditor::stepKit (int step)
 {
-    const auto previousKit = drumMachine.kit.number;
-    drumMachine.chooseFactoryKit (juce::jlimit (ZumbeloProcessor::firstKit, ZumbeloProcessor::lastKit, previousKit + step));
-    drumMachine.confirmedKitNumber = drumMachine.kit.number;
+    const EditHistory::Group kitChange (drumMachine.history());
+    const auto previousKit = drumMachine.kitNumber();
+    drumMachine.stepKit (step);
     showKitChange (previousKit);
 }
 
@@ -978,8 +1004,7 @@ void ZumbeloEditor::switchEffectKit (bool on)
     else
         flip (drfxOnLed, drfxOffLed);
 
-    drumMachine.kit.number = on ? ZumbeloProcessor::effectKit : drumMachine.confirmedKitNumber;
-    drumMachine.kits();
+    drumMachine.playEffectKit (on);
 
     clearDisplay();
     markSection (displayLabel);
@@ -1016,4 +1041,10 @@ void ZumbeloEditor::buttonClicked (juce::Button* button)
     for (size_t i = 0; i < numTracks; ++i)
         if (button == &effectTracks.fxButton[i])
             parameters->eff[i] = effectTracks.fxButton[i].getToggleState();
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* ZumbeloProcessor::createEditor()
+{
+    return new ZumbeloEditor (*this);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The window: the panel, its pages, menus, keyboard strip and look. Message thread only; it reads
-// and writes the processor's parameters and pad settings, never the engine.
+// and writes the processor's parameters, and the kit, pads and patterns through its controller
+// (machine/DrumMachine), never the engine.
 
 #include "PanelLookAndFeel.h"
 #include "WindowScaling.h"
@@ -27,6 +28,7 @@
 
 class ZumbeloProcessor;
 class PluginParameters;
+class DrumMachine;
 
 //==============================================================================
 /** Everything the window shows, laid out once at 100 % and scaled as a whole by its transform,
@@ -55,7 +57,7 @@ public:
     Each page of the display is a component of its own (pages/), shown and hidden as one; the
     positions of the five two-state switches are the visibility of their keys; the kit lives in
     the drumMachine. Everything is placed from one table, PanelLayout.h. The message line and the
-    pages' labels and pad keys show the processor's texts (ZumbeloProcessor::panelTexts), read
+    pages' labels and pad keys show the processor's texts (DrumMachine::panelTexts), read
     again whenever the processor says they changed.
 
     Everything here runs on the message thread.
@@ -133,10 +135,14 @@ public:
     juce::PopupMenu makeScaleMenu() const;
 
     /** The right-click menu of the panel: the scale steps, then "STEPS", ticked while the STEPS
-        strip is open, which opens or closes it. */
+        strip is open, which opens or closes it, then "Undo ..." and "Redo ...", naming the edit
+        they take back or do again. */
     juce::PopupMenu makePanelMenu() const;
     void panelMenuChosen (int result);
-    static constexpr int stepsStripItem = 1;
+    static constexpr int stepsStripItem = 1, undoItem = 2, redoItem = 3;
+
+    /** Ctrl+Z undoes the last edit, Ctrl+Shift+Z and Ctrl+Y redo it. */
+    bool keyPressed (const juce::KeyPress&) override;
 
     /** Opens or closes the STEPS strip, which makes the window taller by its height, and lights
         the panel's STEPS switch while it is open. */
@@ -167,7 +173,8 @@ public:
     juce::Slider levelSlider;
 
     PluginParameters* parameters;
-    ZumbeloProcessor& drumMachine;   // the processor: AudioProcessorEditor::processor, with its own type
+    ZumbeloProcessor& plugin;   // the processor: AudioProcessorEditor::processor, with its own type
+    DrumMachine& drumMachine;   // its controller, which the window changes the kit, pads and patterns through
 
     // The panel's captions, the display's message line over every page (its text is the
     // processor's), and a caption that never shows.

@@ -31,7 +31,7 @@ class DrumEngine
 public:
     static constexpr int numPads = PluginParameters::numPads;
     static constexpr int numTracks = PluginParameters::numTracks;
-    static constexpr int minPitch = -6, maxPitch = 6;
+    static constexpr int minPitch = Pad::minPitch, maxPitch = Pad::maxPitch;
     static constexpr int reservedMidiBytes = 32 * 1024;
     static constexpr int maxEventsPerBlock = 8192;   // triggers, chokes and MIDI messages
 
@@ -70,15 +70,17 @@ public:
 
     static constexpr int noChokeGroup = Pad::noChokeGroup, numChokeGroups = Pad::numChokeGroups;
 
-    /** What the engine reads of each pad besides its parameters, mirrored from the kit (model/Pad)
-        on the message thread: the note its sound answers to, its choke group (noChokeGroup, or
-        1 to numChokeGroups; a note-on of a pad fades out the other pads of its group) and the
-        order it plays equal layers in. The engine
-        writes the pitch the pad's latest note started at, which a rebuilt sound starts from. */
+    /** What the audio thread reads of each pad besides its parameters, mirrored from the kit
+        (model/Pad) by the loaded kit (machine/LoadedKit): the note its sound answers to, its
+        choke group (noChokeGroup, or 1 to numChokeGroups; a note-on of a pad fades out the other
+        pads of its group), the order it plays equal layers in, and the output it plays on, which
+        the processor reads. The engine writes the pitch the pad's latest note started at, which a
+        rebuilt sound starts from. */
     struct LivePad
     {
         std::atomic<int> note { 0 }, chokeGroup { noChokeGroup }, appliedPitch { 0 };
         std::atomic<LayerOrder> layerOrder { LayerOrder::inTurn };
+        std::atomic<PadOutput> output { PadOutput::automatic };
     };
 
     std::array<LivePad, numPads> livePads;

@@ -24,6 +24,7 @@ enum class LayerOrder { inTurn, random };
 struct Pad
 {
     static constexpr int noChokeGroup = 0, numChokeGroups = 4;
+    static constexpr int minPitch = -6, maxPitch = 6;   // semitones
 
     int note = 0;                    // the note chosen for it; a restored project may hold any number
     juce::String noteName;           // that note's name, as the window shows it and the project keeps it

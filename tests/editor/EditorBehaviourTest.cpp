@@ -2,6 +2,7 @@
 // mixer reset on kit changes, and the controls' direct writes into the parameter mirrors.
 
 #include "EditorTestHelpers.h"
+#include "SavedState.h"
 
 #include <map>
 #include <tuple>
@@ -217,8 +218,8 @@ void expectOutcome (OpenEditor& open, const Scenario& s)
 
     EXPECT_EQ (e.getHeight(), s.height);
     EXPECT_EQ (e.getWidth(), 997);
-    EXPECT_EQ (p.kit.number, s.kit);
-    EXPECT_EQ (p.confirmedKitNumber, s.confirmedKit);
+    EXPECT_EQ (p.machine().kitNumber(), s.kit);
+    EXPECT_EQ (p.machine().confirmedKitNumber(), s.confirmedKit);
 
     // Each switch shows exactly one of its two keys.
     const std::tuple<const char*, juce::Component*, juce::Component*, bool> pairs[] {
@@ -292,6 +293,47 @@ TEST (EditorBehaviour, TheMixResetReachesTheParametersFromTheMessageLoop)
     runMessages();
     EXPECT_NEAR (open.parameter (Param::vol (3)), 0.8f, 1.0e-4f);
     EXPECT_NEAR (open.synth.parameters.vol[3].load(), 0.8f, 1.0e-4f);
+}
+
+TEST (EditorBehaviour, AKitChoiceAndTheMixItResetIsOneStepThePanelMenuNames)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    e.mixerPage.fader[3].setValue (0.1, juce::sendNotificationSync);
+    OpenEditor::click (e.highpassButton);
+    runMessages();
+
+    const auto itemText = [&e] (int id)
+    {
+        const auto menu = e.makePanelMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID == id)
+                return it.getItem().isEnabled ? it.getItem().text : "(disabled) " + it.getItem().text;
+
+        return juce::String ("(none)");
+    };
+
+    const auto before = saved_state::save (open.synth);
+    e.kitMenuChosen (16);
+    runMessages();
+    const auto after = saved_state::save (open.synth);
+    const auto kitName = open.synth.machine().panelTexts().kitName;
+
+    EXPECT_NEAR (open.parameter (Param::vol (3)), 0.8f, 1.0e-4f);
+    EXPECT_EQ (itemText (Editor::undoItem), "Undo kit " + kitName);
+    EXPECT_EQ (itemText (Editor::redoItem), "(disabled) Redo");
+
+    e.panelMenuChosen (Editor::undoItem);
+    runMessages();
+    EXPECT_EQ (saved_state::save (open.synth), before) << "the kit, the fader and the switch come back together";
+    EXPECT_NEAR (e.mixerPage.fader[3].getValue(), 0.1, 1.0e-6);
+    EXPECT_TRUE (e.highpassButton.getToggleState());
+    EXPECT_EQ (itemText (Editor::redoItem), "Redo kit " + kitName);
+
+    e.panelMenuChosen (Editor::redoItem);
+    runMessages();
+    EXPECT_EQ (saved_state::save (open.synth), after);
 }
 
 TEST (EditorBehaviour, TheMixerPageNamesEachFaderAfterItsSound)

@@ -15,11 +15,9 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesShowsTheProcessorsStateAndLeave
     NoteRecorder notes (synth.keyboardState);
 
     // State the user made in an earlier window.
-    synth.selectedPad = 3;
-    synth.menuNote = 70;
-    synth.changenote();
+    synth.machine().setPadNote (2, 70);
     synth.keyboardState.noteOn (1, 60, 0.5f);
-    const auto kitName = synth.panelTexts().kitName;
+    const auto kitName = synth.machine().panelTexts().kitName;
 
     for (int round = 0; round < 25; ++round)
     {
@@ -32,7 +30,7 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesShowsTheProcessorsStateAndLeave
             // Every window shows what the processor holds, also what changed while none was open.
             EXPECT_EQ (editor->keymapPage.noteButton[2].getButtonText(), "A#4");
             EXPECT_EQ (editor->kitsPage.kitNameLabel.getText(), kitName);
-            EXPECT_EQ (editor->keymapPage.nameButton[(size_t) (round % 8)].getButtonText(), synth.kit.pads[(size_t) (round % 8)].name);
+            EXPECT_EQ (editor->keymapPage.nameButton[(size_t) (round % 8)].getButtonText(), synth.machine().kit().pads[(size_t) (round % 8)].name);
 
             // Use the window a little, so that its callbacks have something to leave behind.
             const auto before = notes.events.size();
@@ -46,11 +44,12 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesShowsTheProcessorsStateAndLeave
         EXPECT_EQ (synth.parameters.numAttachments(), 0);
 
         // A dead editor's listener or callback would be called here (and trip the sanitizer).
-        synth.changenote();
-        synth.chooseFactoryKit (synth.kit.number);
+        synth.machine().setPadNote (2, 71);
+        synth.machine().setPadNote (2, 70);
+        synth.machine().chooseFactoryKit (synth.machine().kitNumber());
         runMessages();
 
-        EXPECT_EQ (synth.panelTexts().noteNames[2], "A#4");
+        EXPECT_EQ (synth.machine().panelTexts().noteNames[2], "A#4");
         EXPECT_TRUE (synth.keyboardState.isNoteOn (1, 60)) << "a key left pressed stays pressed";
     }
 }

@@ -2,6 +2,7 @@
 // the kit and machine menus, and the on-screen keyboard's settings.
 
 #include "EditorTestHelpers.h"
+#include "model/NoteName.h"
 #include "AudioTestHelpers.h"
 
 #include <map>
@@ -26,7 +27,7 @@ juce::AudioBuffer<float> padAlone (int k)
 {
     ZumbeloProcessor reference;
     reference.prepareToPlay (44100.0, blockSize);
-    return renderFromNow (reference, { { ZumbeloProcessor::defaultPadNote[(size_t) k], menuVelocity } });
+    return renderFromNow (reference, { { DrumMachine::defaultPadNote[(size_t) k], menuVelocity } });
 }
 
 float difference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -51,14 +52,14 @@ TEST (PadTriggers, AClickOnAPadPlaysThatPadOnTheNextBlock)
         ASSERT_EQ (notes.events.size(), 1u) << "a note-on and no note-off";
         EXPECT_TRUE (notes.events[0].on);
         EXPECT_EQ (notes.events[0].channel, 1);
-        EXPECT_EQ (notes.events[0].note, ZumbeloProcessor::defaultPadNote[(size_t) k]);
+        EXPECT_EQ (notes.events[0].note, DrumMachine::defaultPadNote[(size_t) k]);
         EXPECT_FLOAT_EQ (notes.events[0].velocity, 0.2f);
 
         const auto played = renderFromNow (open.synth);
         const auto expected = padAlone (k);
         EXPECT_GT (testing_audio::peak (expected, 0), 0.01f);
         EXPECT_LT (difference (played, expected), 1.0e-4f) << "the click sounds as the pad's own note at velocity 25";
-        EXPECT_TRUE (open.synth.keyboardState.isNoteOn (1, ZumbeloProcessor::defaultPadNote[(size_t) k])) << "its key stays down";
+        EXPECT_TRUE (open.synth.keyboardState.isNoteOn (1, DrumMachine::defaultPadNote[(size_t) k])) << "its key stays down";
     }
 }
 
@@ -72,7 +73,7 @@ TEST (PadTriggers, TheNameButtonsTriggerToo)
 
     ASSERT_EQ (notes.events.size(), 8u);
     for (size_t k = 0; k < 8; ++k)
-        EXPECT_EQ (notes.events[k].note, ZumbeloProcessor::defaultPadNote[k]);
+        EXPECT_EQ (notes.events[k].note, DrumMachine::defaultPadNote[k]);
 
     EXPECT_TRUE (open.editor->keymapPage.nameButton[0].getTriggeredOnMouseDown());
     EXPECT_TRUE (open.editor->padsPage.numberButton[7].getTriggeredOnMouseDown());
@@ -147,7 +148,6 @@ TEST (NoteMenu, ChoicesRetargetThePadAndItsButton)
 
         EXPECT_EQ (open.synth.engine.livePads[k].note.load(), c.expectedNote);
         EXPECT_EQ (open.editor->keymapPage.noteButton[k].getButtonText(), c.expectedText);
-        EXPECT_EQ (open.synth.selectedPad, c.pad);
 
         // The pad answers to its new note.
         NoteRecorder none (open.synth.keyboardState);
@@ -172,7 +172,7 @@ TEST (NoteMenu, TheChokeSubmenuSetsThePadsGroupAndNothingElse)
     for (size_t k = 0; k < 8; ++k)
     {
         EXPECT_EQ (open.synth.engine.livePads[k].chokeGroup.load(), expected[k]) << "pad " << k + 1;
-        EXPECT_EQ (open.synth.engine.livePads[k].note.load(), ZumbeloProcessor::defaultPadNote[k]) << "pad " << k + 1;
+        EXPECT_EQ (open.synth.engine.livePads[k].note.load(), DrumMachine::defaultPadNote[k]) << "pad " << k + 1;
     }
 }
 
@@ -219,8 +219,8 @@ TEST (NoteMenu, ZumbeloMultisOutputSubmenuSendsAPadOrEveryPadAndZumbeloHasNone)
 
         for (size_t k = 0; k < 8; ++k)
         {
-            EXPECT_EQ (open.synth.padOutputOf ((int) k), step.expected[k]) << "pad " << k + 1;
-            EXPECT_EQ (open.synth.engine.livePads[k].note.load(), ZumbeloProcessor::defaultPadNote[k]) << "pad " << k + 1;
+            EXPECT_EQ (open.synth.machine().padOutputOf ((int) k), step.expected[k]) << "pad " << k + 1;
+            EXPECT_EQ (open.synth.engine.livePads[k].note.load(), DrumMachine::defaultPadNote[k]) << "pad " << k + 1;
         }
     }
 
@@ -265,9 +265,9 @@ TEST (NoteMenu, ReverseAndLayersSetThePadAndTickWhereItStands)
         for (size_t k = 0; k < 8; ++k)
         {
             SCOPED_TRACE ("pad " + std::to_string (k + 1));
-            EXPECT_EQ (open.synth.isPadReversed ((int) k), step.reversed[k]);
-            EXPECT_EQ (open.synth.padLayerOrder ((int) k), step.atRandom[k] ? LayerOrder::random : LayerOrder::inTurn);
-            EXPECT_EQ (open.synth.engine.livePads[k].note.load(), ZumbeloProcessor::defaultPadNote[k]);
+            EXPECT_EQ (open.synth.machine().isPadReversed ((int) k), step.reversed[k]);
+            EXPECT_EQ (open.synth.machine().padLayerOrder ((int) k), step.atRandom[k] ? LayerOrder::random : LayerOrder::inTurn);
+            EXPECT_EQ (open.synth.engine.livePads[k].note.load(), DrumMachine::defaultPadNote[k]);
 
             auto items = itemsOf (e.makePadMenu ((int) k + 1));
             EXPECT_EQ (items[Editor::reverseItem], step.reversed[k] ? "Reverse *" : "Reverse");
@@ -284,7 +284,7 @@ TEST (NoteMenu, AReversedPadPlaysItsTailFirst)
 
     // A kick hits hardest at its start; backwards it starts in its quiet tail.
     const auto forwards = padAlone (0);
-    const auto backwards = renderFromNow (open.synth, { { ZumbeloProcessor::defaultPadNote[0], menuVelocity } });
+    const auto backwards = renderFromNow (open.synth, { { DrumMachine::defaultPadNote[0], menuVelocity } });
     const auto start = [] (const juce::AudioBuffer<float>& audio) { return audio.getMagnitude (0, 0, blockSize); };
 
     EXPECT_GT (start (forwards), 0.05f);
@@ -336,9 +336,9 @@ TEST (NoteMenu, AllPadsGoToGeneralMidiNotesAndBackToTheKits)
 
     for (size_t k = 0; k < 8; ++k)
     {
-        EXPECT_EQ (open.synth.engine.livePads[k].note.load(), ZumbeloProcessor::defaultPadNote[k]);
+        EXPECT_EQ (open.synth.engine.livePads[k].note.load(), DrumMachine::defaultPadNote[k]);
         EXPECT_EQ (open.editor->keymapPage.noteButton[k].getButtonText(),
-                   ZumbeloProcessor::noteName (ZumbeloProcessor::defaultPadNote[k])) << "pad " << k + 1;
+                   juce::String (noteName (DrumMachine::defaultPadNote[k]))) << "pad " << k + 1;
     }
 }
 
@@ -349,8 +349,8 @@ TEST (NoteMenu, ADismissedMenuChangesNothing)
 
     for (size_t k = 0; k < 8; ++k)
     {
-        EXPECT_EQ (open.synth.engine.livePads[k].note.load(), ZumbeloProcessor::defaultPadNote[k]);
-        EXPECT_EQ (open.editor->keymapPage.noteButton[k].getButtonText(), open.synth.kit.pads[k].noteName);
+        EXPECT_EQ (open.synth.engine.livePads[k].note.load(), DrumMachine::defaultPadNote[k]);
+        EXPECT_EQ (open.editor->keymapPage.noteButton[k].getButtonText(), open.synth.machine().kit().pads[k].noteName);
     }
 }
 
@@ -403,8 +403,8 @@ TEST (KitMenus, ChoicesSetTheKitAndDismissalsChangeNothing)
 
         runMessages();
 
-        EXPECT_EQ (open.synth.kit.number, c.expectedKit);
-        EXPECT_EQ (open.synth.confirmedKitNumber, c.expectedKit);
+        EXPECT_EQ (open.synth.machine().kitNumber(), c.expectedKit);
+        EXPECT_EQ (open.synth.machine().confirmedKitNumber(), c.expectedKit);
         EXPECT_NEAR (open.parameter (Param::vol (0)), c.mixReset ? 0.8f : 0.3f, 1.0e-4f);
         EXPECT_NEAR (e.mixerPage.fader[0].getValue(), c.mixReset ? 0.8 : 0.3, 1.0e-6);
         EXPECT_TRUE (e.effectTracks.fxButton[1].getToggleState()) << "no high-pass, low-pass or reverb toggle was on";

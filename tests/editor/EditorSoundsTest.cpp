@@ -34,10 +34,10 @@ TEST (SoundDrops, FilesDroppedOnAPadButtonLoadOntoThatPadAndTheOnesAfterIt)
         EXPECT_TRUE (e.isInterestedInFileDrag ({ a.getFullPathName() }));
         e.filesDropped ({ a.getFullPathName(), b.getFullPathName() }, onPad3.x, onPad3.y);
 
-        ASSERT_TRUE (open.synth.waitForPadSounds (10000));
+        ASSERT_TRUE (open.synth.machine().waitForPadSounds (10000));
         EXPECT_TRUE (runMessagesUntil ([&] { return open.editor->keymapPage.nameButton[3].getButtonText() == "Beta"; })) << scale << " %";
         EXPECT_EQ (open.editor->keymapPage.nameButton[2].getButtonText(), "Alpha");
-        EXPECT_EQ (open.synth.kit.pads[1].name, "Snare");
+        EXPECT_EQ (open.synth.machine().kit().pads[1].name, "Snare");
 
         // Off the pads, a drop loads nothing.
         e.filesDropped ({ a.getFullPathName() }, 5, 5);
@@ -56,12 +56,12 @@ TEST (SoundDrops, AFileThatFailsSaysSoOnTheDisplayAndTheDropFindsPadsInThePadsVi
 
     const auto onPad8 = windowCentreOf (e, open.editor->padsPage.numberButton[7]);
     e.filesDropped ({ text.getFullPathName() }, onPad8.x, onPad8.y);
-    ASSERT_TRUE (open.synth.waitForPadSounds (10000));
+    ASSERT_TRUE (open.synth.machine().waitForPadSounds (10000));
 
     EXPECT_TRUE (runMessagesUntil ([&] { return open.editor->messageLabel.getText().contains ("not an audio file"); }))
         << open.editor->messageLabel.getText();
     EXPECT_TRUE (open.editor->messageLabel.isVisible());
-    EXPECT_TRUE (open.synth.padSourceOf (7).isKit());
+    EXPECT_TRUE (open.synth.machine().padSourceOf (7).isKit());
 }
 
 TEST (SoundMenus, ResetAndInstrumentItemsOfThePadMenuAndUserKitsInTheKitMenu)
@@ -76,7 +76,7 @@ TEST (SoundMenus, ResetAndInstrumentItemsOfThePadMenuAndUserKitsInTheKitMenu)
     // The kit menu lists the kits the scan found, under their heading; the item loads the kit.
     e.kitMenuChosen (Editor::firstLibraryKitItem);   // before the menu ever opened: nothing listed yet
     EXPECT_NE (open.editor->kitsPage.kitNameLabel.getText(), "Tiny Kit");
-    ASSERT_TRUE (runMessagesUntil ([&] { return ! open.synth.kitLibrary.entries().empty(); }));
+    ASSERT_TRUE (runMessagesUntil ([&] { return ! open.synth.machine().kitLibrary.entries().empty(); }));
 
     juce::StringArray items;
     int tinyKit = 0;
@@ -92,23 +92,23 @@ TEST (SoundMenus, ResetAndInstrumentItemsOfThePadMenuAndUserKitsInTheKitMenu)
     EXPECT_EQ (items.indexOf ("Hydrogen") + 1, items.indexOf ("Tiny Kit"));
     EXPECT_EQ (items[items.size() - 1], "Save kit...");
     e.kitMenuChosen (tinyKit);
-    ASSERT_TRUE (open.synth.waitForPadSounds (10000));
+    ASSERT_TRUE (open.synth.machine().waitForPadSounds (10000));
     runMessages();
     EXPECT_EQ (open.editor->kitsPage.kitNameLabel.getText(), "Tiny Kit");
     EXPECT_EQ (open.editor->keymapPage.nameButton[0].getButtonText(), "Kick");
 
     // Pad 3 took the clave; the pad menu gives it the snare instead, then its kit's sound back.
-    EXPECT_EQ (open.synth.kit.pads[2].name, "Clave");
+    EXPECT_EQ (open.synth.machine().kit().pads[2].name, "Clave");
     e.noteMenuChosen (3, Editor::firstInstrumentItem + 1);
-    ASSERT_TRUE (open.synth.waitForPadSounds (10000));
+    ASSERT_TRUE (open.synth.machine().waitForPadSounds (10000));
     EXPECT_TRUE (runMessagesUntil ([&] { return open.editor->keymapPage.nameButton[2].getButtonText() == "Snare"; }));
 
     e.noteMenuChosen (3, Editor::resetSoundItem);
     EXPECT_EQ (open.editor->keymapPage.nameButton[2].getButtonText(), "Tom1");
-    EXPECT_TRUE (open.synth.padSourceOf (2).isKit());
+    EXPECT_TRUE (open.synth.machine().padSourceOf (2).isKit());
 
     // A factory kit from the menu replaces every pad's own sound.
     e.kitMenuChosen (3);
-    EXPECT_TRUE (open.synth.padSourceOf (0).isKit());
+    EXPECT_TRUE (open.synth.machine().padSourceOf (0).isKit());
     EXPECT_EQ (open.editor->keymapPage.nameButton[0].getButtonText(), "Kick1");
 }

@@ -39,7 +39,7 @@ struct OpenStrip : OpenEditor
         strip.refresh();
     }
 
-    Step stepOf (int pad, int index) const   { return synth.pattern (0).rows[(size_t) pad].steps[(size_t) index]; }
+    Step stepOf (int pad, int index) const   { return synth.machine().patterns().pattern (0).rows[(size_t) pad].steps[(size_t) index]; }
 
     StepsStrip& strip = editor->stepsStrip;
 };
@@ -179,7 +179,7 @@ TEST (StepsStrip, LongerRowsHavePagesOfSixteenAndStepsPastTheRowDoNothing)
 
     EXPECT_FALSE (strip.pageKeys[1].isEnabled()) << "a row of 16 has one page";
     length.setValue (40, juce::sendNotificationSync);
-    EXPECT_EQ (open.synth.pattern (0).rows[0].length, 40);
+    EXPECT_EQ (open.synth.machine().patterns().pattern (0).rows[0].length, 40);
     EXPECT_TRUE (strip.pageKeys[2].isEnabled());
     EXPECT_FALSE (strip.pageKeys[3].isEnabled());
 
@@ -255,9 +255,9 @@ TEST (StepsStrip, TheDisplaysValuesSetThePatternTheParameterAndTheClock)
     fields[StepsStrip::stepValue].setValue ((double) (int) StepLength::eighthTriplet, juce::sendNotificationSync);
     fields[StepsStrip::swingValue].setValue (66, juce::sendNotificationSync);
     fields[StepsStrip::tempoValue].setValue (174, juce::sendNotificationSync);
-    EXPECT_EQ (open.synth.pattern (0).stepLength, StepLength::eighthTriplet);
-    EXPECT_EQ (open.synth.pattern (0).swing, 66);
-    EXPECT_EQ (open.synth.clockTempo(), 174.0);
+    EXPECT_EQ (open.synth.machine().patterns().pattern (0).stepLength, StepLength::eighthTriplet);
+    EXPECT_EQ (open.synth.machine().patterns().pattern (0).swing, 66);
+    EXPECT_EQ (open.synth.machine().patterns().tempo(), 174.0);
     EXPECT_EQ (fields[StepsStrip::stepValue].getTextFromValue (fields[StepsStrip::stepValue].getValue()), "1/8T");
 
     // Another pattern, chosen by the host: the strip shows and edits it.
@@ -268,8 +268,8 @@ TEST (StepsStrip, TheDisplaysValuesSetThePatternTheParameterAndTheClock)
     EXPECT_EQ (open.strip.patternName.getText(), "PATTERN 5");
     EXPECT_EQ (fields[StepsStrip::swingValue].getValue(), Pattern::minSwing);
     press (open.strip.stepKeys[0]);
-    EXPECT_TRUE (open.synth.pattern (4).rows[0].steps[0].isOn());
-    EXPECT_FALSE (open.synth.pattern (0).rows[0].steps[0].isOn());
+    EXPECT_TRUE (open.synth.machine().patterns().pattern (4).rows[0].steps[0].isOn());
+    EXPECT_FALSE (open.synth.machine().patterns().pattern (0).rows[0].steps[0].isOn());
 }
 
 TEST (StepsStrip, ThePlayKeyRunsTheClockAndThePlayingStepLights)
@@ -279,7 +279,7 @@ TEST (StepsStrip, ThePlayKeyRunsTheClockAndThePlayingStepLights)
     open.synth.prepareToPlay (48000.0, 480);
 
     OpenEditor::click (strip.playKey);
-    EXPECT_TRUE (open.synth.isClockPlaying());
+    EXPECT_TRUE (open.synth.machine().isClockPlaying());
     runMessages();
     EXPECT_TRUE (strip.seqSwitch.getToggleState()) << "playing switches the sequencer on";
 
@@ -296,7 +296,7 @@ TEST (StepsStrip, ThePlayKeyRunsTheClockAndThePlayingStepLights)
         EXPECT_EQ (strip.stepKeys[(size_t) k].isPlayingStep(), k == 2) << "key " << k + 1;
 
     OpenEditor::click (strip.playKey);
-    EXPECT_FALSE (open.synth.isClockPlaying());
+    EXPECT_FALSE (open.synth.machine().isClockPlaying());
     open.synth.processBlock (audio, midi);
     strip.refresh();
 
@@ -328,9 +328,7 @@ TEST (StepsStrip, ExportWritesThePatternOnTheKitsCurrentNotes)
     press (open.strip.stepKeys[4]);
 
     // Pad 2 moved to note 50 in the KEYMAP view.
-    open.synth.selectedPad = 2;
-    open.synth.menuNote = 50;
-    open.synth.changenote();
+    open.synth.machine().setPadNote (1, 50);
 
     bool exportItem = false;
     const auto menu = open.strip.makePatternMenu();
@@ -346,6 +344,43 @@ TEST (StepsStrip, ExportWritesThePatternOnTheKitsCurrentNotes)
     ASSERT_TRUE (file.loadFileAsData (written));
     EXPECT_EQ (notesIn (written), (std::vector<int> { 36, 50 }));
     file.deleteFile();
+}
+
+TEST (StepsStrip, AVelocityDragIsOneStepThatCtrlZTakesBackWhole)
+{
+    OpenStrip open;
+    auto& key = open.strip.stepKeys[0];
+    auto& history = open.synth.machine().history();
+    const auto ctrl = [&open] (int code, juce::ModifierKeys extra = {})
+    {
+        return open.editor->keyPressed (juce::KeyPress (code, juce::ModifierKeys (juce::ModifierKeys::commandModifier | extra.getRawFlags()), 0));
+    };
+
+    press (key);
+    const juce::Point<float> start (20.0f, 12.0f);
+    key.mouseDown (mouseOn (key, start, start));
+
+    for (const auto dy : { -5.0f, -10.0f, -20.0f })
+        key.mouseDrag (mouseOn (key, start.translated (0.0f, dy), start));
+
+    key.mouseUp (mouseOn (key, start.translated (0.0f, -20.0f), start));
+    ASSERT_EQ (open.stepOf (0, 0).velocity, 120);
+    EXPECT_EQ (history.undoName(), "velocity of step 1 on Kick1");
+    EXPECT_EQ (history.numSteps(), 2) << "the click and the drag";
+
+    const struct { int code; juce::ModifierKeys extra; int velocity; } keys[] {
+        { 'z', {}, 100 }, { 'z', {}, 0 }, { 'y', {}, 100 }, { 'z', juce::ModifierKeys::shiftModifier, 120 },
+    };
+
+    for (const auto& k : keys)
+    {
+        EXPECT_TRUE (ctrl (k.code, k.extra));
+        open.strip.refresh();
+        EXPECT_EQ (open.stepOf (0, 0).velocity, k.velocity) << (char) k.code;
+        EXPECT_EQ (key.shownStep().velocity, k.velocity) << "the key shows what the pattern holds";
+    }
+
+    EXPECT_FALSE (open.editor->keyPressed (juce::KeyPress ('z', {}, 0))) << "a plain z is the keyboard's";
 }
 
 TEST (StepsStrip, DraggingThePatternsNameDropsTheSameFile)

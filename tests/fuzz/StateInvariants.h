@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZumbeloProcessor.h"
+#include "model/NoteName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,14 +85,14 @@ inline juce::String findStateInconsistency (ZumbeloProcessor& processor, Zumbelo
 
     for (size_t k = 0; k < ZumbeloProcessor::numPads; ++k)
     {
-        if (p.pit[k] < ZumbeloProcessor::minPitch || p.pit[k] > ZumbeloProcessor::maxPitch
+        if (p.pit[k] < Pad::minPitch || p.pit[k] > Pad::maxPitch
             || ! (p.vol[k] >= 0.0f && p.vol[k] <= 1.0f)
             || ! (p.decay[k] >= 0.0f && p.decay[k] <= 2.0f) || ! (p.tone[k] >= -1.0f && p.tone[k] <= 1.0f)
             || ! (p.vsens[k] >= 0.0f && p.vsens[k] <= 1.0f))
             return "the mirror of pad " + juce::String (k + 1) + " is out of range";
 
         // A pad with a sound of its own saves where it came from, and only such a pad does.
-        const auto source = processor.padSourceOf ((int) k);
+        const auto source = processor.machine().padSourceOf ((int) k);
         const auto padKey = juce::String (k);
 
         if (xml->hasAttribute ("src" + padKey) == source.isKit()
@@ -99,8 +100,8 @@ inline juce::String findStateInconsistency (ZumbeloProcessor& processor, Zumbelo
             return "pad " + juce::String (k + 1) + " saves a source it does not play";
 
         // Read the pad values as the editor does: the sanitizers watch every access.
-        juce::ignoreUnused (ZumbeloProcessor::noteName (processor.kit.pads[k].note),
-                            processor.kit.pads[k].noteName.toStdString(), processor.kit.pads[k].name.toStdString());
+        juce::ignoreUnused (noteName (processor.machine().kit().pads[k].note),
+                            processor.machine().kit().pads[k].noteName.toStdString(), processor.machine().kit().pads[k].name.toStdString());
     }
 
     for (const auto* mirror : { &p.level, &p.high, &p.notch, &p.rev })

@@ -75,7 +75,7 @@ juce::MidiBuffer denseBlock (int blockSize, int round)
 
     for (size_t k = 0; k < ZumbeloProcessor::numPads; ++k)
     {
-        const auto note = ZumbeloProcessor::defaultPadNote[k];
+        const auto note = DrumMachine::defaultPadNote[k];
         const auto position = (int) ((k * 13 + (size_t) round * 7) % (size_t) blockSize);
         midi.addEvent (juce::MidiMessage::noteOn (1 + (int) k, note, (juce::uint8) (60 + k * 8)), position);
         midi.addEvent (juce::MidiMessage::noteOff (1 + (int) k, note), std::min (blockSize - 1, position + 5));
@@ -189,7 +189,7 @@ TEST (Realtime, ProcessBlockNeverTouchesTheHeapWhileThePadsAreShaped)
     // while blocks play.
     constexpr int blockSize = 128;
     ZumbeloProcessor synth;
-    synth.chooseFactoryKit (3);
+    synth.machine().chooseFactoryKit (3);
     synth.prepareToPlay (48000.0, blockSize);
     juce::AudioBuffer<float> block (2, blockSize);
 
@@ -202,8 +202,8 @@ TEST (Realtime, ProcessBlockNeverTouchesTheHeapWhileThePadsAreShaped)
 
         if (round % 50 == 25)
         {
-            synth.setPadReversed (round % 8, round % 100 == 25);
-            synth.setPadLayerOrder (round % 8, round % 100 == 25 ? LayerOrder::random : LayerOrder::inTurn);
+            synth.machine().setPadReversed (round % 8, round % 100 == 25);
+            synth.machine().setPadLayerOrder (round % 8, round % 100 == 25 ? LayerOrder::random : LayerOrder::inTurn);
         }
 
         auto midi = denseBlock (blockSize, round);
@@ -292,7 +292,7 @@ TEST (Realtime, TheMultiEditionNeverTouchesTheHeapAsOutputsAndThePadsChoicesCome
         ASSERT_TRUE (synth.setBusesLayout (layout));
 
         // And the window sends a pad to Auto, Main or its own output.
-        synth.setPadOutput (round % ZumbeloProcessor::numPads, (PadOutput) ((round / 3) % 3));
+        synth.machine().setPadOutput (round % ZumbeloProcessor::numPads, (PadOutput) ((round / 3) % 3));
         const auto channels = round % 7 == 6 ? previous : synth.getTotalNumOutputChannels();
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), channels, blockSize);
         auto midi = denseBlock (blockSize, round);
@@ -319,13 +319,13 @@ TEST (Realtime, ProcessBlockNeverTouchesTheHeapWhileAPadsSampleIsReplaced)
         // loader's results shown and the replaced sounds freed. The loader installs on its own
         // thread, while blocks render.
         if (round % 40 == 0)
-            synth.loadPadSample (1, files[(size_t) (round / 40) % files.size()]);
+            synth.machine().loadPadSample (1, files[(size_t) (round / 40) % files.size()]);
 
         if (round % 40 == 39)
         {
-            ASSERT_TRUE (synth.waitForPadSounds (10000));
-            synth.showLoadedSounds();
-            replaced += synth.kit.pads[1].name == files[(size_t) (round / 40) % files.size()].getFileNameWithoutExtension() ? 1 : 0;
+            ASSERT_TRUE (synth.machine().waitForPadSounds (10000));
+            synth.machine().showLoadedSounds();
+            replaced += synth.machine().kit().pads[1].name == files[(size_t) (round / 40) % files.size()].getFileNameWithoutExtension() ? 1 : 0;
         }
 
         auto midi = denseBlock (blockSize, round);
@@ -453,36 +453,33 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
 
         if (step % 7 == 0)
         {
-            synth.setPadReversed (pad - 1, pick (0, 1) == 1);
-            synth.setPadLayerOrder (pad - 1, pick (0, 1) == 1 ? LayerOrder::random : LayerOrder::inTurn);
+            synth.machine().setPadReversed (pad - 1, pick (0, 1) == 1);
+            synth.machine().setPadLayerOrder (pad - 1, pick (0, 1) == 1 ? LayerOrder::random : LayerOrder::inTurn);
         }
 
         if (step % 3 == 0)
         {
-            synth.selectedPad = pad;
-            synth.menuNote = pick (36, 48);
-            synth.changenote();
+            synth.machine().setPadNote (pad - 1, pick (36, 48));
         }
 
         // The sequencer on its own clock, its pattern edited as the STEPS strip edits it, and
         // the playing step read as the strip's timer reads it.
         if (step % 5 == 0)
         {
-            synth.playClock (pick (0, 3) > 0);
-            synth.setClockTempo (pick (60, 300));
-            auto pattern = synth.pattern (0);
+            synth.machine().playClock (pick (0, 3) > 0);
+            synth.machine().patterns().setTempo (pick (60, 300));
+            auto pattern = synth.machine().patterns().pattern (0);
             pattern.rows[(size_t) pad - 1].steps[(size_t) pick (0, 15)] = { pick (0, 127), pick (1, 4), pick (1, 100) };
             pattern.swing = pick (50, 75);
-            synth.setPattern (0, pattern);
-            [[maybe_unused]] const auto playing = synth.playingPosition();
+            synth.machine().patterns().edit (0, pattern, "pattern");
+            [[maybe_unused]] const auto playing = synth.machine().playingPosition();
         }
 
         // The same kit again (its sounds rebuilt from what the pads hold), and now and then
         // another kit, decoded while blocks render.
         if (step % 25 == 0)
         {
-            synth.kit.number = step % 100 == 50 ? 3 : 2;
-            synth.kits();
+            synth.machine().chooseFactoryKit (step % 100 == 50 ? 3 : 2);
         }
     }
 
@@ -518,13 +515,11 @@ TEST (Realtime, MessageThreadOpensWindowsWhileAnotherThreadRestoresStates)
     std::array<juce::MemoryBlock, 2> states;
     std::array<juce::String, 2> kitNames;
     synth.getStateInformation (states[0]);
-    kitNames[0] = synth.panelTexts().kitName;
-    synth.chooseFactoryKit (17);
-    synth.selectedPad = 2;
-    synth.menuNote = 60;
-    synth.changenote();
+    kitNames[0] = synth.machine().panelTexts().kitName;
+    synth.machine().chooseFactoryKit (17);
+    synth.machine().setPadNote (1, 60);
     synth.getStateInformation (states[1]);
-    kitNames[1] = synth.panelTexts().kitName;
+    kitNames[1] = synth.machine().panelTexts().kitName;
     ASSERT_NE (kitNames[0], kitNames[1]);
 
     std::atomic<bool> stop { false };
@@ -553,7 +548,7 @@ TEST (Realtime, MessageThreadOpensWindowsWhileAnotherThreadRestoresStates)
     restorer.join();
     dispatchMessages();
 
-    const auto shown = synth.panelTexts().kitName;
+    const auto shown = synth.machine().panelTexts().kitName;
     EXPECT_TRUE (shown == kitNames[0] || shown == kitNames[1]) << shown;
 }
 
@@ -620,10 +615,10 @@ TEST (Realtime, MessageThreadLoadsSamplesWhileBlocksRender)
     for (int step = 0; step < 60; ++step)
     {
         const auto pad = step % ZumbeloProcessor::numPads;
-        synth.loadPadSample (pad, files[(size_t) step % files.size()]);
+        synth.machine().loadPadSample (pad, files[(size_t) step % files.size()]);
 
         if (step % 7 == 3)
-            synth.resetPadToKit ((pad + 3) % ZumbeloProcessor::numPads);
+            synth.machine().resetPadToKit ((pad + 3) % ZumbeloProcessor::numPads);
 
         if (step % 10 == 9)
         {
@@ -632,15 +627,15 @@ TEST (Realtime, MessageThreadLoadsSamplesWhileBlocksRender)
             synth.setStateInformation (state.getData(), (int) state.getSize());
         }
 
-        synth.showLoadedSounds();
+        synth.machine().showLoadedSounds();
     }
 
     // After all that, a load still lands.
-    synth.loadPadSample (7, files[0]);
-    EXPECT_TRUE (synth.waitForPadSounds (20000));
-    synth.showLoadedSounds();
+    synth.machine().loadPadSample (7, files[0]);
+    EXPECT_TRUE (synth.machine().waitForPadSounds (20000));
+    synth.machine().showLoadedSounds();
     audio.stop();
 
     EXPECT_TRUE (audio.finite.load());
-    EXPECT_FALSE (synth.padSourceOf (7).isKit());
+    EXPECT_FALSE (synth.machine().padSourceOf (7).isKit());
 }

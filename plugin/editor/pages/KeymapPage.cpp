@@ -9,7 +9,7 @@ KeymapPage::KeymapPage (std::function<void (int)> play, std::function<void (int)
     addAndMakeVisible (noteButton);
 }
 
-void KeymapPage::showTexts (const ZumbeloProcessor::PanelTexts& texts)
+void KeymapPage::showTexts (const PanelTexts& texts)
 {
     for (size_t k = 0; k < nameButton.size(); ++k)
     {

@@ -26,7 +26,7 @@ KitsPage::KitsPage()
     }
 }
 
-void KitsPage::showTexts (const ZumbeloProcessor::PanelTexts& texts)
+void KitsPage::showTexts (const PanelTexts& texts)
 {
     kitNameLabel.setText (texts.kitName, juce::dontSendNotification);
     machineLabel.setText (texts.machine, juce::dontSendNotification);

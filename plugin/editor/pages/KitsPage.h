@@ -1,17 +1,17 @@
 #pragma once
 
 #include "PanelPage.h"
-#include "ZumbeloProcessor.h"
+#include "machine/PanelTexts.h"
 #include "editor/PanelStyle.h"
 
 /** The KITS page, the display's home: the kit's index and machine after their captions, and its
-    name in the large face. Its texts are the processor's (ZumbeloProcessor::panelTexts). */
+    name in the large face. Its texts are the processor's (DrumMachine::panelTexts). */
 class KitsPage : public PanelPage
 {
 public:
     KitsPage();
 
-    void showTexts (const ZumbeloProcessor::PanelTexts&);
+    void showTexts (const PanelTexts&);
     void resized() override;
 
     juce::Label drumCaptionLabel, machineCaptionLabel, kitIndexLabel, machineLabel, kitNameLabel;

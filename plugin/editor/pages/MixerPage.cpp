@@ -30,7 +30,7 @@ MixerPage::MixerPage (PluginParameters& parameters, juce::Component& popupParent
     addAndMakeVisible (number);
 }
 
-void MixerPage::nameFaders (const ZumbeloProcessor::PanelTexts& texts)
+void MixerPage::nameFaders (const PanelTexts& texts)
 {
     for (size_t k = 0; k < fader.size(); ++k)
         fader[k].setTextValueSuffix (" " + texts.padNames[k]);

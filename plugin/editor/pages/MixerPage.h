@@ -2,7 +2,7 @@
 
 #include "PanelPage.h"
 #include "PluginParameters.h"
-#include "ZumbeloProcessor.h"
+#include "machine/PanelTexts.h"
 
 /** The MIXER page: a fader per pad for its volume, the pad's number beside it. A fader shows its
     value in a pop-up while it moves, named after the pad's sound. */
@@ -13,7 +13,7 @@ public:
     MixerPage (PluginParameters&, juce::Component& popupParent);
 
     /** Names each fader's pop-up after its pad's sound. */
-    void nameFaders (const ZumbeloProcessor::PanelTexts&);
+    void nameFaders (const PanelTexts&);
 
     void resized() override;
 

@@ -1,5 +1,5 @@
 #include "PitchPage.h"
-#include "ZumbeloProcessor.h"
+#include "model/Pad.h"
 #include "editor/PanelStyle.h"
 
 PitchPage::PitchPage (PluginParameters& parameters)
@@ -9,7 +9,7 @@ PitchPage::PitchPage (PluginParameters& parameters)
         // The knob's own range and value replace those the attachment gave it.
         parameters.attach (PluginParameters::Param::pitch ((int) k), knob[k]);
         panel_style::makeRotary (knob[k]);
-        knob[k].setRange (ZumbeloProcessor::minPitch, ZumbeloProcessor::maxPitch, 1.0);
+        knob[k].setRange (Pad::minPitch, Pad::maxPitch, 1.0);
         knob[k].setValue (parameters.pit[k].load(), juce::sendNotificationAsync);
     }
 

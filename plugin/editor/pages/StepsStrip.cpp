@@ -1,5 +1,5 @@
 #include "StepsStrip.h"
-#include "ZumbeloProcessor.h"
+#include "machine/DrumMachine.h"
 #include "editor/PanelStyle.h"
 #include "editor/Pictures.h"
 #include "state/PatternMidiFile.h"
@@ -110,6 +110,7 @@ void StepKey::paint (juce::Graphics& g)
 void StepKey::mouseDown (const juce::MouseEvent& e)
 {
     dragging = false;
+    velocityDragged = false;
     velocityAtDown = step.velocity;
 
     if (e.mods.isPopupMenu() && inRow && onMenu)
@@ -128,7 +129,7 @@ void StepKey::mouseDrag (const juce::MouseEvent& e)
     dragging = dragging || std::abs (rise) > 2.0f;
 
     if (dragging && step.isOn() && inRow && onVelocity)
-        onVelocity (juce::jlimit (1, 127, velocityAtDown + juce::roundToInt (rise / pixelsPerVelocity)));
+        onVelocity (juce::jlimit (1, 127, velocityAtDown + juce::roundToInt (rise / pixelsPerVelocity)), std::exchange (velocityDragged, true));
 }
 
 void StepKey::mouseUp (const juce::MouseEvent& e)
@@ -201,7 +202,7 @@ void PatternName::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-StepsStrip::StepsStrip (ZumbeloProcessor& p)
+StepsStrip::StepsStrip (DrumMachine& p)
     : dragFolder (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Zumbelo Patterns")),
       dragFilesOut ([] (const juce::StringArray& files) { return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false); }),
       drumMachine (p)
@@ -245,7 +246,7 @@ void StepsStrip::setUpKeys()
     {
         auto& key = stepKeys[(size_t) k];
         key.onToggle = [this, k] { toggleStep (k); };
-        key.onVelocity = [this, k] (int velocity) { setStepVelocity (k, velocity); };
+        key.onVelocity = [this, k] (int velocity, bool continuing) { setStepVelocity (k, velocity, continuing); };
         key.onMenu = [this, k]
         {
             auto menu = makeStepMenu (k);
@@ -306,10 +307,31 @@ void StepsStrip::setUpFields()
     }
 
     // The pattern's field is the parameter's, through its attachment; the others edit the pattern.
-    fields[lengthValue].onValueChange = [this] { edit ([this] (Pattern& p) { chosenRow (p).length = (int) fields[lengthValue].getValue(); }); showPage (page); };
-    fields[stepValue].onValueChange   = [this] { edit ([this] (Pattern& p) { p.stepLength = (StepLength) (int) fields[stepValue].getValue(); }); };
-    fields[swingValue].onValueChange  = [this] { edit ([this] (Pattern& p) { p.swing = (int) fields[swingValue].getValue(); }); };
-    fields[tempoValue].onValueChange  = [this] { drumMachine.setClockTempo (fields[tempoValue].getValue()); };
+    // A drag of a value is one step of the edit history.
+    for (auto& field : fields)
+        field.onDragStart = [this] { drumMachine.history().beginStep(); };
+
+    fields[lengthValue].onValueChange = [this]
+    {
+        edit ([this] (Pattern& p) { chosenRow (p).length = (int) fields[lengthValue].getValue(); },
+              "row length on " + padNames[(size_t) pad], isDragged (fields[lengthValue]));
+        showPage (page);
+    };
+
+    fields[stepValue].onValueChange = [this]
+    {
+        edit ([this] (Pattern& p) { p.stepLength = (StepLength) (int) fields[stepValue].getValue(); }, "step length", isDragged (fields[stepValue]));
+    };
+
+    fields[swingValue].onValueChange = [this]
+    {
+        edit ([this] (Pattern& p) { p.swing = (int) fields[swingValue].getValue(); }, "swing", isDragged (fields[swingValue]));
+    };
+
+    fields[tempoValue].onValueChange = [this]
+    {
+        drumMachine.patterns().setTempo (fields[tempoValue].getValue(), isDragged (fields[tempoValue]));
+    };
     fields[patternValue].onValueChange = [this] { refresh(); };
 }
 
@@ -402,7 +424,7 @@ void StepsStrip::refresh()
 {
     const auto index = patternIndex();
 
-    if (const auto now = drumMachine.pattern (index); index != shownIndex || ! sameRows (now, shown))
+    if (const auto now = drumMachine.patterns().pattern (index); index != shownIndex || ! sameRows (now, shown))
     {
         shown = now;
         shownIndex = index;
@@ -424,7 +446,7 @@ void StepsStrip::refresh()
         showPlayKey();
 
     if (! fields[tempoValue].isMouseButtonDown())
-        fields[tempoValue].setValue (drumMachine.clockTempo(), juce::dontSendNotification);
+        fields[tempoValue].setValue (drumMachine.patterns().tempo(), juce::dontSendNotification);
 }
 
 void StepsStrip::showPattern()
@@ -469,13 +491,18 @@ void StepsStrip::showPlayKey()
 }
 
 //==============================================================================
-void StepsStrip::edit (const std::function<void (Pattern&)>& change)
+void StepsStrip::edit (const std::function<void (Pattern&)>& change, const juce::String& name, bool continuing)
 {
-    shown = drumMachine.pattern (patternIndex());
+    shown = drumMachine.patterns().pattern (patternIndex());
     shownIndex = patternIndex();
     change (shown);
-    drumMachine.setPattern (shownIndex, shown);
+    drumMachine.patterns().edit (shownIndex, shown, name, continuing);
     showPattern();
+}
+
+juce::String StepsStrip::stepName (int key) const
+{
+    return "step " + juce::String (stepIndex (key) + 1) + " on " + padNames[(size_t) pad];
 }
 
 void StepsStrip::toggleStep (int key)
@@ -485,10 +512,10 @@ void StepsStrip::toggleStep (int key)
     {
         auto& step = chosenRow (p).steps[(size_t) stepIndex (key)];
         step = step.isOn() ? Step {} : Step { onVelocity };
-    });
+    }, stepName (key));
 }
 
-void StepsStrip::setStepVelocity (int key, int velocity)
+void StepsStrip::setStepVelocity (int key, int velocity, bool continuing)
 {
     edit ([this, key, velocity] (Pattern& p)
     {
@@ -496,7 +523,7 @@ void StepsStrip::setStepVelocity (int key, int velocity)
 
         if (step.isOn())
             step.velocity = juce::jlimit (1, 127, velocity);
-    });
+    }, "velocity of " + stepName (key), continuing);
 }
 
 juce::PopupMenu StepsStrip::makeStepMenu (int key) const
@@ -538,7 +565,7 @@ void StepsStrip::stepMenuChosen (int key, int result)
             step.ratchets = result - firstRatchetItem;
         else if (isChance)
             step.probability = result - firstProbabilityItem;
-    });
+    }, (result == accentItem ? "accent on " : isRatchets ? "ratchets on " : "probability on ") + stepName (key));
 }
 
 //==============================================================================
@@ -575,13 +602,9 @@ juce::String StepsStrip::patternFileName() const
 
 juce::MemoryBlock StepsStrip::patternMidi() const
 {
-    std::array<int, Pattern::numPads> notes {};
-
-    for (size_t k = 0; k < notes.size(); ++k)
-        notes[k] = drumMachine.engine.livePads[k].note.load();
-
+    const auto notes = drumMachine.padNotes();
     const auto name = "Pattern " + juce::String (patternIndex() + 1);
-    return pattern_midi::toBytes (drumMachine.pattern (patternIndex()), notes, drumMachine.clockTempo(), name);
+    return pattern_midi::toBytes (drumMachine.patterns().pattern (patternIndex()), notes, drumMachine.patterns().tempo(), name);
 }
 
 bool StepsStrip::exportPatternTo (const juce::File& file) const

@@ -9,7 +9,7 @@
 #include <array>
 #include <functional>
 
-class ZumbeloProcessor;
+class DrumMachine;
 
 /** One of the strip's sixteen step keys: an LED key whose LED glows as bright as the step's
     velocity, amber while the sequence plays it, with its ratchets and probability written under
@@ -27,7 +27,7 @@ public:
     bool isPlayingStep() const      { return playing; }
 
     std::function<void()> onToggle, onMenu;
-    std::function<void (int velocity)> onVelocity;
+    std::function<void (int velocity, bool continuing)> onVelocity;   // continuing: a later move of one drag
 
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -39,7 +39,7 @@ public:
 
 private:
     Step step;
-    bool inRow = true, playing = false, dragging = false;
+    bool inRow = true, playing = false, dragging = false, velocityDragged = false;
     int velocityAtDown = 0;
 };
 
@@ -89,7 +89,7 @@ private:
 class StepsStrip : public PanelPage, private juce::Timer
 {
 public:
-    explicit StepsStrip (ZumbeloProcessor&);
+    explicit StepsStrip (DrumMachine&);
     ~StepsStrip() override;
 
     void paint (juce::Graphics&) override;
@@ -113,7 +113,7 @@ public:
 
     // What the step keys do, by key (0 to 15) on the page shown.
     void toggleStep (int key);
-    void setStepVelocity (int key, int velocity);
+    void setStepVelocity (int key, int velocity, bool continuing = false);
     juce::PopupMenu makeStepMenu (int key) const;
     void stepMenuChosen (int key, int result);
 
@@ -171,11 +171,18 @@ private:
     void showPlayKey();
     int stepIndex (int key) const   { return page * 16 + key; }
 
-    /** Applies an edit to the pattern shown and hands the pattern to the processor. */
-    void edit (const std::function<void (Pattern&)>&);
+    /** Applies an edit to the pattern shown and hands the pattern to the bank as a step of the
+        edit history named name, or as a later move of the drag that began one. */
+    void edit (const std::function<void (Pattern&)>&, const juce::String& name, bool continuing = false);
+
+    /** "step 5 on Snare": a step of the chosen pad's row, counted from 1. */
+    juce::String stepName (int key) const;
+
+    /** Whether a value field is being dragged: its later moves continue the drag's step. */
+    bool isDragged (const DisplayField& field) const   { return field.isMouseButtonDown(); }
     Pattern::Row& chosenRow (Pattern& p) const   { return p.rows[(size_t) pad]; }
 
-    ZumbeloProcessor& drumMachine;
+    DrumMachine& drumMachine;
     Pattern shown;
     int shownIndex = -1, pad = 0, page = 0, playingStep = -1;
     bool clockShownPlaying = false;
