@@ -237,30 +237,3 @@ void PluginParameters::createAllParameters()
     }
 }
 
-//==============================================================================
-void PluginParameters::attach (int index, juce::Slider& slider)
-{
-    attachments[(size_t) index].slider =
-        std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (treeState, idOf (index), slider);
-}
-
-void PluginParameters::attach (int index, juce::Button& button)
-{
-    attachments[(size_t) index].button =
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (treeState, idOf (index), button);
-}
-
-void PluginParameters::detachControls()
-{
-    for (auto& slot : attachments)
-    {
-        slot.slider.reset();
-        slot.button.reset();
-    }
-}
-
-int PluginParameters::numAttachments() const
-{
-    return (int) std::count_if (attachments.begin(), attachments.end(),
-                                [] (const AttachmentSlot& s) { return s.slider != nullptr || s.button != nullptr; });
-}

@@ -12,8 +12,7 @@
 
     Each parameter is mirrored into a plain atomic value that the audio engine reads without
     touching the parameter tree; a small listener per parameter keeps its mirror current. The
-    class also keeps the editor's control attachments, so that they can be removed before the
-    controls they are bound to.
+    window binds its controls to the parameters itself (editor/ParameterControls).
 */
 class PluginParameters
 {
@@ -101,16 +100,6 @@ public:
     std::array<std::atomic<float>, numPads> tone;   // pad tone, -1 (darkest) to 1 (brightest)
     std::array<std::atomic<float>, numPads> vsens;  // pad velocity response, 0 (none) to 1 (full)
 
-    //==============================================================================
-    // Editor attachments: created by each editor, removed by detachControls before its controls go.
-    void attach (int index, juce::Slider&);
-    void attach (int index, juce::Button&);
-
-    /** Deletes every attachment; harmless when there are none. */
-    void detachControls();
-
-    int numAttachments() const;
-
     juce::AudioProcessorValueTreeState& treeState;
 
     //==============================================================================
@@ -148,14 +137,7 @@ public:
 private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::Listener> makeListener (int index);
 
-    struct AttachmentSlot
-    {
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> slider;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> button;
-    };
-
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::Listener>, numParameters> listeners;
-    std::array<AttachmentSlot, numParameters> attachments;
 
     JUCE_DECLARE_NON_COPYABLE (PluginParameters)
 };

@@ -1,4 +1,5 @@
 #include "ZumbeloProcessor.h"
+#include "editor/ParameterControls.h"
 
 #include <gtest/gtest.h>
 
@@ -276,13 +277,13 @@ TEST (Parameters, ListenersConvertTheirValues)
     EXPECT_FLOAT_EQ (number.load(), 0.25f);
 }
 
-TEST (Parameters, DetachControlsIsSafeWithoutAndAfterAttachments)
+TEST (Parameters, DetachingControlsIsSafeWithoutAndAfterAttachments)
 {
     ZumbeloProcessor synth;
-    auto& p = synth.parameters;
+    ParameterControls p (synth.parameters);
 
-    p.detachControls();
-    p.detachControls();
+    p.detachAll();
+    p.detachAll();
     EXPECT_EQ (p.numAttachments(), 0);
 
     juce::Slider slider;
@@ -292,11 +293,11 @@ TEST (Parameters, DetachControlsIsSafeWithoutAndAfterAttachments)
     EXPECT_EQ (p.numAttachments(), 2);
 
     slider.setValue (1.2, juce::sendNotificationSync);
-    EXPECT_NEAR (p.level.load(), 1.2f, 1.0e-3f);
+    EXPECT_NEAR (synth.parameters.level.load(), 1.2f, 1.0e-3f);
 
-    p.detachControls();
+    p.detachAll();
     EXPECT_EQ (p.numAttachments(), 0);
 
     slider.setValue (0.3, juce::sendNotificationSync);
-    EXPECT_NEAR (p.level.load(), 1.2f, 1.0e-3f);
+    EXPECT_NEAR (synth.parameters.level.load(), 1.2f, 1.0e-3f);
 }

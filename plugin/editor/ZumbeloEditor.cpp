@@ -136,18 +136,19 @@ void PanelContent::paint (juce::Graphics& g)
 ZumbeloEditor::ZumbeloEditor (ZumbeloProcessor& p)
     : AudioProcessorEditor (p),
       parameters (&p.parameters),
+      controls (p.parameters),
       plugin (p),
       drumMachine (p.machine()),
       keyboardStrip (p.keyboardState),
-      pitchPage (p.parameters),
-      decayPage (p.parameters, Param::decay, PadKnobLook::ArcFrom::start),
-      tonePage (p.parameters, Param::tone, PadKnobLook::ArcFrom::centre),
-      filterPage (p.parameters),
-      reverbPage (p.parameters),
-      effectTracks (p.parameters),
-      mixerPage (p.parameters, content),
-      panPage (p.parameters, Param::pan, PadKnobLook::ArcFrom::centre),
-      veloPage (p.parameters, Param::vsens, PadKnobLook::ArcFrom::start),
+      pitchPage (controls),
+      decayPage (controls, Param::decay, PadKnobLook::ArcFrom::start),
+      tonePage (controls, Param::tone, PadKnobLook::ArcFrom::centre),
+      filterPage (controls),
+      reverbPage (controls),
+      effectTracks (controls),
+      mixerPage (controls, content),
+      panPage (controls, Param::pan, PadKnobLook::ArcFrom::centre),
+      veloPage (controls, Param::vsens, PadKnobLook::ArcFrom::start),
       keymapPage ([this] (int pad) { playPad (pad); }, [this] (int pad) { openNoteMenu (pad + 1); }),
       padsPage ([this] (int pad) { playPad (pad); }),
       stepsStrip (p.machine())
@@ -189,7 +190,7 @@ ZumbeloEditor::~ZumbeloEditor()
     setLookAndFeel (nullptr);
 
     // The attachments go while the controls they hold still exist.
-    parameters->detachControls();
+    controls.detachAll();
 
     for (auto* slider : mirroredSliders())
         slider->removeListener (this);
@@ -266,12 +267,12 @@ juce::PopupMenu ZumbeloEditor::makeMachineMenu()
 //==============================================================================
 void ZumbeloEditor::attachPanelControls()
 {
-    parameters->attach (Param::level, levelSlider);
-    parameters->attach (Param::hpf, highpassButton);
-    parameters->attach (Param::lpf, lowpassButton);
-    parameters->attach (Param::rev, reverbButton);
-    parameters->attach (Param::pattern, stepsStrip.patternField());
-    parameters->attach (Param::seq, stepsStrip.seqSwitch);
+    controls.attach (Param::level, levelSlider);
+    controls.attach (Param::hpf, highpassButton);
+    controls.attach (Param::lpf, lowpassButton);
+    controls.attach (Param::rev, reverbButton);
+    controls.attach (Param::pattern, stepsStrip.patternField());
+    controls.attach (Param::seq, stepsStrip.seqSwitch);
 }
 
 void ZumbeloEditor::setUpLevelSlider()

@@ -5,6 +5,7 @@
 // (machine/DrumMachine), never the engine.
 
 #include "PanelLookAndFeel.h"
+#include "ParameterControls.h"
 #include "WindowScaling.h"
 #include "kits/KitLibrary.h"
 #include "pages/EffectTracks.h"
@@ -173,6 +174,7 @@ public:
     juce::Slider levelSlider;
 
     PluginParameters* parameters;
+    ParameterControls controls;   // before the pages, which attach their controls as they are made
     ZumbeloProcessor& plugin;   // the processor: AudioProcessorEditor::processor, with its own type
     DrumMachine& drumMachine;   // its controller, which the window changes the kit, pads and patterns through
 

@@ -521,7 +521,7 @@ void DrumMachine::choosePadInstrument (int pad, const juce::String& instrumentNa
 
         publishTexts();
         loaded.setChokeGroup (k, group);
-        loaded.change ([this, k] (Kit&) { loaded.requestSound (k, false); });
+        loaded.requestSound (k, false);
     });
 }
 

@@ -229,6 +229,7 @@ std::vector<PadSound::SharedLayer> LoadedKit::unshapedLayers (size_t k) const
 {
     // A kit sound made with a decay of its own is the kit's own layer again; a reversed sound is
     // turned forwards.
+    const juce::ScopedLock reading (lock);
     const auto* sound = engine.synth[k].getPadSound();
 
     if (sound == nullptr)
@@ -246,6 +247,8 @@ std::vector<PadSound::SharedLayer> LoadedKit::unshapedLayers (size_t k) const
 
 void LoadedKit::setSource (size_t k, const PadSource& source)
 {
+    const juce::ScopedLock changing (lock);
+
     if (! kit.pads[k].source.isKit())
         builds[k].builtFrom = {};   // what the pad holds is no kit's sound
 
@@ -268,6 +271,8 @@ bool LoadedKit::rebuildSourcePad (size_t k)
 
 void LoadedKit::requestSound (size_t k, bool keepPadOnFailure)
 {
+    const juce::ScopedLock requesting (lock);
+
     if (soundsRate > 0.0)
         loader.request ({ (int) k, builds[k].generation, kit.pads[k].source, soundsRate, keepPadOnFailure });
 }

@@ -74,12 +74,11 @@ public:
     void rebuildPad (size_t pad);
 
     /** Gives a pad a source, its kit's own sound by default, not yet loaded: a load asked for
-        before is dropped when it comes. Call rebuildPad() or requestSound() to make it. Under
-        the lock (inside change()). */
+        before is dropped when it comes. Call rebuildPad() or requestSound() to make it. */
     void setSource (size_t pad, const PadSource& = {});
 
     /** Asks the loader for a pad's source. A user's try keeps the pad as it was when the source
-        fails; a restored source that fails leaves the pad silent, marked missing. Under the lock. */
+        fails; a restored source that fails leaves the pad silent, marked missing. */
     void requestSound (size_t pad, bool keepPadOnFailure);
 
     /** Loads a file onto a pad; false until the host named a rate, when the file is only noted
@@ -90,7 +89,7 @@ public:
     void setReversed (size_t pad, bool reversed);
 
     /** A pad's layers as its source gives them, whatever its decay or reverse: what a saved user
-        kit holds, the shaping staying with the project. Under the lock. */
+        kit holds, the shaping staying with the project. */
     std::vector<PadSound::SharedLayer> unshapedLayers (size_t pad) const;
 
     /** Waits until the loads asked for so far are in place, and makes the decays the remaker has
@@ -104,7 +103,8 @@ public:
     void releaseRetiredSounds();
 
     //==============================================================================
-    // The model and its mirrors for the audio thread, pad by pad. Under the lock or not.
+    // The model and its mirrors for the audio thread, pad by pad. The kit's lock is a recursive
+    // one: these may be called inside change() too.
     void setNote (size_t pad, int note, const juce::String& noteName);
     void setChokeGroup (size_t pad, int group);
     void setLayerOrder (size_t pad, LayerOrder);

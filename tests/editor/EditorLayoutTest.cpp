@@ -434,7 +434,7 @@ TEST (EditorLayout, EachControlIsBoundToItsParameterBothWays)
 
     const auto rows = bindings (e);
     ASSERT_EQ (rows.size(), (size_t) panelParameters);
-    EXPECT_EQ (open.synth.parameters.numAttachments(), panelParameters);
+    EXPECT_EQ (open.editor->controls.numAttachments(), panelParameters);
 
     for (const auto& row : rows)
     {

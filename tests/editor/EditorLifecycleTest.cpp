@@ -25,7 +25,7 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesShowsTheProcessorsStateAndLeave
         {
             std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (synth.createEditor()));
             ASSERT_NE (editor, nullptr);
-            EXPECT_EQ (synth.parameters.numAttachments(), panelParameters);
+            EXPECT_EQ (editor->controls.numAttachments(), panelParameters);
 
             // Every window shows what the processor holds, also what changed while none was open.
             EXPECT_EQ (editor->keymapPage.noteButton[2].getButtonText(), "A#4");
@@ -40,8 +40,6 @@ TEST (EditorLifecycle, OpeningAndClosingManyTimesShowsTheProcessorsStateAndLeave
             OpenEditor::click (editor->padsPage.numberButton[(size_t) (round % 8)]);
             EXPECT_EQ (notes.events.size(), before + 1) << "a pad key plays its pad";
         }
-
-        EXPECT_EQ (synth.parameters.numAttachments(), 0);
 
         // A dead editor's listener or callback would be called here (and trip the sanitizer).
         synth.machine().setPadNote (2, 71);

@@ -421,7 +421,8 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
     synth.prepareToPlay (44100.0, blockSize);
     BlocksOnAnotherThread audio (synth, blockSize);
 
-    // This thread is the message thread: it owns the pad buttons and runs kits and changenote.
+    // This thread is the message thread: it owns the pad buttons, edits the kit and the pads,
+    // and undoes and redoes the edits.
     // Each step waits for a block to have rendered since the one before, so that the changes
     // land between blocks however fast either side runs.
     std::mt19937 random (7);
@@ -458,9 +459,7 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
         }
 
         if (step % 3 == 0)
-        {
             synth.machine().setPadNote (pad - 1, pick (36, 48));
-        }
 
         // The sequencer on its own clock, its pattern edited as the STEPS strip edits it, and
         // the playing step read as the strip's timer reads it.
@@ -478,9 +477,13 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
         // The same kit again (its sounds rebuilt from what the pads hold), and now and then
         // another kit, decoded while blocks render.
         if (step % 25 == 0)
-        {
             synth.machine().chooseFactoryKit (step % 100 == 50 ? 3 : 2);
-        }
+
+        // Edits taken back and done again: kits restored, sounds remade, notes and steps moved.
+        if (step % 4 == 0)
+            synth.machine().history().undo();
+        else if (step % 9 == 0)
+            synth.machine().history().redo();
     }
 
     audio.stop();
@@ -534,10 +537,15 @@ TEST (Realtime, MessageThreadOpensWindowsWhileAnotherThreadRestoresStates)
         }
     });
 
+    // Edits, and their undos, while the restores clear the history from under them.
     for (int round = 0; round < 12; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (synth.createEditor());
+        synth.machine().setChokeGroup (round % 8, 1 + round % 4);
+        synth.machine().patterns().setTempo (100.0 + round);
         dispatchMessages();
+        synth.machine().history().undo();
+        synth.machine().history().redo();
         editor.reset();
     }
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "PanelPage.h"
-#include "PluginParameters.h"
+#include "editor/ParameterControls.h"
 
 /** The effect tracks' switches under their caption, shown with the FILTER and REVERB pages: each
     sends its track (pads 2 to 5) through the filters and the reverb. */
 class EffectTracks : public PanelPage
 {
 public:
-    explicit EffectTracks (PluginParameters&);
+    explicit EffectTracks (ParameterControls&);
 
     void resized() override;
 

@@ -7,17 +7,17 @@ using namespace panel_style;
 namespace layout = panel_layout;
 }
 
-FilterPage::FilterPage (PluginParameters& parameters)
+FilterPage::FilterPage (ParameterControls& controls)
 {
     using Param = PluginParameters::Param;
 
     styleLabel ({ &highpassLabel, "highpass", Face::plain, 10, white, layout::highpassCaption });
     styleLabel ({ &lowpassLabel,  "lowpass",  Face::plain, 10, white, layout::lowpassCaption });
 
-    parameters.attach (Param::high, highpassSlider);
-    parameters.attach (Param::notch, lowpassSlider);
-    makeEffectKnob (highpassSlider, 50.0, 22000.0, parameters.high.load(), true);
-    makeEffectKnob (lowpassSlider,  10.0, 10000.0, parameters.notch.load(), true);
+    controls.attach (Param::high, highpassSlider);
+    controls.attach (Param::notch, lowpassSlider);
+    makeEffectKnob (highpassSlider, 50.0, 22000.0, controls.parameters.high.load(), true);
+    makeEffectKnob (lowpassSlider,  10.0, 10000.0, controls.parameters.notch.load(), true);
 
     // The knobs lie over the captions, the low-pass knob over the high-pass one.
     for (auto* c : std::initializer_list<juce::Component*> { &highpassLabel, &lowpassLabel, &highpassSlider, &lowpassSlider })

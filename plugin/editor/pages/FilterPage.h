@@ -1,14 +1,14 @@
 #pragma once
 
 #include "PanelPage.h"
-#include "PluginParameters.h"
+#include "editor/ParameterControls.h"
 
 /** The FILTER page: the high-pass and low-pass cut-off knobs over their captions. The effect
     tracks' switches show with it (EffectTracks). */
 class FilterPage : public PanelPage
 {
 public:
-    explicit FilterPage (PluginParameters&);
+    explicit FilterPage (ParameterControls&);
 
     void resized() override;
 

@@ -8,19 +8,19 @@ const std::array<const char*, 8> faderSuffix { " VolumeTrack1", "", " Volume3", 
                                                " Volume5", " Volume6", " Volume7", " Volume8" };
 }
 
-MixerPage::MixerPage (PluginParameters& parameters, juce::Component& popupParent)
+MixerPage::MixerPage (ParameterControls& controls, juce::Component& popupParent)
 {
     for (size_t k = 0; k < fader.size(); ++k)
     {
         auto& f = fader[k];
-        parameters.attach (PluginParameters::Param::vol ((int) k), f);
+        controls.attach (PluginParameters::Param::vol ((int) k), f);
         f.setSliderStyle (juce::Slider::LinearVertical);
         f.setColour (juce::Slider::thumbColourId, juce::Colours::wheat);
         f.setRange (0.0, 1.0, 0.01);
         f.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         f.setPopupDisplayEnabled (true, false, &popupParent, 2000);
         f.setTextValueSuffix (faderSuffix[k]);
-        f.setValue (parameters.vol[k].load(), juce::sendNotificationAsync);
+        f.setValue (controls.parameters.vol[k].load(), juce::sendNotificationAsync);
     }
 
     panel_style::makeNumberLabels (number);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PanelPage.h"
-#include "PluginParameters.h"
+#include "editor/ParameterControls.h"
 #include "machine/PanelTexts.h"
 
 /** The MIXER page: a fader per pad for its volume, the pad's number beside it. A fader shows its
@@ -10,7 +10,7 @@ class MixerPage : public PanelPage
 {
 public:
     /** The faders' pop-ups open in popupParent, over everything the window shows. */
-    MixerPage (PluginParameters&, juce::Component& popupParent);
+    MixerPage (ParameterControls&, juce::Component& popupParent);
 
     /** Names each fader's pop-up after its pad's sound. */
     void nameFaders (const PanelTexts&);

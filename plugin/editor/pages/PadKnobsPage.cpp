@@ -30,7 +30,7 @@ void PadKnobLook::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     g.fillEllipse (juce::Rectangle<float> (lineWidth * 2.0f, lineWidth * 2.0f).withCentre (thumb));
 }
 
-PadKnobsPage::PadKnobsPage (PluginParameters& parameters, Family family, PadKnobLook::ArcFrom arcFrom)
+PadKnobsPage::PadKnobsPage (ParameterControls& controls, Family family, PadKnobLook::ArcFrom arcFrom)
     : knobLook (arcFrom)
 {
     using namespace panel_style;
@@ -42,7 +42,7 @@ PadKnobsPage::PadKnobsPage (PluginParameters& parameters, Family family, PadKnob
         const auto parameter = family ((int) k);
 
         // The attachment gives the knob the parameter's range and texts.
-        parameters.attach (parameter, turn);
+        controls.attach (parameter, turn);
         makeRotary (turn);
         turn.setLookAndFeel (&knobLook);
         turn.setColour (juce::Slider::rotarySliderFillColourId, white);   // the arc, in the display's white

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PanelPage.h"
-#include "PluginParameters.h"
+#include "editor/ParameterControls.h"
 
 /** The knobs of the pads' views: JUCE's stock knob, but the arc grows from where the knob's travel
     starts or, on a knob with two sides (pan, tone), from the top, where it stands at neither. */
@@ -30,7 +30,7 @@ public:
     /** The parameter of a pad (0 to 7): Param::pan and its like. */
     using Family = int (*) (int padIndex);
 
-    PadKnobsPage (PluginParameters&, Family, PadKnobLook::ArcFrom);
+    PadKnobsPage (ParameterControls&, Family, PadKnobLook::ArcFrom);
     ~PadKnobsPage() override;
 
     void resized() override;

@@ -2,15 +2,15 @@
 #include "model/Pad.h"
 #include "editor/PanelStyle.h"
 
-PitchPage::PitchPage (PluginParameters& parameters)
+PitchPage::PitchPage (ParameterControls& controls)
 {
     for (size_t k = 0; k < knob.size(); ++k)
     {
         // The knob's own range and value replace those the attachment gave it.
-        parameters.attach (PluginParameters::Param::pitch ((int) k), knob[k]);
+        controls.attach (PluginParameters::Param::pitch ((int) k), knob[k]);
         panel_style::makeRotary (knob[k]);
         knob[k].setRange (Pad::minPitch, Pad::maxPitch, 1.0);
-        knob[k].setValue (parameters.pit[k].load(), juce::sendNotificationAsync);
+        knob[k].setValue (controls.parameters.pit[k].load(), juce::sendNotificationAsync);
     }
 
     panel_style::makeNumberLabels (number);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "PanelPage.h"
-#include "PluginParameters.h"
+#include "editor/ParameterControls.h"
 
 /** The PITCH page: a knob per pad for its pitch in semitones, the pad's number under it. */
 class PitchPage : public PanelPage
 {
 public:
-    explicit PitchPage (PluginParameters&);
+    explicit PitchPage (ParameterControls&);
 
     void resized() override;
 

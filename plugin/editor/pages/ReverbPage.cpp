@@ -1,10 +1,10 @@
 #include "ReverbPage.h"
 #include "editor/PanelStyle.h"
 
-ReverbPage::ReverbPage (PluginParameters& parameters)
+ReverbPage::ReverbPage (ParameterControls& controls)
 {
-    parameters.attach (PluginParameters::Param::reverb, reverbSlider);
-    panel_style::makeEffectKnob (reverbSlider, 0.0, 0.3, parameters.rev.load(), false);
+    controls.attach (PluginParameters::Param::reverb, reverbSlider);
+    panel_style::makeEffectKnob (reverbSlider, 0.0, 0.3, controls.parameters.rev.load(), false);
     addAndMakeVisible (reverbSlider);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "PanelPage.h"
-#include "PluginParameters.h"
+#include "editor/ParameterControls.h"
 
 /** The REVERB page: the reverb's amount. The effect tracks' switches show with it (EffectTracks). */
 class ReverbPage : public PanelPage
 {
 public:
-    explicit ReverbPage (PluginParameters&);
+    explicit ReverbPage (ParameterControls&);
 
     void resized() override;
 
