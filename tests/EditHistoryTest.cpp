@@ -254,6 +254,16 @@ const EditCase editCases[] {
     { "a kit sound",     [] (Machine& m) { m.machine().resetPadToKit (2); },
                          [] (Machine& m) { m.machine().loadPadSample (2, m.sample); m.settled(); m.machine().history().clear(); } },
     { "a user kit",      [] (Machine& m) { m.machine().loadLibraryKit (*KitLibrary::find ("Mine")); } },
+    { "an instrument",   [] (Machine& m) { m.machine().choosePadInstrument (0, "Cowbell"); },
+                         [] (Machine& m)
+                         {
+                             writeHydrogenKit (m.home.hydrogenKits.getChildFile ("Three"), "Three", { { "Kick", 36, -1, { { 60.0, 0.0f, 1.0f } } },
+                                                                                                       { "Snare", 38, -1, { { 300.0, 0.0f, 1.0f } } },
+                                                                                                       { "Cowbell", 56, -1, { { 800.0, 0.0f, 1.0f } } } });
+                             m.machine().loadLibraryKit (*KitLibrary::find ("Three"));
+                             m.settled();
+                             m.machine().history().clear();
+                         } },
 };
 } // namespace
 

@@ -115,12 +115,7 @@ void DrumMachine::playEffectKit (bool on)
 
 void DrumMachine::reloadKit()
 {
-    // Loading the kit again is an edit only where it gave pads their kit's groups back.
-    const auto before = snapshot();
-    loadKit();
-
-    if (! before->document.isEquivalentTo (&snapshot()->document, false))
-        edits.record ("kit " + panelTexts().kitName, [this] { loadKit(); }, [this, before] { applySnapshot (*before); });
+    editKit ("kit " + panelTexts().kitName, [this] { loadKit(); });
 }
 
 void DrumMachine::loadKit()
@@ -449,7 +444,7 @@ void DrumMachine::loadPadSample (int pad, const juce::File& file)
 
         if (! loaded.loadFile ((size_t) pad, file))
             publishTexts();
-    });
+    }, true);
 }
 
 void DrumMachine::loadPadSamples (int pad, const juce::StringArray& paths)
@@ -522,7 +517,7 @@ void DrumMachine::choosePadInstrument (int pad, const juce::String& instrumentNa
         publishTexts();
         loaded.setChokeGroup (k, group);
         loaded.requestSound (k, false);
-    });
+    }, true);
 }
 
 juce::StringArray DrumMachine::padInstruments (int pad) const
@@ -538,11 +533,21 @@ juce::StringArray DrumMachine::padInstruments (int pad) const
 }
 
 //==============================================================================
-void DrumMachine::editKit (const juce::String& name, const std::function<void()>& change)
+void DrumMachine::editKit (const juce::String& name, const std::function<void()>& change, bool loads)
 {
+    // A change that leaves the kit as it was (the last kit stepped past) is no step; one that
+    // loads a sound changes the kit once it is loaded, and is one.
     const EditHistory::Group withParameters (edits);
     const auto before = snapshot();
-    edits.perform (name, change, [this, before] { applySnapshot (*before); });
+    change();
+
+    if (loads || ! isSameKit (*before, *snapshot()))
+        edits.record (name, change, [this, before] { applySnapshot (*before); });
+}
+
+bool DrumMachine::isSameKit (const KitSnapshot& a, const KitSnapshot& b)
+{
+    return a.confirmedKit == b.confirmedKit && a.document.isEquivalentTo (&b.document, false);
 }
 
 std::shared_ptr<const DrumMachine::KitSnapshot> DrumMachine::snapshot() const

@@ -206,8 +206,10 @@ private:
     void showLibraryKitTexts();
 
     /** Does a change of the kit as a step of the history, which the kit restored as it was
-        takes back; the parameters it moves are part of the step. */
-    void editKit (const juce::String& name, const std::function<void()>& change);
+        takes back; the parameters it moves are part of the step. loads: it asks for a sound
+        that changes the kit later. */
+    void editKit (const juce::String& name, const std::function<void()>& change, bool loads = false);
+    static bool isSameKit (const KitSnapshot&, const KitSnapshot&);
     std::shared_ptr<const KitSnapshot> snapshot() const;
     void applySnapshot (const KitSnapshot&);
 
