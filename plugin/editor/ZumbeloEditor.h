@@ -58,8 +58,8 @@ public:
     Each page of the display is a component of its own (pages/), shown and hidden as one; the
     positions of the five two-state switches are the visibility of their keys; the kit lives in
     the drumMachine. Everything is placed from one table, PanelLayout.h. The message line and the
-    pages' labels and pad keys show the processor's texts (DrumMachine::panelTexts), read
-    again whenever the processor says they changed.
+    pages' labels and pad keys show the controller's texts (DrumMachine::panelTexts), read
+    again whenever the controller says they changed.
 
     Everything here runs on the message thread.
 */
@@ -179,7 +179,7 @@ public:
     DrumMachine& drumMachine;   // its controller, which the window changes the kit, pads and patterns through
 
     // The panel's captions, the display's message line over every page (its text is the
-    // processor's), and a caption that never shows.
+    // controller's), and a caption that never shows.
     juce::Label volumeLabel, keyboardLabel, keymapLabel, padsLabel, drfxLabel, stepsLabel,
                 highpassTitleLabel, lowpassTitleLabel, reverbTitleLabel,
                 kitsLabel, pitchLabel, filterLabel, reverbPageLabel, mixerLabel, displayLabel,
@@ -224,7 +224,7 @@ private:
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    /** Shows the processor's texts: the message line, the KITS page and the KEYMAP view. */
+    /** Shows the controller's texts: the message line, the KITS page and the KEYMAP view. */
     void showPanelTexts();
 
     juce::PopupMenu noteMenu = makeNoteMenu(), kitMenu = makeFactoryKitMenu(), machineMenu = makeMachineMenu();

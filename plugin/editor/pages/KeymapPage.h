@@ -6,7 +6,7 @@
 #include <functional>
 
 /** The KEYMAP view: each pad's note over its name. A click on a name plays the pad; a click on a
-    note opens the pad's menu. Its texts are the processor's (DrumMachine::panelTexts). */
+    note opens the pad's menu. Its texts are the controller's (DrumMachine::panelTexts). */
 class KeymapPage : public PanelPage
 {
 public:

@@ -5,7 +5,7 @@
 #include "editor/PanelStyle.h"
 
 /** The KITS page, the display's home: the kit's index and machine after their captions, and its
-    name in the large face. Its texts are the processor's (DrumMachine::panelTexts). */
+    name in the large face. Its texts are the controller's (DrumMachine::panelTexts). */
 class KitsPage : public PanelPage
 {
 public:

@@ -81,8 +81,9 @@ private:
     step length and swing, and the tempo of the sequencer's own clock. The play key runs that
     clock and stops it; SEQ is the parameter `seq`; STEPS closes the strip.
 
-    The pattern shown is read from the processor and written back whole on every edit; a timer
-    reads it again, with the step the sequence is playing, about thirty times a second, so
+    The pattern shown is read from the controller's pattern bank (machine/PatternBank) and
+    handed back whole on every edit, each edit a step of the edit history and a drag of a
+    velocity or a value one step; a timer reads it again, with the step the sequence is playing, about thirty times a second, so
     that a state restored, a pattern chosen by the host and the playing step all show.
     Message thread only.
 */
@@ -108,7 +109,7 @@ public:
     /** Reads the pattern, the playing step and the clock again. */
     void refresh();
 
-    /** The pads' names, as the processor's texts give them. */
+    /** The pads' names, as the controller's texts give them. */
     void showPadNames (const std::array<juce::String, Pattern::numPads>&);
 
     // What the step keys do, by key (0 to 15) on the page shown.
