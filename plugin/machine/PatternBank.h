@@ -7,6 +7,9 @@
 #include "engine/SequencerClock.h"
 #include "state/SavedPatterns.h"
 
+#include <functional>
+#include <optional>
+
 /** The message thread's copy of the patterns and of the clock's tempo. Every edit goes through
     here, as a step of the edit history, and reaches the engine's store (engine/PatternStore),
     which the audio thread reads without a lock, the way a single pattern always has: stored
@@ -32,12 +35,39 @@ public:
     double tempo() const;
     void setTempo (double bpm, bool continuing = false);
 
+    //==============================================================================
+    // The pattern tools: each edit one step of the history. Message thread.
+
+    void copyPattern (int index);
+    bool hasCopiedPattern() const   { return copiedPattern.has_value(); }
+    void pastePattern (int index);
+    void clearPattern (int index);
+
+    /** Copies a pattern into the first empty one after it (round from the last to the first),
+        and says which, or -1 when every other pattern has steps. */
+    int duplicatePattern (int index);
+
+    /** A pad's row, copied and pasted into another pad or pattern with its length, and cleared. */
+    void copyRow (int index, int pad);
+    bool hasCopiedRow() const   { return copiedRow.has_value(); }
+    void pasteRow (int index, int pad);
+    void clearRow (int index, int pad);
+
+    /** Moves a row's steps a step later (1) or earlier (-1), round its length. */
+    void shiftRow (int index, int pad, int by);
+
+    /** Fills a row with hits spread as evenly as they can be over its length, turned later by
+        rotation steps (model/PatternTools); hits past its length fill it, none clears it. */
+    void fillEuclidean (int index, int pad, int hits, int rotation);
+
     /** Every pattern, and the tempo, as a state saves and restores them. */
     SavedPatterns::Bank all() const;
     void restore (const SavedPatterns::Bank&, double tempo);
 
 private:
     void store (int index, const Pattern&);
+    void editRow (int index, int pad, const juce::String& name, const std::function<Pattern::Row (const Pattern::Row&)>& change);
+
     void storeTempo (double bpm);
 
     PatternStore& engineStore;
@@ -46,6 +76,8 @@ private:
 
     SavedPatterns::Bank bank;
     double clockTempo = ClockTempo::initial;
+    std::optional<Pattern> copiedPattern;
+    std::optional<Pattern::Row> copiedRow;
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE (PatternBank)

@@ -517,6 +517,10 @@ void StepsStrip::toggleStep (int key)
 
 void StepsStrip::setStepVelocity (int key, int velocity, bool continuing)
 {
+    // A drag's first move begins a step of its own, even one that leaves the velocity as it was.
+    if (! continuing)
+        drumMachine.history().beginStep();
+
     edit ([this, key, velocity] (Pattern& p)
     {
         auto& step = chosenRow (p).steps[(size_t) stepIndex (key)];
