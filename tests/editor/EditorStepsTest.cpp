@@ -383,6 +383,73 @@ TEST (StepsStrip, AVelocityDragIsOneStepThatCtrlZTakesBackWhole)
     EXPECT_FALSE (open.editor->keyPressed (juce::KeyPress ('z', {}, 0))) << "a plain z is the keyboard's";
 }
 
+namespace
+{
+/** Whether a menu has the item, enabled. */
+bool isEnabled (const juce::PopupMenu& menu, int id)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().itemID == id)
+            return it.getItem().isEnabled;
+
+    return false;
+}
+
+std::string rowOf (const OpenStrip& open, int pattern, int pad)
+{
+    const auto row = open.synth.machine().patterns().pattern (pattern).rows[(size_t) pad];
+    std::string s;
+
+    for (int i = 0; i < row.length; ++i)
+        s += row.steps[(size_t) i].isOn() ? 'x' : '.';
+
+    return s;
+}
+} // namespace
+
+TEST (StepsStrip, ThePadKeysMenuAndThePatternMenuOfferTheToolsEachAStepCtrlZTakesBack)
+{
+    OpenStrip open;
+    auto& strip = open.strip;
+    const auto undo = [&open] { open.editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)); };
+
+    EXPECT_FALSE (isEnabled (strip.makeRowMenu (0), StepsStrip::pasteRowItem)) << "nothing copied yet";
+    EXPECT_TRUE (isEnabled (strip.makeRowMenu (0), StepsStrip::firstEuclideanItem + 100 * 16 + 15));
+    EXPECT_FALSE (isEnabled (strip.makeRowMenu (0), StepsStrip::firstEuclideanItem + 100 * 17));
+
+    strip.rowMenuChosen (0, StepsStrip::firstEuclideanItem + 100 * 3 + 2);   // 3 over 16, rotated by 2
+    EXPECT_EQ (rowOf (open, 0, 0), "..x.....x....x..");
+    EXPECT_EQ (strip.stepKeys[2].shownStep().velocity, 100) << "the keys show the fill";
+
+    strip.rowMenuChosen (0, StepsStrip::shiftEarlierItem);
+    EXPECT_EQ (rowOf (open, 0, 0), ".x.....x....x...");
+    strip.rowMenuChosen (0, StepsStrip::copyRowItem);
+    ASSERT_TRUE (isEnabled (strip.makeRowMenu (2), StepsStrip::pasteRowItem));
+    strip.rowMenuChosen (2, StepsStrip::pasteRowItem);
+    EXPECT_EQ (rowOf (open, 0, 2), rowOf (open, 0, 0));
+
+    undo();
+    EXPECT_EQ (rowOf (open, 0, 2), "................");
+    undo();
+    EXPECT_EQ (rowOf (open, 0, 0), "..x.....x....x..");
+
+    // The pattern: copied, pasted into pattern 3, duplicated into the next empty one, which shows.
+    EXPECT_FALSE (isEnabled (strip.makePatternMenu(), StepsStrip::pastePatternItem));
+    strip.patternMenuChosen (StepsStrip::copyPatternItem);
+    strip.patternField().setValue (3, juce::sendNotificationSync);
+    strip.patternMenuChosen (StepsStrip::pastePatternItem);
+    EXPECT_EQ (rowOf (open, 2, 0), "..x.....x....x..");
+
+    strip.patternMenuChosen (StepsStrip::duplicatePatternItem);
+    EXPECT_EQ (strip.patternIndex(), 3);
+    EXPECT_EQ (rowOf (open, 3, 0), "..x.....x....x..");
+
+    strip.patternMenuChosen (StepsStrip::clearPatternItem);
+    EXPECT_FALSE (open.synth.machine().patterns().pattern (3).hasSteps());
+    undo();
+    EXPECT_TRUE (open.synth.machine().patterns().pattern (3).hasSteps());
+}
+
 TEST (StepsStrip, DraggingThePatternsNameDropsTheSameFile)
 {
     OpenStrip open;

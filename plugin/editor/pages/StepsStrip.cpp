@@ -237,6 +237,10 @@ StepsStrip::StepsStrip (DrumMachine& p)
 StepsStrip::~StepsStrip()
 {
     stopTimer();
+
+    for (auto& key : padKeys)
+        key.removeMouseListener (this);
+
     setLookAndFeel (nullptr);
 }
 
@@ -266,6 +270,7 @@ void StepsStrip::setUpKeys()
     {
         setPictures (padKeys[k], pictures::ledoff, pictures::ledon);
         padKeys[k].onClick = [this, k] { choosePad ((int) k); };
+        padKeys[k].addMouseListener (this, false);
     }
 
     for (size_t k = 0; k < pageKeys.size(); ++k)
@@ -575,13 +580,34 @@ void StepsStrip::stepMenuChosen (int key, int result)
 //==============================================================================
 juce::PopupMenu StepsStrip::makePatternMenu() const
 {
+    const auto& bank = drumMachine.patterns();
     juce::PopupMenu menu;
     menu.addItem (exportMidiItem, "Export MIDI...");
+    menu.addSeparator();
+    menu.addItem (copyPatternItem, "Copy pattern");
+    menu.addItem (pastePatternItem, "Paste pattern", bank.hasCopiedPattern());
+    menu.addItem (clearPatternItem, "Clear pattern");
+    menu.addItem (duplicatePatternItem, "Duplicate pattern");
     return menu;
 }
 
 void StepsStrip::patternMenuChosen (int result)
 {
+    auto& bank = drumMachine.patterns();
+    const auto index = patternIndex();
+
+    switch (result)
+    {
+        case copyPatternItem:   bank.copyPattern (index); return;
+        case pastePatternItem:  bank.pastePattern (index); return refresh();
+        case clearPatternItem:  bank.clearPattern (index); return refresh();
+        case duplicatePatternItem:
+            if (const auto copy = bank.duplicatePattern (index); copy >= 0)
+                patternField().setValue (copy + 1, juce::sendNotificationSync);
+            return;
+        default: break;
+    }
+
     if (result != exportMidiItem)
         return;
 
@@ -609,6 +635,67 @@ juce::MemoryBlock StepsStrip::patternMidi() const
     const auto notes = drumMachine.padNotes();
     const auto name = "Pattern " + juce::String (patternIndex() + 1);
     return pattern_midi::toBytes (drumMachine.patterns().pattern (patternIndex()), notes, drumMachine.patterns().tempo(), name);
+}
+
+juce::PopupMenu StepsStrip::makeRowMenu (int padIndex) const
+{
+    const auto length = juce::jmin (maxEuclideanSteps, drumMachine.patterns().pattern (patternIndex()).rows[(size_t) padIndex].length);
+    juce::PopupMenu euclidean, menu;
+
+    for (int hits = 1; hits <= length; ++hits)
+    {
+        juce::PopupMenu rotations;
+
+        for (int rotation = 0; rotation < length; ++rotation)
+            rotations.addItem (firstEuclideanItem + 100 * hits + rotation, rotation == 0 ? "Not rotated" : "Rotated by " + juce::String (rotation));
+
+        euclidean.addSubMenu (juce::String (hits) + " over " + juce::String (length), rotations);
+    }
+
+    menu.addItem (copyRowItem, "Copy row");
+    menu.addItem (pasteRowItem, "Paste row", drumMachine.patterns().hasCopiedRow());
+    menu.addItem (clearRowItem, "Clear row");
+    menu.addSeparator();
+    menu.addItem (shiftEarlierItem, "Shift row left");
+    menu.addItem (shiftLaterItem, "Shift row right");
+    menu.addSubMenu ("Euclidean fill", euclidean);
+    return menu;
+}
+
+void StepsStrip::rowMenuChosen (int padIndex, int result)
+{
+    auto& bank = drumMachine.patterns();
+    const auto index = patternIndex();
+
+    if (result >= firstEuclideanItem + 100)
+        bank.fillEuclidean (index, padIndex, (result - firstEuclideanItem) / 100, (result - firstEuclideanItem) % 100);
+    else if (result == copyRowItem)
+        bank.copyRow (index, padIndex);
+    else if (result == pasteRowItem)
+        bank.pasteRow (index, padIndex);
+    else if (result == clearRowItem)
+        bank.clearRow (index, padIndex);
+    else if (result == shiftEarlierItem || result == shiftLaterItem)
+        bank.shiftRow (index, padIndex, result == shiftLaterItem ? 1 : -1);
+
+    refresh();
+}
+
+void StepsStrip::mouseDown (const juce::MouseEvent& e)
+{
+    for (size_t k = 0; k < padKeys.size(); ++k)
+    {
+        if (e.eventComponent != &padKeys[k] || ! e.mods.isPopupMenu())
+            continue;
+
+        auto menu = makeRowMenu ((int) k);
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&padKeys[k]),
+                            [safe = juce::Component::SafePointer<StepsStrip> (this), k] (int result)
+                            {
+                                if (safe != nullptr)
+                                    safe->rowMenuChosen ((int) k, result);
+                            });
+    }
 }
 
 bool StepsStrip::exportPatternTo (const juce::File& file) const

@@ -124,10 +124,24 @@ public:
     static constexpr int accentVelocity = 127, onVelocity = 100;
     static constexpr std::array<int, 6> probabilities { 100, 90, 75, 50, 25, 10 };
 
-    /** The pattern name's menu: "Export MIDI...". */
+    /** The pattern name's menu: "Export MIDI...", then the pattern tools: copy, paste (while a
+        pattern is copied), clear, and duplicate into the next empty pattern, which it then shows. */
     juce::PopupMenu makePatternMenu() const;
     void patternMenuChosen (int result);
-    static constexpr int exportMidiItem = 1;
+    static constexpr int exportMidiItem = 1, copyPatternItem = 2, pastePatternItem = 3, clearPatternItem = 4,
+                         duplicatePatternItem = 5;
+
+    /** A pad key's right-click menu, for the pad's row of the pattern shown: copy, paste (while a
+        row is copied), clear, shift a step earlier or later round the row's length, and
+        "Euclidean fill": k hits spread over the row's length, rotated by r steps (the item
+        firstEuclideanItem + 100 k + r). Each is one step of the edit history. */
+    juce::PopupMenu makeRowMenu (int pad) const;
+    void rowMenuChosen (int pad, int result);
+    static constexpr int copyRowItem = 1, pasteRowItem = 2, clearRowItem = 3, shiftEarlierItem = 4, shiftLaterItem = 5,
+                         firstEuclideanItem = 1000, maxEuclideanSteps = 16;
+
+    /** A right-click on a pad key opens its row menu. */
+    void mouseDown (const juce::MouseEvent&) override;
 
     /** The pattern shown as a MIDI file (pattern_midi), with the pads' notes as they play now
         and the clock's tempo. */
