@@ -177,8 +177,13 @@ PluginParameters::PluginParameters (juce::AudioProcessorValueTreeState& state)
     for (int i = 0; i < numParameters; ++i)
     {
         listeners[(size_t) i] = makeListener (i);
-        listeners[(size_t) i]->parameterChanged ({}, descriptions[(size_t) i].defaultValue);
+        setMirror (i, descriptions[(size_t) i].defaultValue);
     }
+}
+
+void PluginParameters::setMirror (int index, float value)
+{
+    listeners[(size_t) index]->parameterChanged ({}, value);
 }
 
 std::unique_ptr<juce::AudioProcessorValueTreeState::Listener> PluginParameters::makeListener (int index)

@@ -100,6 +100,10 @@ public:
     std::array<std::atomic<float>, numPads> tone;   // pad tone, -1 (darkest) to 1 (brightest)
     std::array<std::atomic<float>, numPads> vsens;  // pad velocity response, 0 (none) to 1 (full)
 
+    /** Sets a parameter's mirror as its listener would, ahead of the parameter itself: a
+        control the window moves is heard by the audio thread at once. */
+    void setMirror (int index, float value);
+
     juce::AudioProcessorValueTreeState& treeState;
 
     //==============================================================================

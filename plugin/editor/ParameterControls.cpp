@@ -1,7 +1,7 @@
 #include "ParameterControls.h"
 
-ParameterControls::ParameterControls (const PluginParameters& p)
-    : parameters (p)
+ParameterControls::ParameterControls (PluginParameters& p)
+    : parameters (p), mirrors (p)
 {
 }
 

@@ -16,11 +16,14 @@
 class ParameterControls
 {
 public:
-    explicit ParameterControls (const PluginParameters&);
+    explicit ParameterControls (PluginParameters&);
     ~ParameterControls();
 
     void attach (int index, juce::Slider&);
     void attach (int index, juce::Button&);
+
+    /** Sets a parameter's mirror from a control at once (PluginParameters::setMirror). */
+    void mirror (int index, double value)   { mirrors.setMirror (index, (float) value); }
 
     /** Deletes every attachment; harmless when there are none. */
     void detachAll();
@@ -36,6 +39,7 @@ private:
         std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> button;
     };
 
+    PluginParameters& mirrors;
     std::array<Slot, PluginParameters::numParameters> attachments;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterControls)

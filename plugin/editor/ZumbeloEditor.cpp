@@ -135,7 +135,6 @@ void PanelContent::paint (juce::Graphics& g)
 //==============================================================================
 ZumbeloEditor::ZumbeloEditor (ZumbeloProcessor& p)
     : AudioProcessorEditor (p),
-      parameters (&p.parameters),
       controls (p.parameters),
       plugin (p),
       drumMachine (p.machine()),
@@ -283,7 +282,7 @@ void ZumbeloEditor::setUpLevelSlider()
     content.addAndMakeVisible (levelSlider);
     levelSlider.setRange (0.0, 1.5, 0.01);
     levelSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    levelSlider.setValue (parameters->level.load(), juce::sendNotificationAsync);
+    levelSlider.setValue (controls.parameters.level.load(), juce::sendNotificationAsync);
 }
 
 void ZumbeloEditor::setUpImageKeys()
@@ -1022,26 +1021,26 @@ void ZumbeloEditor::switchEffectKit (bool on)
 void ZumbeloEditor::sliderValueChanged (juce::Slider* slider)
 {
     for (size_t k = 0; k < numPads; ++k)
-        parameters->vol[k] = (float) mixerPage.fader[k].getValue();
+        controls.mirror (Param::vol ((int) k), mixerPage.fader[k].getValue());
 
-    parameters->level = (float) levelSlider.getValue();
+    controls.mirror (Param::level, levelSlider.getValue());
 
     for (size_t k = 0; k < numPads; ++k)
-        parameters->pit[k] = (int) pitchPage.knob[k].getValue();
+        controls.mirror (Param::pitch ((int) k), pitchPage.knob[k].getValue());
 
     if (slider == &filterPage.highpassSlider)
-        parameters->high = (float) filterPage.highpassSlider.getValue();
+        controls.mirror (Param::high, filterPage.highpassSlider.getValue());
     else if (slider == &filterPage.lowpassSlider)
-        parameters->notch = (float) filterPage.lowpassSlider.getValue();
+        controls.mirror (Param::notch, filterPage.lowpassSlider.getValue());
     else if (slider == &reverbPage.reverbSlider)
-        parameters->rev = (float) reverbPage.reverbSlider.getValue();
+        controls.mirror (Param::reverb, reverbPage.reverbSlider.getValue());
 }
 
 void ZumbeloEditor::buttonClicked (juce::Button* button)
 {
     for (size_t i = 0; i < numTracks; ++i)
         if (button == &effectTracks.fxButton[i])
-            parameters->eff[i] = effectTracks.fxButton[i].getToggleState();
+            controls.mirror (Param::ef ((int) i), effectTracks.fxButton[i].getToggleState() ? 1.0 : 0.0);
 }
 
 //==============================================================================

@@ -1,8 +1,8 @@
 #pragma once
 
-// The window: the panel, its pages, menus, keyboard strip and look. Message thread only; it reads
-// and writes the processor's parameters, and the kit, pads and patterns through its controller
-// (machine/DrumMachine), never the engine.
+// The window: the panel, its pages, menus, keyboard strip and look. Message thread only; it binds
+// its controls to the parameters (ParameterControls) and changes the kit, pads and patterns
+// through the controller (machine/DrumMachine).
 
 #include "PanelLookAndFeel.h"
 #include "ParameterControls.h"
@@ -173,7 +173,6 @@ public:
     ScaleCorner scaleCorner { *this, scaleConstrainer };
     juce::Slider levelSlider;
 
-    PluginParameters* parameters;
     ParameterControls controls;   // before the pages, which attach their controls as they are made
     ZumbeloProcessor& plugin;   // the processor: AudioProcessorEditor::processor, with its own type
     DrumMachine& drumMachine;   // its controller, which the window changes the kit, pads and patterns through

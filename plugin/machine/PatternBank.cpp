@@ -18,8 +18,6 @@ PatternBank::PatternBank (PatternStore& store, SequencerClock& c, EditHistory& h
 {
     for (size_t i = 0; i < bank.size(); ++i)
         bank[i] = engineStore.load ((int) i);
-
-    clockTempo = clock.tempo.load();
 }
 
 Pattern PatternBank::pattern (int index) const
@@ -41,8 +39,7 @@ void PatternBank::edit (int index, const Pattern& edited, const juce::String& na
 
 double PatternBank::tempo() const
 {
-    const juce::ScopedLock reading (lock);
-    return clockTempo;
+    return clock.tempo.load();
 }
 
 void PatternBank::setTempo (double bpm, bool continuing)
@@ -159,7 +156,5 @@ void PatternBank::store (int index, const Pattern& newPattern)
 
 void PatternBank::storeTempo (double bpm)
 {
-    const juce::ScopedLock writing (lock);
-    clockTempo = juce::jlimit (ClockTempo::lowest, ClockTempo::highest, bpm);
-    clock.tempo = clockTempo;
+    clock.tempo = juce::jlimit (ClockTempo::lowest, ClockTempo::highest, bpm);
 }

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-/** The message thread's copy of the patterns and of the clock's tempo. Every edit goes through
+/** The message thread's copy of the patterns, and the clock's tempo. Every edit goes through
     here, as a step of the edit history, and reaches the engine's store (engine/PatternStore),
     which the audio thread reads without a lock, the way a single pattern always has: stored
     whole, each value an atomic of its own. The copy holds what the store holds, every value in
@@ -75,7 +75,6 @@ private:
     EditHistory& history;
 
     SavedPatterns::Bank bank;
-    double clockTempo = ClockTempo::initial;
     std::optional<Pattern> copiedPattern;
     std::optional<Pattern::Row> copiedRow;
     juce::CriticalSection lock;
