@@ -4,8 +4,10 @@
 
 #include "MidiRendering.h"
 #include "PluginHost.h"
+#include "beats/BeatFitting.h"
 #include "kits/GeneralMidiMap.h"
 #include "model/NoteName.h"
+#include "state/PatternElement.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -55,12 +58,17 @@ const char* const usage =
     "  --state FILE          load a saved plug-in state before the --set values\n"
     "  --save-state FILE     write the plug-in's state after rendering\n"
     "  --bars N              render N bars of the sequencer without a MIDI file\n"
-    "  --bpm BPM             the tempo (default 120) where there is no MIDI file or it sets none\n"
+    "  --bpm BPM             the tempo (default 120, or --beat's) where there is no MIDI file or it\n"
+    "                        sets none\n"
+    "  --beat STYLE/NAME     put a factory beat into the pattern, each part on the pad whose sound\n"
+    "                        plays it (after --kit), e.g. --beat \"House/Main\"; switches the\n"
+    "                        sequencer on; --pattern rows go on top of it\n"
+    "  --beats               list the factory beats, one STYLE/NAME a line\n"
     "  --pattern PAD=STEPS   give pad 1-8 a row of steps in the pattern (repeatable): x on at\n"
     "                        velocity 100, X an accent at 127, . off; the row is as long as STEPS\n"
     "                        (1 to 64), e.g. --pattern 1=x...x...x...x...; switches the sequencer on\n"
     "  --swing PERCENT       the pattern's swing, 50 (none) to 75\n"
-    "  --pattern-number N    the pattern (1-16) that --pattern and --swing write and that plays\n"
+    "  --pattern-number N    the pattern (1-16) that --beat, --pattern and --swing write and that plays\n"
     "                        (default: the one the state plays)\n"
     "  --quiet               no progress bar and no summary (the bar is drawn only on a terminal)\n"
     "  --help                show this text\n";
@@ -90,11 +98,13 @@ struct Options
 
     // The sequencer: the transport's tempo and length, and the rows, swing and number of the pattern.
     double bpm = 120.0;
+    bool bpmGiven = false;
     int bars = 0;   // 0: as long as the MIDI file
+    const beats::Beat* beat = nullptr;
     std::vector<std::pair<int, juce::String>> patternRows;   // pad 1-8, steps
     std::optional<int> swing, patternNumber;
 
-    bool editsPattern() const   { return ! patternRows.empty() || swing.has_value() || patternNumber.has_value(); }
+    bool editsPattern() const   { return beat != nullptr || ! patternRows.empty() || swing.has_value() || patternNumber.has_value(); }
 };
 
 //==============================================================================
@@ -120,6 +130,17 @@ int parseWholeNumber (const juce::String& option, const juce::String& text, int 
                             + ", not '" + text + "'", 2 };
 
     return trimmed.getIntValue();
+}
+
+/** The factory beats, one STYLE/NAME a line. */
+juce::String beatList()
+{
+    juce::String list;
+
+    for (const auto& beat : beats::factoryBeats())
+        list << beat.path() << "\n";
+
+    return list;
 }
 
 juce::File fileArgument (const juce::String& text)
@@ -152,6 +173,9 @@ Options parseCommandLine (const juce::StringArray& args)
             options.generalMidiNotes = true;
             continue;
         }
+
+        if (arg == "--beats")
+            throw Failure { beatList(), 0 };
 
         if (! arg.startsWith ("--"))
         {
@@ -211,7 +235,18 @@ Options parseCommandLine (const juce::StringArray& args)
             options.patternRows.emplace_back (parseWholeNumber ("--pattern's pad", value.upToFirstOccurrenceOf ("=", false, false), 1, 8), steps);
         }
         else if (name == "--bars")        options.bars = parseWholeNumber (name, value, 1, 10000);
-        else if (name == "--bpm")         options.bpm = parseNumber (name, value, 20.0, 300.0);
+        else if (name == "--bpm")
+        {
+            options.bpm = parseNumber (name, value, 20.0, 300.0);
+            options.bpmGiven = true;
+        }
+        else if (name == "--beat")
+        {
+            options.beat = beats::findBeat (value.toStdString());
+
+            if (options.beat == nullptr)
+                throw Failure { "no factory beat '" + value + "' (see --beats)", 2 };
+        }
         else if (name == "--swing")       options.swing = parseWholeNumber (name, value, 50, 75);
         else if (name == "--pattern-number") options.patternNumber = parseWholeNumber (name, value, 1, 16);
         else if (name == "--output")
@@ -240,6 +275,9 @@ Options parseCommandLine (const juce::StringArray& args)
             throw Failure { "unknown option " + name + " (see --help)", 2 };
         }
     }
+
+    if (options.beat != nullptr && ! options.bpmGiven)
+        options.bpm = options.beat->tempo;
 
     const auto stems = options.stemsDirectory != juce::File();
     const auto midi = options.bars == 0;
@@ -423,6 +461,60 @@ juce::String rowSteps (const juce::String& steps)
     return velocities.joinIntoString (" ");
 }
 
+/** The pattern --pattern-number names, or the one the state plays. */
+int patternNumberOf (juce::AudioProcessor& plugin, const Options& options)
+{
+    if (options.patternNumber.has_value())
+        return *options.patternNumber;
+
+    if (auto* playing = zumbelo::findParameter (plugin, "pattern"))
+        return playing->getText (playing->getValue(), 16).getIntValue();
+
+    return 1;
+}
+
+/** Edits the state's "Patterns" element, made where the state holds none. */
+void editPatterns (juce::AudioProcessor& plugin, const Options& options, const std::function<void (juce::XmlElement&)>& edit)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto edited = zumbelo::editPluginDocument (state, options.format, [&edit] (juce::XmlElement& document)
+    {
+        auto* patterns = document.getChildByName ("Patterns");
+        edit (patterns != nullptr ? *patterns : *document.createNewChildElement ("Patterns"));
+    });
+
+    if (! edited.has_value())
+        throw Failure { "the plug-in's state holds no patterns to change" };
+
+    plugin.setStateInformation (edited->getData(), (int) edited->getSize());
+}
+
+/** Puts --beat into the pattern, each role on the pad whose sound its name says, the way the
+    pattern menu's "Factory beats" does: through the plug-in's own state. */
+void writeBeat (juce::AudioProcessor& plugin, const Options& options)
+{
+    if (options.beat == nullptr)
+        return;
+
+    const auto document = pluginDocument (plugin, options.format);
+    beats::PadNames names;
+
+    for (size_t k = 0; k < names.size(); ++k)
+        names[k] = document.getStringAttribute ("inst" + juce::String (k)).toStdString();
+
+    const auto pattern = beats::patternFor (*options.beat, names);
+    const auto number = patternNumberOf (plugin, options);
+
+    editPatterns (plugin, options, [&] (juce::XmlElement& patterns)
+    {
+        while (auto* old = patterns.getChildByAttribute ("number", juce::String (number)))
+            patterns.removeChildElement (old, true);
+
+        PatternElement::write (pattern, number, patterns);
+    });
+}
+
 /** Writes --pattern's rows and --swing into the pattern --pattern-number names, or the one the
     state plays, the way a project saved so would: through the plug-in's own state. */
 void writePattern (juce::AudioProcessor& plugin, const Options& options)
@@ -430,26 +522,15 @@ void writePattern (juce::AudioProcessor& plugin, const Options& options)
     if (options.patternRows.empty() && ! options.swing.has_value())
         return;
 
-    auto number = options.patternNumber.value_or (1);
+    const auto number = patternNumberOf (plugin, options);
 
-    if (! options.patternNumber.has_value())
-        if (auto* playing = zumbelo::findParameter (plugin, "pattern"))
-            number = playing->getText (playing->getValue(), 16).getIntValue();
-
-    juce::MemoryBlock state;
-    plugin.getStateInformation (state);
-    const auto edited = zumbelo::editPluginDocument (state, options.format, [&] (juce::XmlElement& document)
+    editPatterns (plugin, options, [&] (juce::XmlElement& patterns)
     {
-        auto* patterns = document.getChildByName ("Patterns");
-
-        if (patterns == nullptr)
-            patterns = document.createNewChildElement ("Patterns");
-
-        auto* pattern = patterns->getChildByAttribute ("number", juce::String (number));
+        auto* pattern = patterns.getChildByAttribute ("number", juce::String (number));
 
         if (pattern == nullptr)
         {
-            pattern = patterns->createNewChildElement ("Pattern");
+            pattern = patterns.createNewChildElement ("Pattern");
             pattern->setAttribute ("number", number);
         }
 
@@ -467,11 +548,6 @@ void writePattern (juce::AudioProcessor& plugin, const Options& options)
             row->setAttribute ("steps", rowSteps (steps));
         }
     });
-
-    if (! edited.has_value())
-        throw Failure { "the plug-in's state holds no patterns to change" };
-
-    plugin.setStateInformation (edited->getData(), (int) edited->getSize());
 }
 
 void applySettings (juce::AudioProcessor& plugin, const Options& options)
@@ -727,6 +803,7 @@ void run (const Options& options)
 
     chooseSounds (*plugin, options);
     useGeneralMidiNotes (*plugin, options);
+    writeBeat (*plugin, options);
     writePattern (*plugin, options);
     applySettings (*plugin, options);
 

@@ -148,44 +148,76 @@ int nearestFreeNote (int wanted, const std::array<bool, highestPadNote + 1>& tak
 
     return best.value_or (wanted);   // eight pads never fill 48 notes
 }
-} // namespace
-
-std::array<int, numPads> notesFor (const std::array<std::string, numPads>& padNames, const std::array<int, numPads>& currentNotes)
+/** The kind each pad's name says, if any, and where the name puts it among others of its kind. */
+struct PadKinds
 {
-    std::array<std::optional<size_t>, numPads> kindOfPad;
+    std::array<std::optional<size_t>, numPads> kind;
     std::array<int, numPads> height {};
+};
+
+PadKinds kindsOf (const std::array<std::string, numPads>& padNames)
+{
+    PadKinds kinds;
 
     for (size_t k = 0; k < numPads; ++k)
     {
         const auto words = wordsOf (padNames[k]);
-        kindOfPad[k] = kindOf (words);
-        height[k] = heightOf (words);
+        kinds.kind[k] = kindOf (words);
+        kinds.height[k] = heightOf (words);
     }
 
-    // Each kind's pads, high to low, take its notes spread over them; pads beyond its notes wait.
+    return kinds;
+}
+
+/** Each kind's pads, high to low, take its notes spread over them; pads beyond its notes take
+    none. */
+std::array<std::optional<int>, numPads> spreadNotes (const PadKinds& pads)
+{
     std::array<std::optional<int>, numPads> chosen;
-    std::array<bool, highestPadNote + 1> taken {};
 
     for (size_t kind = 0; kind < kinds().size(); ++kind)
     {
-        std::vector<size_t> pads;
+        std::vector<size_t> ofKind;
 
         for (size_t k = 0; k < numPads; ++k)
-            if (kindOfPad[k] == kind)
-                pads.push_back (k);
+            if (pads.kind[k] == kind)
+                ofKind.push_back (k);
 
-        std::stable_sort (pads.begin(), pads.end(), [&height] (size_t a, size_t b) { return height[a] < height[b]; });
+        std::stable_sort (ofKind.begin(), ofKind.end(), [&pads] (size_t a, size_t b) { return pads.height[a] < pads.height[b]; });
 
         const auto& notes = kinds()[kind].notes;
-        const auto count = pads.size(), available = notes.size();
+        const auto count = ofKind.size(), available = notes.size();
 
         for (size_t i = 0; i < std::min (count, available); ++i)
-        {
-            const auto note = notes[noteIndex (i, count, available, height[pads[i]])];
-            chosen[pads[i]] = note;
-            taken[(size_t) note] = true;
-        }
+            chosen[ofKind[i]] = notes[noteIndex (i, count, available, pads.height[ofKind[i]])];
     }
+
+    return chosen;
+}
+} // namespace
+
+std::array<std::optional<int>, numPads> soundNotesFor (const std::array<std::string, numPads>& padNames)
+{
+    const auto pads = kindsOf (padNames);
+    auto notes = spreadNotes (pads);
+
+    for (size_t k = 0; k < numPads; ++k)
+        if (! notes[k].has_value() && pads.kind[k].has_value())
+            notes[k] = kinds()[*pads.kind[k]].notes.front();
+
+    return notes;
+}
+
+std::array<int, numPads> notesFor (const std::array<std::string, numPads>& padNames, const std::array<int, numPads>& currentNotes)
+{
+    const auto pads = kindsOf (padNames);
+    const auto chosen = spreadNotes (pads);
+    const auto& kindOfPad = pads.kind;
+    std::array<bool, highestPadNote + 1> taken {};
+
+    for (const auto& note : chosen)
+        if (note.has_value())
+            taken[(size_t) *note] = true;
 
     // The rest keep their notes where those are free, in pad order, or move to the nearest free one.
     auto result = currentNotes;

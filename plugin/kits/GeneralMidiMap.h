@@ -4,6 +4,7 @@
 // C++ with no JUCE, so that the render tool compiles it too; any thread.
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace GeneralMidiMap
@@ -29,5 +30,11 @@ constexpr int lowestPadNote = 36, highestPadNote = 83;
       uses (82 or 83), or where both are taken to the nearest free note; the lower of two equally
       near. */
 std::array<int, numPads> notesFor (const std::array<std::string, numPads>& padNames, const std::array<int, numPads>& currentNotes);
+
+/** The General MIDI note of the sound each pad's name says, as notesFor() gives it where the
+    kind's notes suffice; the kind's first note for the pads of a kind beyond its notes (a second
+    kick is a kick too), and none for a name that says no kind. What the pads sound like, not
+    which notes they can take. */
+std::array<std::optional<int>, numPads> soundNotesFor (const std::array<std::string, numPads>& padNames);
 
 } // namespace GeneralMidiMap

@@ -1,4 +1,6 @@
 #include "DrumMachine.h"
+
+#include "beats/BeatFitting.h"
 #include "kits/FactoryKits.h"
 #include "kits/GeneralMidiMap.h"
 #include "kits/HydrogenKit.h"
@@ -353,19 +355,23 @@ void DrumMachine::setPadNotes (const std::array<int, numPads>& notes, const juce
     edits.perform (editName, [set, after] { set (after); }, [set, before] { set (before); });
 }
 
-void DrumMachine::useGeneralMidiNotes()
+std::array<std::string, DrumMachine::numPads> DrumMachine::padNames (bool soundingOnly) const
 {
-    const auto names = loaded.read ([] (const Kit& kit)
+    return loaded.read ([soundingOnly] (const Kit& kit)
     {
-        std::array<std::string, numPads> padNames;
+        std::array<std::string, numPads> names;
 
         for (size_t k = 0; k < numPads; ++k)
-            padNames[k] = kit.pads[k].name.toStdString();
+            if (! (soundingOnly && kit.pads[k].missing))
+                names[k] = kit.pads[k].name.toStdString();
 
-        return padNames;
+        return names;
     });
+}
 
-    setPadNotes (GeneralMidiMap::notesFor (names, padNotes()), "General MIDI notes");
+void DrumMachine::useGeneralMidiNotes()
+{
+    setPadNotes (GeneralMidiMap::notesFor (padNames (false), padNotes()), "General MIDI notes");
 }
 
 void DrumMachine::useKitNotes()
@@ -597,6 +603,18 @@ void DrumMachine::showLoadedSounds()
 }
 
 //==============================================================================
+void DrumMachine::loadFactoryBeat (int patternIndex, const beats::Beat& beat)
+{
+    if (! juce::isPositiveAndBelow (patternIndex, numPatterns))
+        return;
+
+    EditHistory::Group step (edits);
+    bank.edit (patternIndex, beats::patternFor (beat, padNames (true)), "beat " + juce::String (beat.path()));
+
+    if (! juce::approximatelyEqual (bank.tempo(), beat.tempo))
+        bank.setTempo (beat.tempo);
+}
+
 void DrumMachine::playClock (bool shouldPlay)
 {
     if (shouldPlay && ! parameters.isSeq.load())

@@ -6,6 +6,7 @@
 #include "LoadedKit.h"
 #include "PanelTexts.h"
 #include "PatternBank.h"
+#include "beats/Beat.h"
 #include "kits/KitLibrary.h"
 #include "state/SavedKit.h"
 
@@ -152,6 +153,11 @@ public:
     PatternBank& patterns()   { return bank; }
     const PatternBank& patterns() const   { return bank; }
 
+    /** Puts a factory beat into a pattern in place of what it held, each of its roles on the pad
+        whose sound plays it (beats/BeatFitting), with its step length and swing; its tempo goes
+        to the sequencer's own clock, which a host's transport always leads. One step. */
+    void loadFactoryBeat (int patternIndex, const beats::Beat&);
+
     /** Starts or stops the clock from the first step; starting it switches the sequencer on.
         The host's transport leads whenever it plays. */
     void playClock (bool shouldPlay);
@@ -203,6 +209,9 @@ private:
     void rebuildRestoredKit (const SavedKit::Restored&);
     void loadRequestedKit (const SavedKit::Restored&);
     void setPadNotes (const std::array<int, numPads>&, const juce::String& editName);
+
+    /** The pads' names; with soundingOnly, empty for a pad whose sound is missing. */
+    std::array<std::string, numPads> padNames (bool soundingOnly) const;
     void showLibraryKitTexts();
 
     /** Does a change of the kit as a step of the history, which the kit restored as it was

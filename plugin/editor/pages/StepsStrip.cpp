@@ -582,6 +582,8 @@ juce::PopupMenu StepsStrip::makePatternMenu() const
 {
     const auto& bank = drumMachine.patterns();
     juce::PopupMenu menu;
+    menu.addSubMenu ("Factory beats", makeBeatsMenu());
+    menu.addSeparator();
     menu.addItem (exportMidiItem, "Export MIDI...");
     menu.addSeparator();
     menu.addItem (copyPatternItem, "Copy pattern");
@@ -591,10 +593,36 @@ juce::PopupMenu StepsStrip::makePatternMenu() const
     return menu;
 }
 
+juce::PopupMenu StepsStrip::makeBeatsMenu()
+{
+    const auto& all = beats::factoryBeats();
+    juce::PopupMenu menu;
+
+    for (const auto& style : beats::styles())
+    {
+        juce::PopupMenu ofStyle;
+
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].style == style)
+                ofStyle.addItem (firstBeatItem + (int) i, all[i].name);
+
+        menu.addSubMenu (style, ofStyle);
+    }
+
+    return menu;
+}
+
 void StepsStrip::patternMenuChosen (int result)
 {
     auto& bank = drumMachine.patterns();
     const auto index = patternIndex();
+    const auto& all = beats::factoryBeats();
+
+    if (result >= firstBeatItem && result < firstBeatItem + (int) all.size())
+    {
+        drumMachine.loadFactoryBeat (index, all[(size_t) (result - firstBeatItem)]);
+        return refresh();
+    }
 
     switch (result)
     {

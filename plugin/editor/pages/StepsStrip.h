@@ -124,12 +124,16 @@ public:
     static constexpr int accentVelocity = 127, onVelocity = 100;
     static constexpr std::array<int, 6> probabilities { 100, 90, 75, 50, 25, 10 };
 
-    /** The pattern name's menu: "Export MIDI...", then the pattern tools: copy, paste (while a
-        pattern is copied), clear, and duplicate into the next empty pattern, which it then shows. */
+    /** The pattern name's menu: "Factory beats", which puts a beat into the pattern shown,
+        "Export MIDI...", then the pattern tools: copy, paste (while a pattern is copied), clear,
+        and duplicate into the next empty pattern, which it then shows. */
     juce::PopupMenu makePatternMenu() const;
     void patternMenuChosen (int result);
     static constexpr int exportMidiItem = 1, copyPatternItem = 2, pastePatternItem = 3, clearPatternItem = 4,
-                         duplicatePatternItem = 5;
+                         duplicatePatternItem = 5, firstBeatItem = 10000;
+
+    /** "Factory beats": a submenu per style, item firstBeatItem + i the i-th of beats::factoryBeats(). */
+    static juce::PopupMenu makeBeatsMenu();
 
     /** A pad key's right-click menu, for the pad's row of the pattern shown: copy, paste (while a
         row is copied), clear, shift a step earlier or later round the row's length, and
