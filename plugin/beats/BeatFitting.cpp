@@ -136,13 +136,14 @@ std::array<int, numRoles> placeRoles (const PadNames& names, const std::vector<R
     const auto sounds = soundsOf (names);
 
     // Every pairing of a wanted role and a pad that suits it, best first: own sounds before
-    // fallbacks, nearer toms before farther, then the roles' and pads' order.
-    std::vector<std::tuple<int, double, int, size_t>> pairings;
+    // fallbacks, nearer toms before farther, then the roles' order, the higher of two toms
+    // equally near, and the pads' order.
+    std::vector<std::tuple<int, double, int, double, size_t>> pairings;
 
     for (const auto role : wanted)
         for (size_t pad = 0; pad < numPads; ++pad)
             if (const auto f = fit (role, sounds, pad))
-                pairings.emplace_back (std::get<0> (*f), std::get<1> (*f), (int) role, pad);
+                pairings.emplace_back (std::get<0> (*f), std::get<1> (*f), (int) role, sounds.tomHeight[pad], pad);
 
     std::sort (pairings.begin(), pairings.end());
 
@@ -150,7 +151,7 @@ std::array<int, numRoles> placeRoles (const PadNames& names, const std::vector<R
     padOf.fill (-1);
     std::array<bool, numPads> taken {};
 
-    for (const auto& [level, distance, role, pad] : pairings)
+    for (const auto& [level, distance, role, height, pad] : pairings)
     {
         if (padOf[(size_t) role] >= 0 || taken[pad])
             continue;
