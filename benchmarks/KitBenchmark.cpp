@@ -1,8 +1,10 @@
 // What the message thread pays for sounds: a kit change at 48 kHz (kit 2 decodes and converts
 // its eight recordings, every other kit synthesises its eight recipes), preparing at a new rate
-// (making them again), and a recipe pad made again for a new decay.
+// (making them again), and a recipe pad made again for a new decay; and for a factory beat
+// loaded from the pattern menu, which should take well under a millisecond.
 
 #include "ZumbeloProcessor.h"
+#include "beats/Beat.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +106,19 @@ void prepareAtNewRate (benchmark::State& state)
     state.SetLabel ("48 and 96 kHz in turn");
 }
 
+void factoryBeatLoad (benchmark::State& state)
+{
+    // Every beat in turn into one pattern, placed on the kit's pads, a step of the history each.
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    ZumbeloProcessor synth;
+    synth.prepareToPlay (48000.0, 128);
+    const auto& all = beats::factoryBeats();
+    size_t next = 0;
+
+    for (auto _ : state)
+        synth.machine().loadFactoryBeat (0, all[next++ % all.size()]);
+}
+
 void constructAndPrepare (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
@@ -122,3 +137,4 @@ BENCHMARK (decayChange)->DenseRange (ZumbeloProcessor::firstKit + 1, ZumbeloProc
 BENCHMARK (sameKitAgain)->Unit (benchmark::kMillisecond);
 BENCHMARK (prepareAtNewRate)->Unit (benchmark::kMillisecond);
 BENCHMARK (constructAndPrepare)->Unit (benchmark::kMillisecond);
+BENCHMARK (factoryBeatLoad)->Unit (benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 // Renders the editor window, without a display, once per display page and mode view, once
 // with the keyboard strip open and once with the STEPS strip open, to PNG files: for the README and for reviewing the layout. Each
-// is rendered at 100 % (NAME.png) and at 200 % (NAME@2x.png).
+// is rendered at 100 % (NAME.png) and at 200 % (NAME@2x.png). The pattern menu is drawn too, open
+// on a style of "Factory beats" (beats-menu.png).
 //
 //   zumbelo-snapshots <output directory>
 
@@ -113,6 +114,102 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return out.openedOk() && png.writeImageToStream (image, out);
 }
 
+//==============================================================================
+/** A menu's items as the look draws them, one under another, the items of highlighted (its
+    index among the items, or -1 for none) lit as the mouse lights them. */
+juce::Image menuPane (const juce::PopupMenu& menu, int highlighted, juce::LookAndFeel& look, float scale)
+{
+    struct Placed { const juce::PopupMenu::Item* item; int height; };
+    std::vector<Placed> items;
+    int width = 0, height = 0;
+    const auto border = look.getPopupMenuBorderSize();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        int w = 0, h = 0;
+        const auto& item = it.getItem();
+        look.getIdealPopupMenuItemSize (item.text, item.isSeparator, -1, w, h);
+        items.push_back ({ &item, h });
+        width = std::max (width, w + (item.subMenu != nullptr ? 16 : 0));
+        height += h;
+    }
+
+    width += 2 * border;
+    height += 2 * border;
+
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * scale), juce::roundToInt ((float) height * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    look.drawPopupMenuBackground (g, width, height);
+
+    auto y = border;
+
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const auto& item = *items[i].item;
+        const juce::Rectangle<int> area (border, y, width - 2 * border, items[i].height);
+        look.drawPopupMenuItem (g, area, item.isSeparator, item.isEnabled, (int) i == highlighted, item.isTicked,
+                                item.subMenu != nullptr, item.text, item.shortcutKeyDescription, item.image.get(),
+                                item.colour != juce::Colour() ? &item.colour : nullptr);
+        y += items[i].height;
+    }
+
+    return image;
+}
+
+/** The index of the item of a menu named text, and its submenu. */
+std::pair<int, const juce::PopupMenu*> itemNamed (const juce::PopupMenu& menu, const juce::String& text)
+{
+    int index = 0;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next(); ++index)
+        if (it.getItem().text == text)
+            return { index, it.getItem().subMenu.get() };
+
+    return { -1, nullptr };
+}
+
+/** The pattern name's menu with "Factory beats" open on its House beats, the panes side by
+    side as they open, each a little below the item that opened it. */
+juce::Image renderBeatsMenu (int percent)
+{
+    ZumbeloProcessor synth;
+    std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (synth.createEditor()));
+    auto& look = editor->stepsStrip.getLookAndFeel();
+    const auto scale = (float) percent / 100.0f;
+
+    const auto patternMenu = editor->stepsStrip.makePatternMenu();
+    const auto [beatsIndex, beatsMenu] = itemNamed (patternMenu, "Factory beats");
+    const auto [styleIndex, styleMenu] = itemNamed (*beatsMenu, "House");
+
+    const juce::Image panes[] { menuPane (patternMenu, beatsIndex, look, scale), menuPane (*beatsMenu, styleIndex, look, scale),
+                                menuPane (*styleMenu, 0, look, scale) };
+    const int offsets[] { 0, beatsIndex, beatsIndex + styleIndex };
+    const auto itemHeight = juce::roundToInt (22.0f * scale);
+
+    int width = 0, height = 0;
+
+    for (size_t i = 0; i < std::size (panes); ++i)
+    {
+        width += panes[i].getWidth();
+        height = std::max (height, offsets[i] * itemHeight + panes[i].getHeight());
+    }
+
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    int x = 0;
+
+    for (size_t i = 0; i < std::size (panes); ++i)
+    {
+        g.drawImageAt (panes[i], x, offsets[i] * itemHeight);
+        x += panes[i].getWidth();
+    }
+
+    editor.reset();
+    runMessages();
+    return image;
+}
+
 const struct { int percent; const char* suffix; } scales[] { { 100, ".png" }, { 200, "@2x.png" } };
 
 juce::Image render (const Shot& shot, int percent)
@@ -164,6 +261,19 @@ int main (int argc, char** argv)
 
             std::cout << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
         }
+    }
+
+    for (const auto& scale : scales)
+    {
+        const auto file = directory.getChildFile (juce::String ("beats-menu") + scale.suffix);
+
+        if (! writePng (renderBeatsMenu (scale.percent), file))
+        {
+            std::cerr << "cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+
+        std::cout << file.getFullPathName() << "\n";
     }
 
     settingsHome.deleteRecursively();

@@ -13,9 +13,10 @@ cmake --install build --component plugins
 build/tools/zumbelo-render --plugin build/Zumbelo_artefacts/Release/VST3/Zumbelo.vst3 examples/groove.mid demo.wav
 echo "Demo groove rendered to $PWD/demo.wav"
 
-# A beat from the sequencer alone, without a MIDI file.
-examples/sequencer-beat.sh build/tools/zumbelo-render build/Zumbelo_artefacts/Release/VST3/Zumbelo.vst3 beat.wav
-echo "Sequencer beat rendered to $PWD/beat.wav"
+# A factory beat on a kit, from the sequencer alone, without a MIDI file.
+build/tools/zumbelo-render --plugin build/Zumbelo_artefacts/Release/VST3/Zumbelo.vst3 \
+    --beat "House/Main" --bars 4 --kit 18 beat.wav
+echo "Factory beat rendered to $PWD/beat.wav"
 
 # The kit tour: the same groove on one kit of each machine.
 examples/kit-tour.sh build/tools/zumbelo-render build/Zumbelo_artefacts/Release/VST3/Zumbelo.vst3 kit-tour

@@ -158,6 +158,8 @@ TEST_F (RenderTool, BadInputStopsWithOneLineAndNoWavLeftBehind)
         { "kit past the last",         { "--kit", "36", mid, out },                                      "--kit needs a whole number from 2 to 35" },
         { "kit not a whole number",    { "--kit", "2.5", mid, out },                                     "--kit needs a whole number" },
         { "unknown option",            { "--speed", "2", mid, out },                                     "unknown option --speed" },
+        { "unknown beat",              { "--beat", "Polka/Main", "--bars", "1", out },                   "no factory beat 'Polka/Main' (see --beats)" },
+        { "beat without a name",       { "--beat", "House", "--bars", "1", out },                        "no factory beat 'House'" },
         { "no output file",            { mid },                                                          "expected an input MIDI file and an output WAV file" },
         { "stems and an output file",  { "--stems", path ("stems"), mid, out },                          "with --stems, expected only an input MIDI file" },
         { "pattern of pad 9",          { "--pattern", "9=x...", mid, out },                              "--pattern's pad needs a whole number from 1 to 8" },
@@ -683,6 +685,46 @@ TEST_F (RenderTool, KitOptionPlaysTheGrooveOnThatKit)
     EXPECT_GT (e2e::peak (kit16), 0.1f);
     EXPECT_GT (e2e::largestDifference (plain, kit16), 0.05f) << "--kit 16 changed nothing";
     EXPECT_GT (e2e::largestDifference (kit16, kit35), 0.05f) << "kits 16 and 35 sound the same";
+}
+
+//==============================================================================
+TEST_F (RenderTool, FactoryBeatsAreListedAndRenderOnAKitInOneLineThroughEitherBundle)
+{
+    juce::ChildProcess lister;
+    ASSERT_TRUE (lister.start (juce::StringArray { ZUMBELO_RENDER, "--beats" }, juce::ChildProcess::wantStdOut));
+    const auto listed = juce::StringArray::fromLines (lister.readAllProcessOutput().trim());
+    lister.waitForProcessToFinish (10000);
+    EXPECT_EQ (lister.getExitCode(), 0u);
+    EXPECT_GE (listed.size(), 48);
+    EXPECT_TRUE (listed.contains ("House/Main") && listed.contains ("Bossa Nova/Break"));
+
+    const auto renderBeat = [this] (const Bundle& bundle, juce::StringArray extra, const char* out)
+    {
+        auto args = pluginArgs (bundle);
+        args.addArray ({ "--beat", "House/Main", "--bars", "4", "--kit", "18", "--quiet" });
+        args.addArray (extra);
+        args.add (path (out));
+        const auto result = render (args);
+        EXPECT_EQ (result.exitCode, 0) << result.errors;
+        return readWav (file (out)).audio;
+    };
+
+    // Four bars at the beat's own 124 BPM and the two seconds of tail, the first kick on the
+    // first sample, the same through either bundle.
+    const auto viaVst3 = renderBeat (e2e::bundles[0], {}, "vst3.wav");
+    const auto viaLv2 = renderBeat (e2e::bundles[1], {}, "lv2.wav");
+    EXPECT_EQ (viaVst3.getNumSamples(), (int) std::ceil ((16.0 * 60.0 / 124.0 + 2.0) * 48000.0));
+    EXPECT_GT (e2e::peak (viaVst3), 0.1f);
+    EXPECT_LT (e2e::peak (viaVst3), 1.0f) << "it clips";
+    EXPECT_NEAR (e2e::onsetAfter (viaVst3, 0.0), 0.0, 0.001);
+    EXPECT_LT (e2e::largestDifference (viaVst3, viaLv2), 1.0e-6f);
+
+    // A tempo given leads; rows given go on top of the beat's.
+    const auto slower = renderBeat (e2e::bundles[0], { "--bpm", "100" }, "slower.wav");
+    EXPECT_EQ (slower.getNumSamples(), (int) std::ceil ((16.0 * 60.0 / 100.0 + 2.0) * 48000.0));
+    const auto withTom = renderBeat (e2e::bundles[0], { "--pattern", "4=..x." }, "tom.wav");
+    EXPECT_GT (e2e::largestDifference (withTom, viaVst3), 0.05f);
+    EXPECT_LT (viaVst3.getMagnitude (0, 0, 2000) - withTom.getMagnitude (0, 0, 2000), 1.0e-6f) << "the beat still plays";
 }
 
 //==============================================================================

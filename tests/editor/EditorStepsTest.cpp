@@ -2,6 +2,7 @@
 // playing step, and the pattern taken out as a MIDI file, by "Export MIDI..." and by a drag.
 
 #include "EditorTestHelpers.h"
+#include "beats/Beat.h"
 #include "state/PatternMidiFile.h"
 
 #include <string>
@@ -479,3 +480,46 @@ TEST (StepsStrip, DraggingThePatternsNameDropsTheSameFile)
     folder.deleteRecursively();
 }
 } // namespace
+
+TEST (StepsStrip, FactoryBeatsOfferEveryStyleAndPutTheBeatIntoTheShownPatternAsAStepCtrlZTakesBack)
+{
+    OpenStrip open;
+    auto& strip = open.strip;
+    const auto& all = beats::factoryBeats();
+
+    // A submenu per style, in the library's order, with its beats.
+    const auto menu = strip.makePatternMenu();
+    const juce::PopupMenu* beatsMenu = nullptr;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == "Factory beats")
+            beatsMenu = it.getItem().subMenu.get();
+
+    ASSERT_NE (beatsMenu, nullptr);
+    std::vector<std::string> offered;
+
+    for (juce::PopupMenu::MenuItemIterator style (*beatsMenu); style.next();)
+        for (juce::PopupMenu::MenuItemIterator beat (*style.getItem().subMenu); beat.next();)
+        {
+            const auto index = (size_t) (beat.getItem().itemID - StepsStrip::firstBeatItem);
+            ASSERT_LT (index, all.size());
+            EXPECT_EQ (style.getItem().text + "/" + beat.getItem().text, juce::String (all[index].path()));
+            offered.push_back (all[index].path());
+        }
+
+    EXPECT_EQ (offered.size(), all.size());
+
+    // Into the pattern shown, the keys and values showing it; Ctrl-Z takes it back whole.
+    strip.patternField().setValue (6, juce::sendNotificationSync);
+    const auto house = (int) (beats::findBeat ("House/Main") - all.data());
+    strip.patternMenuChosen (StepsStrip::firstBeatItem + house);
+
+    EXPECT_EQ (rowOf (open, 5, 0), "x...x...x...x...") << "the kick on Kick1";
+    EXPECT_FALSE (open.synth.machine().patterns().pattern (0).hasSteps());
+    EXPECT_TRUE (strip.stepKeys[0].shownStep().isOn());
+    EXPECT_EQ (juce::roundToInt (strip.fields[4].getValue()), 124) << "the tempo shows";
+
+    open.editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_FALSE (open.synth.machine().patterns().pattern (5).hasSteps());
+    EXPECT_DOUBLE_EQ (open.synth.machine().patterns().tempo(), ClockTempo::initial);
+}
