@@ -67,6 +67,7 @@ const std::array<PluginParameters::Description, PluginParameters::numParameters>
     { "vsens6", "Vel Sens 6",   0.0f,  100.0f,   1.0f,  100.0f,  false, Kind::percent },
     { "vsens7", "Vel Sens 7",   0.0f,  100.0f,   1.0f,  100.0f,  false, Kind::percent },
     { "vsens8", "Vel Sens 8",   0.0f,  100.0f,   1.0f,  100.0f,  false, Kind::percent },
+    { "chain",  "Chain",        0.0f,  1.0f,     1.0f,  0.0f,    true,  Kind::onOff },
 }};
 
 const juce::String& PluginParameters::idOf (int index)
@@ -201,6 +202,7 @@ std::unique_ptr<juce::AudioProcessorValueTreeState::Listener> PluginParameters::
         case Param::rev:    return std::make_unique<BoolListener> (isRev);
         case Param::pattern: return std::make_unique<IntegerListener> (pattern);
         case Param::seq:    return std::make_unique<BoolListener> (isSeq);
+        case Param::chain:  return std::make_unique<BoolListener> (isChain);
         default:            break;
     }
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 /** The plug-in's automatable parameters: the original 27, then the eight pans, the sequencer's
-    two and the pads' shaping (decay, tone and velocity response, eight each), appended so that
-    every parameter keeps the index hosts and saved projects know it by.
+    two, the pads' shaping (decay, tone and velocity response, eight each) and the chain's switch,
+    appended so that every parameter keeps the index hosts and saved projects know it by.
 
     Each parameter is mirrored into a plain atomic value that the audio engine reads without
     touching the parameter tree; a small listener per parameter keeps its mirror current. The
@@ -17,7 +17,7 @@
 class PluginParameters
 {
 public:
-    static constexpr int numParameters = 61;
+    static constexpr int numParameters = 62;
     static constexpr int numPads = 8;
     static constexpr int numTracks = 4;
 
@@ -41,7 +41,8 @@ public:
             seq,
             decay1,
             tone1  = decay1 + numPads,
-            vsens1 = tone1 + numPads
+            vsens1 = tone1 + numPads,
+            chain  = vsens1 + numPads
         };
 
         static constexpr int pitch (int padIndex)  { return pitch1 + padIndex; }
@@ -52,9 +53,12 @@ public:
         static constexpr int tone (int padIndex)   { return tone1 + padIndex; }
         static constexpr int vsens (int padIndex)  { return vsens1 + padIndex; }
 
-        /** Whether a parameter shapes a pad's sound, which a project saves only away from its
-            default. */
+        /** Whether a parameter shapes a pad's sound. */
         static constexpr bool isShaping (int index) { return index >= decay1 && index < vsens1 + numPads; }
+
+        /** Whether a project saves a parameter only away from its default: the pads' shaping
+            and the chain's switch, which came after projects that never saved them. */
+        static constexpr bool isSavedOnlyWhenChanged (int index) { return isShaping (index) || index == chain; }
     };
 
     enum class TextKind { number, integer, onOff, pan, percent, tone };
@@ -96,6 +100,7 @@ public:
     std::array<std::atomic<float>, numPads> pan;    // pad balance, -1 (left) to 1 (right)
     std::atomic<int> pattern { 1 };                 // the pattern the sequencer plays, 1 to numPatterns
     std::atomic<bool> isSeq { false };              // the sequencer switched on
+    std::atomic<bool> isChain { false };            // the sequencer plays the chain, not the pattern chosen
     std::array<std::atomic<float>, numPads> decay;  // pad decay, 1 the sound as it is, 0 to 2
     std::array<std::atomic<float>, numPads> tone;   // pad tone, -1 (darkest) to 1 (brightest)
     std::array<std::atomic<float>, numPads> vsens;  // pad velocity response, 0 (none) to 1 (full)

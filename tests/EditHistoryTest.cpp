@@ -26,9 +26,10 @@ namespace
 struct Bank
 {
     PatternStore store;
+    ChainStore chain;
     SequencerClock clock;
     EditHistory history;
-    PatternBank bank { store, clock, history };
+    PatternBank bank { store, chain, clock, history };
 
     /** Pattern 1 with pad 2's step on at a velocity. */
     Pattern withStep (int step, int velocity) const

@@ -102,6 +102,7 @@ const Expected expectedParameters[] {
     { "vsens6", "Vel Sens 6",   0.0f,  100.0f,   100.0f,  false, "100 %" },
     { "vsens7", "Vel Sens 7",   0.0f,  100.0f,   100.0f,  false, "100 %" },
     { "vsens8", "Vel Sens 8",   0.0f,  100.0f,   100.0f,  false, "100 %" },
+    { "chain",  "Chain",         0.0f,  1.0f,     0.0f,    true,  "off" },
 };
 }
 

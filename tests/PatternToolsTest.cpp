@@ -48,9 +48,10 @@ Pattern::Row rowOf (const std::string& steps)
 struct Bank
 {
     PatternStore store;
+    ChainStore chain;
     SequencerClock clock;
     EditHistory history;
-    PatternBank bank { store, clock, history };
+    PatternBank bank { store, chain, clock, history };
 
     void setRow (int index, int pad, const std::string& steps)
     {

@@ -1,7 +1,7 @@
 // The pattern sequencer against hosts' transports: every step on the sample its position puts
 // it at, whatever the blocks; polymeter; loops with ends off the grid, wrapped by us or split by
 // the host; starts, stops, relocations, pre-rolls and hosts that give no position; chance,
-// ratchets and pattern changes at the bar.
+// ratchets and pattern changes at the bar; chains of patterns.
 
 #include "engine/Sequencer.h"
 
@@ -46,7 +46,8 @@ Host steadyHost (double bpm, double rate)
 
 /** Plays blocks of the sizes nextSize gives until total samples, and collects the hits. */
 std::vector<Hit> play (const PatternStore& store, const Host& host, double rate, juce::int64 total,
-                       const std::function<int()>& nextSize, int pattern = 0, Sequencer* kept = nullptr)
+                       const std::function<int()>& nextSize, int pattern = 0, Sequencer* kept = nullptr,
+                       const ChainStore* chain = nullptr)
 {
     Sequencer own;
     auto& sequencer = kept != nullptr ? *kept : own;
@@ -60,7 +61,7 @@ std::vector<Hit> play (const PatternStore& store, const Host& host, double rate,
     {
         const auto n = (int) std::min ((juce::int64) nextSize(), total - at);
 
-        for (const auto& trigger : sequencer.process (host (at), n, store, pattern))
+        for (const auto& trigger : sequencer.process (host (at), n, store, pattern, chain))
         {
             EXPECT_TRUE (juce::isPositiveAndBelow (trigger.sampleOffset, n));
             hits.push_back ({ trigger.pad, at + trigger.sampleOffset, trigger.velocity });
@@ -699,4 +700,207 @@ TEST (Sequencer, PositionsAndTemposThatAreNoNumbersAreTakenAsNone)
                 ASSERT_TRUE (juce::isPositiveAndBelow (trigger.sampleOffset, 512)) << c.what;
         }
     }
+}
+
+//==============================================================================
+// Chains: each entry's pattern from its own first step, for its bars.
+
+namespace
+{
+/** Four patterns a chain can tell apart: every sixteenth on pad 1; every quarter on pad 2; none;
+    a six-step row on pad 3, whose steps show where the entry's count began. */
+void storeChainPatterns (PatternStore& store)
+{
+    store.store (0, everyStep (100));
+
+    Pattern quarters;
+    quarters.rows[1].length = 4;
+    quarters.rows[1].steps[0].velocity = 90;
+    store.store (1, quarters);
+
+    Pattern six;
+    six.rows[2].length = 6;
+    six.rows[2].steps[0].velocity = 80;
+    six.rows[2].steps[1].velocity = 70;
+    store.store (3, six);
+}
+
+Chain chainOf (std::initializer_list<Chain::Entry> entries, bool loops = true)
+{
+    Chain chain;
+    chain.loops = loops;
+
+    for (const auto& entry : entries)
+        chain.entries[(size_t) chain.size++] = entry;
+
+    return chain;
+}
+
+/** The hits a chain should play over a number of bars of 4/4 at a steady tempo, worked out bar
+    by bar from the chain's entries and the patterns' rows. */
+std::vector<Hit> expectedHits (const PatternStore& store, const Chain& chain, int bars, double bpm, double rate)
+{
+    std::vector<Hit> hits;
+    const auto total = chain.totalBars();
+    int entryStart = 0, entry = 0;
+
+    for (int bar = 0; bar < bars; ++bar)
+    {
+        // The entry this bar belongs to, and the bar it began on.
+        auto inChain = bar;
+
+        if (bar >= total)
+            inChain = chain.loops ? bar % total : total - 1;
+
+        entryStart = 0;
+
+        for (entry = 0; entryStart + chain.entries[(size_t) entry].bars <= inChain; ++entry)
+            entryStart += chain.entries[(size_t) entry].bars;
+
+        if (bar >= total && ! chain.loops)
+            entryStart = total - chain.entries[(size_t) entry].bars;
+        else
+            entryStart += bar - inChain;
+
+        const auto pattern = store.load (chain.entries[(size_t) entry].pattern);
+
+        for (int s = 0; s < 16; ++s)
+        {
+            const auto fromEntry = (bar - entryStart) * 16 + s;
+
+            for (int pad = 0; pad < Pattern::numPads; ++pad)
+            {
+                const auto& step = pattern.rows[(size_t) pad].steps[(size_t) (fromEntry % pattern.rows[(size_t) pad].length)];
+
+                if (step.isOn())
+                    hits.push_back ({ pad, std::llround ((bar * 4.0 + s * 0.25) * 60.0 * rate / bpm), step.velocity });
+            }
+        }
+    }
+
+    std::stable_sort (hits.begin(), hits.end(), [] (const Hit& a, const Hit& b) { return a.sample < b.sample; });
+    return hits;
+}
+
+std::vector<Hit> sortedBySample (std::vector<Hit> hits)
+{
+    std::stable_sort (hits.begin(), hits.end(), [] (const Hit& a, const Hit& b) { return a.sample < b.sample || (a.sample == b.sample && a.pad < b.pad); });
+    return hits;
+}
+} // namespace
+
+TEST (SequencerChain, EachEntryPlaysItsPatternFromItsFirstStepForItsBarsThenLoopsOrHolds)
+{
+    const double rate = 48000.0, bpm = 133.0;
+    PatternStore store;
+    storeChainPatterns (store);
+    const auto barSamples = 4.0 * 60.0 * rate / bpm;
+
+    // Three bars of the six-step row show each entry counting from its own start; pattern 3 is
+    // empty and plays silence for its bar.
+    for (const auto loops : { true, false })
+    {
+        SCOPED_TRACE (loops ? "loops" : "holds");
+        const auto chain = chainOf ({ { 0, 1 }, { 3, 3 }, { 2, 1 }, { 1, 1 }, { 3, 2 } }, loops);
+        ChainStore chainStore;
+        chainStore.store (chain);
+
+        const int bars = 20;
+        const auto total = (juce::int64) (bars * barSamples) - 1;
+        const auto expected = sortedBySample (expectedHits (store, chain, bars, bpm, rate));
+        ASSERT_GT (expected.size(), 100u);
+
+        for (const auto& blocks : { blocksOf (1), blocksOf (64), blocksOf (4096), randomBlocks (7) })
+            EXPECT_EQ (sortedBySample (play (store, steadyHost (bpm, rate), rate, total, blocks, 0, nullptr, &chainStore)), expected);
+    }
+}
+
+TEST (SequencerChain, ALoopAcrossTwoEntriesWithEndsOffTheGridPlaysEveryPassAlike)
+{
+    // Across bars 1 and 2; at 48 kHz no hit falls half way between two samples, where rounding
+    // could go either way from one pass to the next.
+    const double rate = 48000.0, bpm = 120.0, loopStart = 3.3, loopEnd = 5.3;
+    const auto perQuarter = 60.0 * rate / bpm;
+    PatternStore store;
+    storeChainPatterns (store);
+    ChainStore chainStore;
+    chainStore.store (chainOf ({ { 1, 1 }, { 0, 1 } }));
+
+    const auto host = [=] (juce::int64 sample)
+    {
+        const auto ppq = (double) sample / perQuarter;
+        Transport t;
+        t.playing = t.hasPosition = t.looping = true;
+        t.bpm = bpm;
+        t.ppq = ppq < loopEnd ? ppq : loopStart + std::fmod (ppq - loopEnd, loopEnd - loopStart);
+        t.loopStart = loopStart;
+        t.loopEnd = loopEnd;
+        return t;
+    };
+
+    const int passes = 5;
+    const auto passSamples = (loopEnd - loopStart) * perQuarter;
+    const auto firstWrap = loopEnd * perQuarter;
+    const auto total = (juce::int64) (firstWrap + passes * passSamples);
+
+    for (const auto blocks : { 1, 300, 4096 })
+    {
+        SCOPED_TRACE (blocks);
+        const auto hits = play (store, host, rate, total, blocksOf (blocks), 0, nullptr, &chainStore);
+
+        // A pass: pattern 2's quarter hit at 4 (bar 1's 4.0 is entry 2's step 1) and the
+        // sixteenths of entry 2 from 4.0 to 5.25; from 3.3 to 4 entry 1 has no quarter left.
+        std::vector<std::vector<std::pair<int, double>>> perPass ((size_t) passes);
+
+        for (const auto& hit : hits)
+        {
+            const auto at = (double) hit.sample;
+
+            if (at + 0.5 < firstWrap)
+                continue;
+
+            const auto pass = (size_t) std::floor ((at + 0.5 - firstWrap) / passSamples);
+
+            if (pass < perPass.size())
+                perPass[pass].push_back ({ hit.pad, std::round (at - firstWrap - (double) pass * passSamples) });
+        }
+
+        for (size_t pass = 0; pass < perPass.size(); ++pass)
+        {
+            EXPECT_EQ (perPass[pass].size(), 6u) << "pass " << pass << ": the sixteenths 4.0 to 5.25, each once";
+            EXPECT_EQ (perPass[pass], perPass[0]) << "pass " << pass;
+        }
+    }
+}
+
+TEST (SequencerChain, AChainEditedWhileItPlaysTakesOverAtTheNextBarAndAnEmptyOnePlaysNothing)
+{
+    const double rate = 48000.0, bpm = 120.0;
+    const auto barSamples = (juce::int64) (4.0 * 60.0 * rate / bpm);
+    PatternStore store;
+    storeChainPatterns (store);
+    ChainStore chainStore;
+    chainStore.store (chainOf ({ { 0, 4 } }));
+
+    Sequencer sequencer;
+    sequencer.prepare (rate);
+    const auto host = steadyHost (bpm, rate);
+    auto hits = play (store, host, rate, barSamples + barSamples / 2, blocksOf (500), 0, &sequencer, &chainStore);
+
+    // Half way through bar 2 the chain becomes pattern 2 alone: bar 2 ends on pattern 1.
+    chainStore.store (chainOf ({ { 1, 4 } }));
+    std::vector<Hit> later;
+
+    for (juce::int64 at = barSamples + barSamples / 2; at < 3 * barSamples; at += 500)
+        for (const auto& trigger : sequencer.process (host (at), 500, store, 0, &chainStore))
+            later.push_back ({ trigger.pad, at + trigger.sampleOffset, trigger.velocity });
+
+    for (const auto& hit : later)
+        EXPECT_EQ (hit.pad, hit.sample < 2 * barSamples ? 0 : 1) << hit;
+
+    EXPECT_EQ (std::count_if (later.begin(), later.end(), [] (const Hit& h) { return h.pad == 1; }), 4);
+
+    // A chain with no entries plays nothing, whatever pattern is asked for.
+    ChainStore empty;
+    EXPECT_TRUE (play (store, host, rate, 2 * barSamples, blocksOf (256), 0, nullptr, &empty).empty());
 }

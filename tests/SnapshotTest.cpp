@@ -17,7 +17,7 @@ namespace
 namespace fs = std::filesystem;
 
 const char* const pages[] { "kits", "pitch", "decay", "tone", "filter", "reverb", "mixer", "pan", "velo", "keymap", "pads", "drfx",
-                           "keyboard", "steps", "beats-menu" };
+                           "keyboard", "steps", "chain", "beats-menu" };
 
 juce::Image loadPng (const fs::path& file)
 {

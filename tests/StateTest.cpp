@@ -232,7 +232,7 @@ const ParameterChange parameterChanges[] {
     { "hpf", 1.0f, 0.0f },     { "lpf", 1.0f, 0.0f },     { "rev", 1.0f, 0.0f },
     { "vol", 0.7f, 0.3f },     { "pan", 0.5f, -0.25f },   { "pattern", 5.0f, 2.0f },
     { "seq", 1.0f, 0.0f },     { "decay", 40.0f, 150.0f }, { "tone", -30.0f, 60.0f },
-    { "vsens", 50.0f, 20.0f },
+    { "vsens", 50.0f, 20.0f },    { "chain", 1.0f, 0.0f },
 };
 
 const ParameterChange& changeFor (const juce::String& id)

@@ -7,6 +7,7 @@
 
 #include "ZumbeloProcessor.h"
 #include "editor/ZumbeloEditor.h"
+#include "editor/pages/ChainView.h"
 
 #include <cstdlib>
 #include <functional>
@@ -71,6 +72,22 @@ void playABeat (Editor& e, ZumbeloProcessor& p)
     e.stepsStrip.refresh();
 }
 
+/** The STEPS strip's CHAIN view: a chain of three entries, the second shown, switched on. */
+void showAChain (Editor& e, ZumbeloProcessor& p)
+{
+    playABeat (e, p);
+    p.machine().patterns().edit (1, p.machine().patterns().pattern (0), "pattern");
+
+    Chain chain;
+    for (const auto& entry : { Chain::Entry { 0, 4 }, Chain::Entry { 1, 2 }, Chain::Entry { 0, 1 } })
+        chain.entries[(size_t) chain.size++] = entry;
+
+    p.machine().patterns().editChain (chain, "chain");
+    p.treeState.getParameter ("chain")->setValueNotifyingHost (1.0f);
+    e.stepsStrip.showChain (true);
+    e.stepsStrip.chainView->fields[ChainView::entryValue].setValue (2, juce::sendNotificationSync);
+}
+
 const Shot shots[] {
     { "kits",       [] (Editor&, ZumbeloProcessor&) {} },
     { "pitch",      [] (Editor& e, ZumbeloProcessor&) { e.pitchPage.knob[2].setValue (-3.0); e.pitchPage.knob[5].setValue (4.0); click (e.pitchPageButton); } },
@@ -97,6 +114,7 @@ const Shot shots[] {
     { "keyboard",   [] (Editor& e, ZumbeloProcessor& p) { click (e.keyboardOffLed); e.padsPage.numberButton[0].onClick();
                                                    p.keyboardState.noteOn (1, 43, 1.0f); } },
     { "steps",      playABeat },
+    { "chain",      showAChain },
 };
 
 void runMessages()

@@ -1,4 +1,5 @@
 #include "ZumbeloEditor.h"
+#include "pages/ChainView.h"
 #include "ZumbeloProcessor.h"
 #include "model/NoteName.h"
 #include "kits/FactoryKits.h"
@@ -272,6 +273,7 @@ void ZumbeloEditor::attachPanelControls()
     controls.attach (Param::rev, reverbButton);
     controls.attach (Param::pattern, stepsStrip.patternField());
     controls.attach (Param::seq, stepsStrip.seqSwitch);
+    controls.attach (Param::chain, stepsStrip.chainView->chainSwitch());
 }
 
 void ZumbeloEditor::setUpLevelSlider()

@@ -112,7 +112,8 @@ void DrumEngine::addSequencerSteps (const Transport& host, const juce::MidiBuffe
     followingHost = host.playing;
 
     // The steps of one instant start together, as the notes of a chord do.
-    const auto& steps = sequencer.process (transport, numSamples, patterns, pattern);
+    const auto chainOn = parameters.isChain.load (std::memory_order_relaxed);
+    const auto& steps = sequencer.process (transport, numSamples, patterns, pattern, chainOn ? &chain : nullptr);
 
     for (size_t first = 0, next = 0; first < steps.size(); first = next)
     {
@@ -148,6 +149,8 @@ static_assert (std::atomic<double>::is_always_lock_free, "the rendering thread p
 void DrumEngine::publishPosition() noexcept
 {
     playing.ppq.store (sequencer.lastPosition(), std::memory_order_relaxed);
+    playing.origin.store (sequencer.patternOrigin(), std::memory_order_relaxed);
+    playing.entry.store (sequencer.entryPlaying(), std::memory_order_relaxed);
     playing.pattern.store (sequencer.patternPlaying(), std::memory_order_release);
 }
 
@@ -158,8 +161,10 @@ Sequencer::Position DrumEngine::playingPosition() const noexcept
     if (pattern < 0)
         return {};
 
-    auto at = Sequencer::positionAt (playing.ppq.load (std::memory_order_relaxed), patterns.stepLength (pattern), patterns.swing (pattern));
+    const auto fromOrigin = playing.ppq.load (std::memory_order_relaxed) - playing.origin.load (std::memory_order_relaxed);
+    auto at = Sequencer::positionAt (fromOrigin, patterns.stepLength (pattern), patterns.swing (pattern));
     at.pattern = pattern;
+    at.entry = playing.entry.load (std::memory_order_relaxed);
     return at;
 }
 

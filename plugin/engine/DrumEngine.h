@@ -90,6 +90,10 @@ public:
         over at the next bar. */
     PatternStore patterns;
 
+    /** The chain of patterns, which plays in place of the pattern chosen while the parameter
+        chain is on: any thread writes it, the rendering thread reads it. */
+    ChainStore chain;
+
     /** The sequencer's own transport, which plays wherever the host's does not. */
     SequencerClock clock;
 
@@ -98,13 +102,14 @@ public:
         later of a note and a change of the parameter wins. */
     static constexpr int firstPatternNote = 20;
 
-    /** Where the sequence stands, for the window: the pattern that plays (-1 while stopped) and
-        the position the last block ended at, in quarter notes. The rendering thread writes both
-        after each block; playingPosition() gives the step. */
+    /** Where the sequence stands, for the window: the pattern that plays (-1 while stopped), the
+        position the last block ended at and where the pattern's first step lies, in quarter
+        notes, and the chain entry that plays (-1 where none does). The rendering thread writes
+        them after each block; playingPosition() gives the step. */
     struct PlayingPosition
     {
-        std::atomic<int> pattern { -1 };
-        std::atomic<double> ppq { 0.0 };
+        std::atomic<int> pattern { -1 }, entry { -1 };
+        std::atomic<double> ppq { 0.0 }, origin { 0.0 };
     };
 
     PlayingPosition playing;

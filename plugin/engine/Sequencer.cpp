@@ -13,6 +13,10 @@ constexpr double followTolerance = 0.010;   // seconds
 constexpr double shortestLoop = 1.0 / 64.0;   // quarter notes
 constexpr int maxWrapsPerBlock = 64;
 
+/** A block spans this many bars of a chain at most, each read for its own entry; the rest of a
+    block beyond them (only bars of a sixty-fourth note could be so many) keeps the last entry. */
+constexpr int maxBarsPerBlock = 1024;
+
 /** Re-anchoring for a host whose positions wander by less than this would only add rounding. */
 constexpr double anchorTolerance = 1.0e-3;  // samples
 
@@ -81,9 +85,19 @@ int Sequencer::chanceDraw (int pattern, int pad, int step, juce::int64 pass) noe
 }
 
 const std::vector<Trigger>& Sequencer::process (const Transport& hostTransport, int numSamples,
-                                                const PatternStore& patterns, int pattern) noexcept
+                                                const PatternStore& patterns, int pattern, const ChainStore* chainToPlay) noexcept
 {
     triggers.clear();
+
+    if ((chainToPlay != nullptr) != chainPlaying || chainToPlay != chainStore)
+    {
+        // Into or out of a chain: from the place the position says, at once.
+        chainStore = chainToPlay;
+        chainPlaying = chainToPlay != nullptr;
+        chainBar = noBar;
+        origin = 0.0;
+    }
+
     const auto transport = usable (hostTransport);
     const auto wanted = juce::jlimit (0, numPatterns - 1, pattern);
 
@@ -139,6 +153,7 @@ void Sequencer::setTempo (double newBpm) noexcept
 void Sequencer::start (double ppq, double newBpm) noexcept
 {
     setTempo (newBpm);
+    chainBar = noBar;   // a chain plays on from where the position now is
     anchorPpq = ppq;
     blockStart = (juce::int64) std::llround (ppq * 60.0 * rate / bpm);
     anchorSample = (double) blockStart;
@@ -187,6 +202,7 @@ void Sequencer::collectBetween (Edge from, Edge to, const Transport& transport, 
 
         anchorSample = sampleAt (transport.loopEnd);
         anchorPpq = transport.loopStart;
+        chainBar = noBar;
         from = { transport.loopStart, false };
         to.ppq = ppqAt ((double) (blockStart + blockLength) - 0.5);
     }
@@ -196,6 +212,9 @@ void Sequencer::collectBetween (Edge from, Edge to, const Transport& transport, 
 
 void Sequencer::collectPatternSteps (Edge from, Edge to, const Transport& transport, const PatternStore& patterns, int wanted) noexcept
 {
+    if (chainPlaying)
+        return collectChainSteps (from, to, transport, patterns);
+
     // A pattern chosen while another plays takes over at the next bar.
     if (wanted != playingPattern)
     {
@@ -213,6 +232,45 @@ void Sequencer::collectPatternSteps (Edge from, Edge to, const Transport& transp
     collectSteps (from, to, patterns);
 }
 
+void Sequencer::placeInChain (long long bar, double length) noexcept
+{
+    if (bar == chainBar)
+        return;
+
+    // A chain being written keeps the copy read before until the write is done.
+    chainStore->tryRead (chain);
+    chainBar = bar;
+    place = chain.placeOf (bar);
+
+    if (place.entry >= 0)
+    {
+        playingPattern = chain.entries[(size_t) place.entry].pattern;
+        origin = (double) place.firstBar * length;
+    }
+}
+
+void Sequencer::collectChainSteps (Edge from, Edge to, const Transport& transport, const PatternStore& patterns) noexcept
+{
+    // Bar by bar, each with the entry its bar falls in; an empty chain plays nothing.
+    const auto length = barLength (transport);
+
+    for (int bars = 0;; ++bars)
+    {
+        const auto bar = (long long) std::floor (from.ppq / length);
+        placeInChain (bar, length);
+        const auto barEnd = (double) (bar + 1) * length;
+        const auto last = barEnd >= to.ppq || bars >= maxBarsPerBlock;
+
+        if (place.entry >= 0)
+            collectSteps (from, last ? to : Edge { barEnd, false }, patterns);
+
+        if (last)
+            return;
+
+        from = { barEnd, false };
+    }
+}
+
 bool Sequencer::isWithin (double at, Edge from, Edge to) const noexcept
 {
     // At the block's own edges a step belongs to the block its sample lies in, so that whatever
@@ -224,28 +282,28 @@ bool Sequencer::isWithin (double at, Edge from, Edge to) const noexcept
 
 bool Sequencer::QuietStretch::holds (const Grid& other, double from, double to) const noexcept
 {
-    return grid.pattern == other.pattern && grid.length == other.length && grid.swing == other.swing
+    return grid.pattern == other.pattern && grid.origin == other.origin && grid.length == other.length && grid.swing == other.swing
         && grid.ratchets == other.ratchets && from > after && to <= until;
 }
 
 Sequencer::QuietStretch Sequencer::quietAround (double at, const Grid& grid, double pairLength, double firstOfPair) noexcept
 {
     QuietStretch stretch { grid, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity() };
-    const auto pair = std::floor (at / pairLength);
+    const auto pair = std::floor ((at - grid.origin) / pairLength);
 
     for (auto p = pair - 1.0; p <= pair + 1.0; p += 1.0)
     {
         for (int half = 0; half < 2; ++half)
         {
-            const auto stepStart = p * pairLength + (half == 0 ? 0.0 : firstOfPair);
+            const auto stepStart = grid.origin + p * pairLength + (half == 0 ? 0.0 : firstOfPair);
             const auto stepLength = half == 0 ? firstOfPair : pairLength - firstOfPair;
 
-            for (const auto place : hitPlaces)
+            for (const auto fraction : hitPlaces)
             {
-                if (place > 0.0 && ! grid.ratchets)
+                if (fraction > 0.0 && ! grid.ratchets)
                     break;
 
-                const auto hit = stepStart + stepLength * place;
+                const auto hit = stepStart + stepLength * fraction;
 
                 if (hit < at)
                     stretch.after = std::max (stretch.after, hit);
@@ -263,11 +321,11 @@ void Sequencer::collectSteps (Edge from, Edge to, const PatternStore& patterns) 
     const auto margin = quartersPerSample;   // a sample
     const auto lowest = from.ppq - margin, highest = to.ppq + margin;
 
-    if (highest <= lowest || highest <= 0.0)
+    if (highest <= lowest || highest <= origin)
         return;
 
     // Most blocks lie between two places where a hit can fall.
-    const Grid grid { playingPattern, patterns.stepLength (playingPattern), patterns.swing (playingPattern),
+    const Grid grid { playingPattern, origin, patterns.stepLength (playingPattern), patterns.swing (playingPattern),
                       patterns.hasRatchets (playingPattern) };
 
     if (quiet.holds (grid, lowest, highest))
@@ -285,14 +343,14 @@ void Sequencer::collectGridSteps (Edge from, Edge to, const PatternStore& patter
     const auto p = playingPattern;
 
     // The steps that overlap the span: a step's hits all lie inside it.
-    const auto firstPair = std::max ((juce::int64) 0, (juce::int64) std::floor ((from.ppq - margin) / pairLength));
+    const auto firstPair = std::max ((juce::int64) 0, (juce::int64) std::floor ((from.ppq - origin - margin) / pairLength));
 
     for (auto pair = firstPair;; ++pair)
     {
         for (int half = 0; half < 2; ++half)
         {
             const auto index = 2 * pair + half;
-            const auto stepStart = (double) pair * pairLength + (half == 0 ? 0.0 : firstOfPair);
+            const auto stepStart = origin + (double) pair * pairLength + (half == 0 ? 0.0 : firstOfPair);
             const auto stepLength = half == 0 ? firstOfPair : pairLength - firstOfPair;
 
             if (stepStart >= to.ppq + margin)

@@ -3,9 +3,11 @@
 // The pattern sequencer: which steps of the playing pattern start in a block, and on which of
 // its samples, from the transport's musical position. Audio thread.
 
+#include "ChainStore.h"
 #include "PatternStore.h"
 #include "Trigger.h"
 
+#include <limits>
 #include <vector>
 
 /** Where the transport stands as a block starts. */
@@ -27,6 +29,11 @@ struct Transport
     counting steps since the start, so the sequence stays locked through tempo changes, loops and
     relocations. At a steady tempo step s of a pattern sounds on sample
     round (s's position × 60 × rate / tempo) from the transport's start, whatever the blocks' sizes.
+
+    With a chain, the bar the position falls in says which entry plays (Chain::placeOf), and the
+    entry's pattern counts its steps from the entry's first bar. The chain is read afresh at every
+    bar, so a chain edited while it plays takes over at the next bar; a jump or a loop's wrap
+    reads it at once. While a chain plays, the pattern asked for is not.
 
     Each block's steps are those in a span of positions that starts where the last block's ended
     as long as the transport follows on, so that no step plays twice and none is lost; a position
@@ -50,7 +57,8 @@ public:
 
     /** The triggers of the next block of numSamples, in the order of their offsets; empty while
         the transport stands still. */
-    const std::vector<Trigger>& process (const Transport&, int numSamples, const PatternStore&, int pattern) noexcept;
+    const std::vector<Trigger>& process (const Transport&, int numSamples, const PatternStore&, int pattern,
+                                         const ChainStore* chain = nullptr) noexcept;
 
     /** Where a sequence stands: the pattern playing and the step its position is in, counted
         from the pattern's start (a row of length n is at step % n). */
@@ -58,14 +66,20 @@ public:
     {
         int pattern = -1;        // -1: stopped
         juce::int64 step = -1;   // -1: stopped, or before the transport's start
+        int entry = -1;          // the chain's entry that plays; -1 where none does
     };
 
     /** The step a position lies in, for a pattern of steps of a length and a swing. */
     static Position positionAt (double ppq, StepLength, int swing) noexcept;
 
-    /** The pattern that plays, or -1 while stopped, and where the last block ended, in quarter notes. */
+    /** The pattern that plays, or -1 while stopped, where the last block ended, in quarter notes,
+        and where the pattern's first step lies (the start of its chain entry, else 0). */
     int patternPlaying() const noexcept   { return running ? playingPattern : -1; }
     double lastPosition() const noexcept   { return spanEnd; }
+    double patternOrigin() const noexcept   { return origin; }
+
+    /** The chain entry that plays, or -1 where no chain does. */
+    int entryPlaying() const noexcept   { return running && chainPlaying ? place.entry : -1; }
 
 private:
     /** One end of a span of positions: a position, or the block's own first or last sample. */
@@ -82,6 +96,8 @@ private:
     bool follow (const Transport&) noexcept;
     void collectBetween (Edge from, Edge to, const Transport&, const PatternStore&, int wantedPattern) noexcept;
     void collectPatternSteps (Edge from, Edge to, const Transport&, const PatternStore&, int wantedPattern) noexcept;
+    void collectChainSteps (Edge from, Edge to, const Transport&, const PatternStore&) noexcept;
+    void placeInChain (long long bar, double barLength) noexcept;
     void collectSteps (Edge from, Edge to, const PatternStore&) noexcept;
     void collectGridSteps (Edge from, Edge to, const PatternStore&, double pairLength, double firstOfPair) noexcept;
     bool isWithin (double at, Edge from, Edge to) const noexcept;
@@ -103,12 +119,22 @@ private:
     double spanEnd = 0.0;         // where the next block's span starts, when it follows on
 
     int playingPattern = 0;
+    double origin = 0.0;          // where the playing pattern's step 0 lies, in quarter notes
     std::vector<Trigger> triggers;
+
+    // The chain while it plays: a copy read at each bar, the bar it was read for and its place.
+    const ChainStore* chainStore = nullptr;
+    bool chainPlaying = false;
+    Chain chain;
+    static constexpr long long noBar = std::numeric_limits<long long>::min();
+    long long chainBar = noBar;
+    Chain::Place place;
 
     /** The steps' places as a pattern's step length and swing lay them out. */
     struct Grid
     {
         int pattern = -1;
+        double origin = 0.0;
         StepLength length = StepLength::sixteenth;
         int swing = 0;
         bool ratchets = false;   // whether hits fall inside steps too, or only on their starts

@@ -6,6 +6,7 @@
 #include "kits/HydrogenKit.h"
 #include "kits/UserKits.h"
 #include "model/NoteName.h"
+#include "state/SavedChain.h"
 #include "state/SavedPatterns.h"
 
 #include <optional>
@@ -705,6 +706,7 @@ void DrumMachine::writePatterns (juce::XmlElement& root, bool sequencerOn) const
     const auto patterns = bank.all();
     SavedPatterns::write (patterns, SavedPatterns::isInUse (patterns, sequencerOn), root);
     SavedPatterns::writeTempo (bank.tempo(), root);
+    SavedChain::write (bank.chain(), root);
 }
 
 void DrumMachine::restore (const juce::XmlElement& root, const std::function<void()>& replaceParameters)
@@ -714,7 +716,7 @@ void DrumMachine::restore (const juce::XmlElement& root, const std::function<voi
     const auto saved = SavedKit::read (root);
     restoreKit (saved);
     replaceParameters();
-    bank.restore (SavedPatterns::read (root), SavedPatterns::readTempo (root));
+    bank.restore (SavedPatterns::read (root), SavedPatterns::readTempo (root), SavedChain::read (root));
     rebuildRestoredKit (saved);
 }
 

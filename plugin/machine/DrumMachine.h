@@ -251,7 +251,7 @@ private:
     // kit goes before the updater, and the history after the bank.
     EditHistory edits;
     LoadedKit loaded { engine, parameters, [this] { loadedSoundsUpdater.triggerAsyncUpdate(); } };
-    PatternBank bank { engine.patterns, engine.clock, edits };
+    PatternBank bank { engine.patterns, engine.chain, engine.clock, edits };
 
     JUCE_DECLARE_NON_COPYABLE (DrumMachine)
 };

@@ -4,6 +4,7 @@
 namespace
 {
 constexpr int tempoDrag = 1000;   // the merge key of a tempo drag; a pattern's is its index
+constexpr int chainDrag = 1001;   // and of a drag of a chain entry's value
 constexpr int hitVelocity = 100;  // a step a tool switches on, as a click on its key does
 
 bool isSame (const Pattern& a, const Pattern& b)
@@ -13,11 +14,13 @@ bool isSame (const Pattern& a, const Pattern& b)
 }
 }
 
-PatternBank::PatternBank (PatternStore& store, SequencerClock& c, EditHistory& h)
-    : engineStore (store), clock (c), history (h)
+PatternBank::PatternBank (PatternStore& store, ChainStore& chainStore, SequencerClock& c, EditHistory& h)
+    : engineStore (store), engineChain (chainStore), clock (c), history (h)
 {
     for (size_t i = 0; i < bank.size(); ++i)
         bank[i] = engineStore.load ((int) i);
+
+    songChain = engineChain.load();
 }
 
 Pattern PatternBank::pattern (int index) const
@@ -138,12 +141,35 @@ SavedPatterns::Bank PatternBank::all() const
     return bank;
 }
 
-void PatternBank::restore (const SavedPatterns::Bank& restored, double bpm)
+void PatternBank::restore (const SavedPatterns::Bank& restored, double bpm, const Chain& restoredChain)
 {
     for (size_t i = 0; i < restored.size(); ++i)
         store ((int) i, restored[i]);
 
+    storeChain (restoredChain);
     storeTempo (bpm);
+}
+
+Chain PatternBank::chain() const
+{
+    const juce::ScopedLock reading (lock);
+    return songChain;
+}
+
+void PatternBank::editChain (const Chain& edited, const juce::String& name, bool continuing)
+{
+    if (edited == chain())
+        return;
+
+    history.perform (name, [this, edited] { storeChain (edited); }, [this, before = chain()] { storeChain (before); },
+                     continuing, chainDrag);
+}
+
+void PatternBank::storeChain (const Chain& newChain)
+{
+    const juce::ScopedLock writing (lock);
+    engineChain.store (newChain);
+    songChain = engineChain.load();
 }
 
 void PatternBank::store (int index, const Pattern& newPattern)

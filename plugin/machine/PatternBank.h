@@ -3,6 +3,7 @@
 // The sequencer's sixteen patterns and its own clock's tempo, as the window edits them.
 
 #include "EditHistory.h"
+#include "engine/ChainStore.h"
 #include "engine/PatternStore.h"
 #include "engine/SequencerClock.h"
 #include "state/SavedPatterns.h"
@@ -10,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-/** The message thread's copy of the patterns, and the clock's tempo. Every edit goes through
+/** The message thread's copy of the patterns, the chain and the clock's tempo. Every edit goes through
     here, as a step of the edit history, and reaches the engine's store (engine/PatternStore),
     which the audio thread reads without a lock, the way a single pattern always has: stored
     whole, each value an atomic of its own. The copy holds what the store holds, every value in
@@ -22,7 +23,7 @@
 class PatternBank
 {
 public:
-    PatternBank (PatternStore&, SequencerClock&, EditHistory&);
+    PatternBank (PatternStore&, ChainStore&, SequencerClock&, EditHistory&);
 
     /** One pattern (0 to numPatterns - 1); an empty one for any other index. */
     Pattern pattern (int index) const;
@@ -60,21 +61,33 @@ public:
         rotation steps (model/PatternTools); hits past its length fill it, none clears it. */
     void fillEuclidean (int index, int pad, int hits, int rotation);
 
-    /** Every pattern, and the tempo, as a state saves and restores them. */
+    //==============================================================================
+    /** The chain of patterns the sequencer plays while its parameter chain is on. */
+    Chain chain() const;
+
+    /** Replaces the chain as a step of the history named name ("chain"), or continues the step
+        the last edit of the chain began (a drag). Message thread. */
+    void editChain (const Chain&, const juce::String& name, bool continuing = false);
+
+    //==============================================================================
+    /** Every pattern, the chain and the tempo, as a state saves and restores them. */
     SavedPatterns::Bank all() const;
-    void restore (const SavedPatterns::Bank&, double tempo);
+    void restore (const SavedPatterns::Bank&, double tempo, const Chain& = {});
 
 private:
     void store (int index, const Pattern&);
     void editRow (int index, int pad, const juce::String& name, const std::function<Pattern::Row (const Pattern::Row&)>& change);
 
     void storeTempo (double bpm);
+    void storeChain (const Chain&);
 
     PatternStore& engineStore;
+    ChainStore& engineChain;
     SequencerClock& clock;
     EditHistory& history;
 
     SavedPatterns::Bank bank;
+    Chain songChain;
     std::optional<Pattern> copiedPattern;
     std::optional<Pattern::Row> copiedRow;
     juce::CriticalSection lock;

@@ -11,7 +11,7 @@ template <typename Action>
 void forEachShapingParameter (Action&& action)
 {
     for (int index = 0; index < PluginParameters::numParameters; ++index)
-        if (PluginParameters::Param::isShaping (index))
+        if (PluginParameters::Param::isSavedOnlyWhenChanged (index))
             action (index);
 }
 } // namespace

@@ -132,6 +132,7 @@ const ParameterView hostOrder[] {
     { "vsens6", "Vel Sens 6",   "100 %", false, "100" },
     { "vsens7", "Vel Sens 7",   "100 %", false, "100" },
     { "vsens8", "Vel Sens 8",   "100 %", false, "100" },
+    { "chain",  "Chain",         "off",  true },
 };
 
 TEST_P (HostedPlugin, ShowsTheParametersInOrderWithNamesDefaultsAndTexts)

@@ -3,6 +3,7 @@
 
 #include "EditorTestHelpers.h"
 #include "editor/Pictures.h"
+#include "editor/pages/ChainView.h"
 
 #include <functional>
 #include <ostream>
@@ -386,6 +387,7 @@ std::vector<Binding> bindings (Editor& e)
         { "reverbButton",   Param::rev,    &e.reverbButton,   1.0f,   0.0f },
         { "stepsStrip.patternField", Param::pattern, &e.stepsStrip.patternField(), 5.0f, 12.0f },
         { "stepsStrip.seqSwitch",    Param::seq,     &e.stepsStrip.seqSwitch,      1.0f, 0.0f },
+        { "chainView.chainSwitch",   Param::chain,   &e.stepsStrip.chainView->chainSwitch(), 1.0f, 0.0f },
     };
 
     for (int k = 0; k < 8; ++k)

@@ -1,4 +1,5 @@
 #include "StepsStrip.h"
+#include "ChainView.h"
 #include "machine/DrumMachine.h"
 #include "editor/PanelStyle.h"
 #include "editor/Pictures.h"
@@ -207,6 +208,9 @@ StepsStrip::StepsStrip (DrumMachine& p)
       dragFilesOut ([] (const juce::StringArray& files) { return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false); }),
       drumMachine (p)
 {
+    chainView = std::make_unique<ChainView> (p);
+    chainView->onShowPattern = [this] { showChain (false); };
+    addChildComponent (*chainView);
     setSize (at::width, at::height);
     setLookAndFeel (&look);
     setUpKeys();
@@ -224,6 +228,7 @@ StepsStrip::StepsStrip (DrumMachine& p)
     };
     patternName.onDragOut = [this] { dragPatternOut(); };
     addAndMakeVisible (patternName);
+
 
     padName.setFont (fontOf (Face::bea, 10.0f));
     padName.setColour (juce::Label::textColourId, white);
@@ -360,6 +365,24 @@ void StepsStrip::resized()
     stepsSwitch.setBounds (at::stepsSwitch);
     patternName.setBounds (at::patternName);
     padName.setBounds (at::padName);
+    chainView->setBounds (at::display);
+}
+
+void StepsStrip::showChain (bool show)
+{
+    chainView->setVisible (show);
+
+    for (auto& field : fields)
+        field.setVisible (! show);
+
+    patternName.setVisible (! show);
+    padName.setVisible (! show);
+    refresh();
+}
+
+bool StepsStrip::isShowingChain() const
+{
+    return chainView->isVisible();
 }
 
 void StepsStrip::paint (juce::Graphics& g)
@@ -438,6 +461,10 @@ void StepsStrip::refresh()
     }
 
     const auto position = drumMachine.playingPosition();
+
+    if (isShowingChain())
+        chainView->refresh (position.entry);
+
     const auto length = chosenRow (shown).length;
     const auto playing = position.pattern == index && position.step >= 0 ? (int) (position.step % length) : -1;
 
@@ -590,6 +617,8 @@ juce::PopupMenu StepsStrip::makePatternMenu() const
     menu.addItem (pastePatternItem, "Paste pattern", bank.hasCopiedPattern());
     menu.addItem (clearPatternItem, "Clear pattern");
     menu.addItem (duplicatePatternItem, "Duplicate pattern");
+    menu.addSeparator();
+    menu.addItem (showChainItem, "Chain...");
     return menu;
 }
 
@@ -629,6 +658,7 @@ void StepsStrip::patternMenuChosen (int result)
         case copyPatternItem:   bank.copyPattern (index); return;
         case pastePatternItem:  bank.pastePattern (index); return refresh();
         case clearPatternItem:  bank.clearPattern (index); return refresh();
+        case showChainItem:     return showChain (true);
         case duplicatePatternItem:
             if (const auto copy = bank.duplicatePattern (index); copy >= 0)
                 patternField().setValue (copy + 1, juce::sendNotificationSync);

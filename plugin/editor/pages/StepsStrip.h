@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 
+class ChainView;
 class DrumMachine;
 
 /** One of the strip's sixteen step keys: an LED key whose LED glows as bright as the step's
@@ -130,7 +131,12 @@ public:
     juce::PopupMenu makePatternMenu() const;
     void patternMenuChosen (int result);
     static constexpr int exportMidiItem = 1, copyPatternItem = 2, pastePatternItem = 3, clearPatternItem = 4,
-                         duplicatePatternItem = 5, firstBeatItem = 10000;
+                         duplicatePatternItem = 5, showChainItem = 6, firstBeatItem = 10000;
+
+    /** Shows the display's CHAIN view in place of the pattern's values ("Chain..." in the
+        pattern's menu), or the pattern again. */
+    void showChain (bool);
+    bool isShowingChain() const;
 
     /** "Factory beats": a submenu per style, item firstBeatItem + i the i-th of beats::factoryBeats(). */
     static juce::PopupMenu makeBeatsMenu();
@@ -178,6 +184,7 @@ public:
     std::array<DisplayField, 5> fields;   // pattern, length, step, swing, tempo
     PatternName patternName;
     juce::Label padName;
+    std::unique_ptr<ChainView> chainView;
 
     enum Field { patternValue, lengthValue, stepValue, swingValue, tempoValue };
 
