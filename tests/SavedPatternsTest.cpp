@@ -1,8 +1,9 @@
 // The patterns in the saved state: written only for a project that uses the sequencer, read
-// back exactly, and odd documents read safely.
+// back exactly, and odd documents read safely; and the chain, likewise.
 
 #include "AudioTestHelpers.h"
 #include "SavedState.h"
+#include "state/SavedChain.h"
 #include "state/SavedPatterns.h"
 
 #include <gtest/gtest.h>
@@ -151,5 +152,86 @@ TEST (SavedPatterns, TheClocksTempoIsReadIntoItsRange)
         const auto document = juce::parseXML (juce::String ("<Zumbelo><Patterns tempo=\"") + c.tempo + "\"/></Zumbelo>");
         ASSERT_NE (document, nullptr);
         EXPECT_EQ (SavedPatterns::readTempo (*document), c.expected) << c.tempo;
+    }
+}
+
+//==============================================================================
+TEST (SavedChain, AChainComesBackExactlyAndOneNeverMadeSavesNothing)
+{
+    ZumbeloProcessor fresh;
+    const auto freshBlock = saved (fresh);
+
+    // Made and emptied again, switched on and off again: what a fresh instance saves.
+    ZumbeloProcessor tried;
+    Chain chain;
+    chain.entries[0] = { 3, 8 };
+    chain.size = 1;
+    tried.machine().patterns().editChain (chain, "chain");
+    tried.machine().patterns().editChain (Chain {}, "chain");
+    testing_audio::setParameter (tried, "chain", 1.0f);
+    testing_audio::setParameter (tried, "chain", 0.0f);
+    EXPECT_EQ (saved (tried), freshBlock);
+
+    // Every entry a chain can hold, the longest, the last pattern, held at its end.
+    Chain full;
+    full.loops = false;
+
+    for (int i = 0; i < Chain::maxEntries; ++i)
+        full.entries[(size_t) full.size++] = { i % numPatterns, i == 0 ? Chain::maxBars : 1 + i % 5 };
+
+    ZumbeloProcessor source;
+    source.machine().patterns().editChain (full, "chain");
+    testing_audio::setParameter (source, "chain", 1.0f);
+    const auto block = saved (source);
+
+    ZumbeloProcessor other;
+    restore (other, block);
+    EXPECT_TRUE (other.machine().patterns().chain() == full);
+    EXPECT_TRUE (other.engine.chain.load() == full) << "the engine plays what was restored";
+    EXPECT_TRUE (other.parameters.isChain.load());
+    EXPECT_EQ (saved (other), block);
+
+    // A project from before chains switches a chain that was on off, and empties it.
+    restore (other, freshBlock);
+    EXPECT_TRUE (other.machine().patterns().chain().isEmpty());
+    EXPECT_FALSE (other.parameters.isChain.load());
+}
+
+TEST (SavedChain, OddChainsReadSafely)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String chain;
+        std::vector<Chain::Entry> entries;
+        bool loops = true;
+    };
+
+    juce::String tooMany;
+
+    for (int i = 0; i < Chain::maxEntries + 6; ++i)
+        tooMany << "<Entry pattern=\"2\" bars=\"3\"/>";
+
+    const std::vector<Case> cases {
+        { "values beyond their ranges", R"(<Chain end="hold"><Entry pattern="0" bars="0"/><Entry pattern="99" bars="500"/></Chain>)",
+          { { 0, 1 }, { 15, Chain::maxBars } }, false },
+        { "values that are no numbers", R"(<Chain end="sideways"><Entry pattern="x" bars=""/><Entry/></Chain>)",
+          { { 0, 1 }, { 0, 1 } } },
+        { "more entries than a chain holds", "<Chain>" + tooMany + "</Chain>",
+          std::vector<Chain::Entry> ((size_t) Chain::maxEntries, { 1, 3 }) },
+        { "other elements inside", R"(<Chain><Pattern number="3"/><Entry pattern="4" bars="2"/></Chain>)", { { 3, 2 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto document = juce::parseXML ("<Zumbelo>" + c.chain + "</Zumbelo>");
+        ASSERT_NE (document, nullptr);
+        const auto chain = SavedChain::read (*document);
+        ASSERT_EQ (chain.size, (int) c.entries.size());
+        EXPECT_EQ (chain.loops, c.loops);
+
+        for (size_t i = 0; i < c.entries.size(); ++i)
+            EXPECT_TRUE (chain.entries[i] == c.entries[i]) << "entry " << i;
     }
 }

@@ -777,6 +777,16 @@ TEST (State, DISABLED_WriteFuzzSeeds)
     processor.machine().patterns().setTempo (96.5);
     writeSeed ("patterns", save (processor));
 
+    // A chain that holds its last entry, switched on.
+    Chain chain;
+    chain.loops = false;
+    chain.entries[0] = { 0, 4 };
+    chain.entries[1] = { 12, 2 };
+    chain.size = 2;
+    processor.machine().patterns().editChain (chain, "chain");
+    setParameter (processor, "chain", 1.0f);
+    writeSeed ("chain", save (processor));
+
     // Pads with sounds of their own, of every kind, and the odd references a project may hold.
     const struct { const char* name; std::vector<std::pair<const char*, const char*>> attributes; } sources[] {
         { "source-file",     { { "src0", "file" }, { "path0", "/tmp/zumbelo/Kick.wav" }, { "inst0", "Kick" },
