@@ -64,6 +64,11 @@ const char* const usage =
     "                        plays it (after --kit), e.g. --beat \"House/Main\"; switches the\n"
     "                        sequencer on; --pattern rows go on top of it\n"
     "  --beats               list the factory beats, one STYLE/NAME a line\n"
+    "  --chain PxB,...       play a chain of patterns in place of one: pattern P (1-16) for B bars\n"
+    "                        (1-64), up to 64 entries, e.g. --chain 1x4,2x3,5x1; switches the\n"
+    "                        sequencer and its chain on\n"
+    "  --chain-end loop|hold at the chain's end, start again or keep playing its last entry\n"
+    "                        (default loop)\n"
     "  --pattern PAD=STEPS   give pad 1-8 a row of steps in the pattern (repeatable): x on at\n"
     "                        velocity 100, X an accent at 127, . off; the row is as long as STEPS\n"
     "                        (1 to 64), e.g. --pattern 1=x...x...x...x...; switches the sequencer on\n"
@@ -101,10 +106,13 @@ struct Options
     bool bpmGiven = false;
     int bars = 0;   // 0: as long as the MIDI file
     const beats::Beat* beat = nullptr;
+    std::vector<std::pair<int, int>> chain;   // pattern 1-16, bars 1-64
+    std::optional<bool> chainLoops;
     std::vector<std::pair<int, juce::String>> patternRows;   // pad 1-8, steps
     std::optional<int> swing, patternNumber;
 
-    bool editsPattern() const   { return beat != nullptr || ! patternRows.empty() || swing.has_value() || patternNumber.has_value(); }
+    bool editsPattern() const   { return beat != nullptr || ! patternRows.empty() || swing.has_value() || patternNumber.has_value() || playsChain(); }
+    bool playsChain() const     { return ! chain.empty() || chainLoops.has_value(); }
 };
 
 //==============================================================================
@@ -239,6 +247,26 @@ Options parseCommandLine (const juce::StringArray& args)
         {
             options.bpm = parseNumber (name, value, 20.0, 300.0);
             options.bpmGiven = true;
+        }
+        else if (name == "--chain")
+        {
+            options.chain.clear();
+
+            for (const auto& entry : juce::StringArray::fromTokens (value, ",", {}))
+            {
+                if (! entry.containsChar ('x') || options.chain.size() >= 64)
+                    throw Failure { "--chain needs up to 64 entries PATTERNxBARS, e.g. 1x4,2x3, not '" + value + "'", 2 };
+
+                options.chain.emplace_back (parseWholeNumber ("--chain's pattern", entry.upToFirstOccurrenceOf ("x", false, false), 1, 16),
+                                            parseWholeNumber ("--chain's bars", entry.fromFirstOccurrenceOf ("x", false, false), 1, 64));
+            }
+        }
+        else if (name == "--chain-end")
+        {
+            if (value != "loop" && value != "hold")
+                throw Failure { "--chain-end needs loop or hold, not '" + value + "'", 2 };
+
+            options.chainLoops = value == "loop";
         }
         else if (name == "--beat")
         {
@@ -550,6 +578,48 @@ void writePattern (juce::AudioProcessor& plugin, const Options& options)
     });
 }
 
+/** Writes --chain and --chain-end as the plug-in's state holds a chain. */
+void writeChain (juce::AudioProcessor& plugin, const Options& options)
+{
+    if (! options.playsChain())
+        return;
+
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto edited = zumbelo::editPluginDocument (state, options.format, [&options] (juce::XmlElement& document)
+    {
+        auto* chain = document.getChildByName ("Chain");
+
+        if (chain == nullptr)
+            chain = document.createNewChildElement ("Chain");
+
+        if (options.chainLoops.has_value())
+        {
+            chain->removeAttribute ("end");
+
+            if (! *options.chainLoops)
+                chain->setAttribute ("end", "hold");
+        }
+
+        if (! options.chain.empty())
+        {
+            chain->deleteAllChildElements();
+
+            for (const auto& [pattern, bars] : options.chain)
+            {
+                auto* entry = chain->createNewChildElement ("Entry");
+                entry->setAttribute ("pattern", pattern);
+                entry->setAttribute ("bars", bars);
+            }
+        }
+    });
+
+    if (! edited.has_value())
+        throw Failure { "the plug-in's state holds no chain to change" };
+
+    plugin.setStateInformation (edited->getData(), (int) edited->getSize());
+}
+
 void applySettings (juce::AudioProcessor& plugin, const Options& options)
 {
     // The pattern options switch the sequencer on and choose their pattern; a --set may still
@@ -558,6 +628,9 @@ void applySettings (juce::AudioProcessor& plugin, const Options& options)
 
     if (options.editsPattern())
         settings.insert (settings.begin(), { "seq", "on" });
+
+    if (options.playsChain())
+        settings.insert (settings.begin(), { "chain", "on" });
 
     if (options.patternNumber.has_value())
         settings.insert (settings.begin(), { "pattern", juce::String (*options.patternNumber) });
@@ -805,6 +878,7 @@ void run (const Options& options)
     useGeneralMidiNotes (*plugin, options);
     writeBeat (*plugin, options);
     writePattern (*plugin, options);
+    writeChain (*plugin, options);
     applySettings (*plugin, options);
 
     const auto summary = renderToWav (*plugin, events, tempoMap, options);

@@ -160,6 +160,10 @@ TEST_F (RenderTool, BadInputStopsWithOneLineAndNoWavLeftBehind)
         { "unknown option",            { "--speed", "2", mid, out },                                     "unknown option --speed" },
         { "unknown beat",              { "--beat", "Polka/Main", "--bars", "1", out },                   "no factory beat 'Polka/Main' (see --beats)" },
         { "beat without a name",       { "--beat", "House", "--bars", "1", out },                        "no factory beat 'House'" },
+        { "chain of pattern 17",       { "--chain", "1x2,17x1", "--bars", "1", out },                    "--chain's pattern needs a whole number from 1 to 16" },
+        { "chain entry of no bars",    { "--chain", "1x0", "--bars", "1", out },                         "--chain's bars needs a whole number from 1 to 64" },
+        { "chain entry without bars",  { "--chain", "1-4", "--bars", "1", out },                         "--chain needs up to 64 entries PATTERNxBARS" },
+        { "chain end of no kind",      { "--chain-end", "forever", "--bars", "1", out },                 "--chain-end needs loop or hold" },
         { "no output file",            { mid },                                                          "expected an input MIDI file and an output WAV file" },
         { "stems and an output file",  { "--stems", path ("stems"), mid, out },                          "with --stems, expected only an input MIDI file" },
         { "pattern of pad 9",          { "--pattern", "9=x...", mid, out },                              "--pattern's pad needs a whole number from 1 to 8" },
@@ -725,6 +729,36 @@ TEST_F (RenderTool, FactoryBeatsAreListedAndRenderOnAKitInOneLineThroughEitherBu
     const auto withTom = renderBeat (e2e::bundles[0], { "--pattern", "4=..x." }, "tom.wav");
     EXPECT_GT (e2e::largestDifference (withTom, viaVst3), 0.05f);
     EXPECT_LT (viaVst3.getMagnitude (0, 0, 2000) - withTom.getMagnitude (0, 0, 2000), 1.0e-6f) << "the beat still plays";
+}
+
+//==============================================================================
+TEST_F (RenderTool, AChainPlaysItsEntriesBarByBarAndLoopsOrHoldsAtItsEnd)
+{
+    // Pattern 1 a kick on every quarter, pattern 2 empty: a bar of each, four bars long.
+    const auto renderChain = [this] (const char* end, const char* out)
+    {
+        auto args = pluginArgs (e2e::bundles[0]);
+        args.addArray ({ "--pattern", "1=x...", "--chain", "1x1,2x1", "--chain-end", end, "--bars", "4", "--tail", "0", "--quiet", path (out) });
+        const auto result = render (args);
+        EXPECT_EQ (result.exitCode, 0) << result.errors;
+        return readWav (file (out)).audio;
+    };
+
+    const auto barLevel = [] (const juce::AudioBuffer<float>& audio, int bar)
+    {
+        const auto length = (int) (2.0 * 48000.0);   // a bar at 120 BPM
+        return audio.getMagnitude (0, bar * length + 2400, length - 2400);   // past the last bar's tail
+    };
+
+    const auto loops = renderChain ("loop", "loop.wav");
+    const auto holds = renderChain ("hold", "hold.wav");
+    ASSERT_EQ (loops.getNumSamples(), (int) (8.0 * 48000.0));
+
+    EXPECT_GT (barLevel (loops, 0), 0.1f);
+    EXPECT_GT (barLevel (loops, 2), 0.1f) << "the chain starts again at bar 3";
+    EXPECT_GT (barLevel (holds, 0), 0.1f);
+    EXPECT_LT (barLevel (holds, 2), barLevel (loops, 2) * 0.1f) << "the chain holds its silent last entry";
+    EXPECT_LT (barLevel (holds, 3), barLevel (loops, 2) * 0.1f);
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 
 #include "EditorTestHelpers.h"
 #include "beats/Beat.h"
+#include "editor/pages/ChainView.h"
 #include "state/PatternMidiFile.h"
 
 #include <string>
@@ -522,4 +523,71 @@ TEST (StepsStrip, FactoryBeatsOfferEveryStyleAndPutTheBeatIntoTheShownPatternAsA
     open.editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
     EXPECT_FALSE (open.synth.machine().patterns().pattern (5).hasSteps());
     EXPECT_DOUBLE_EQ (open.synth.machine().patterns().tempo(), ClockTempo::initial);
+}
+
+TEST (StepsStrip, TheChainViewEditsTheChainEachEditAStepCtrlZTakesBack)
+{
+    OpenStrip open;
+    auto& strip = open.strip;
+    auto& view = *strip.chainView;
+    auto& machine = open.synth.machine();
+    const auto undo = [&open] { open.editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)); };
+    const auto entries = [&machine]
+    {
+        const auto chain = machine.patterns().chain();
+        std::string s;
+
+        for (int i = 0; i < chain.size; ++i)
+            s += (i > 0 ? " " : "") + std::to_string (chain.entries[(size_t) i].pattern + 1) + "x" + std::to_string (chain.entries[(size_t) i].bars);
+
+        return s;
+    };
+
+    strip.patternMenuChosen (StepsStrip::showChainItem);
+    ASSERT_TRUE (strip.isShowingChain());
+    EXPECT_FALSE (strip.patternField().isVisible());
+    EXPECT_FALSE (isEnabled (view.makeMenu(), ChainView::deleteItem)) << "an empty chain has no entry to delete";
+
+    // Two entries, the second made pattern 3 for 4 bars by its values, then moved up.
+    view.menuChosen (ChainView::insertItem);
+    view.menuChosen (ChainView::insertItem);
+    EXPECT_EQ (entries(), "1x1 1x1");
+    EXPECT_EQ (view.shownEntry(), 1);
+    view.fields[ChainView::patternValue].setValue (3, juce::sendNotificationSync);
+    view.fields[ChainView::barsValue].setValue (4, juce::sendNotificationSync);
+    EXPECT_EQ (entries(), "1x1 3x4");
+    view.menuChosen (ChainView::moveUpItem);
+    EXPECT_EQ (entries(), "3x4 1x1");
+    EXPECT_EQ (view.shownEntry(), 0);
+
+    view.menuChosen (ChainView::holdItem);
+    EXPECT_FALSE (machine.patterns().chain().loops);
+    view.menuChosen (ChainView::deleteItem);
+    EXPECT_EQ (entries(), "1x1");
+
+    undo();
+    EXPECT_EQ (entries(), "3x4 1x1");
+    undo();
+    EXPECT_TRUE (machine.patterns().chain().loops);
+    undo();
+    EXPECT_EQ (entries(), "1x1 3x4");
+
+    // From the patterns in use: pattern 2 of two bars of eighths, pattern 5 of one.
+    Pattern two;
+    two.stepLength = StepLength::eighth;
+    two.rows[0].steps[0].velocity = 100;
+    machine.patterns().edit (1, two, "pattern");
+    Pattern five;
+    five.rows[3].steps[9].velocity = 100;
+    machine.patterns().edit (4, five, "pattern");
+    view.menuChosen (ChainView::fromPatternsItem);
+    EXPECT_EQ (entries(), "2x2 5x1");
+
+    // CHAIN is the parameter.
+    view.chainSwitch().setValue (1.0, juce::sendNotificationSync);
+    EXPECT_TRUE (open.synth.parameters.isChain.load());
+
+    view.menuChosen (ChainView::showPatternItem);
+    EXPECT_FALSE (strip.isShowingChain());
+    EXPECT_TRUE (strip.patternField().isVisible());
 }

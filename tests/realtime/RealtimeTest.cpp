@@ -258,6 +258,17 @@ TEST (Realtime, TheSequencerNeverTouchesTheHeapWhilePatternsAreEdited)
         synth.engine.patterns.storeStep (0, round % 8, round % 64, { round % 2 == 0 ? 0 : 127, 1 + round % 4, 100 });
         setParameter (synth, "pattern", (float) (1 + (round / 100) % 2));
 
+        // From round 200 a chain of patterns 1 and 2, edited between blocks as its view edits it.
+        Chain chain;
+        chain.size = 1 + round % Chain::maxEntries;
+        chain.loops = round % 3 != 0;
+
+        for (int i = 0; i < chain.size; ++i)
+            chain.entries[(size_t) i] = { i % 2, 1 + (round + i) % 3 };
+
+        synth.engine.chain.store (chain);
+        setParameter (synth, "chain", round >= 200 ? 1.0f : 0.0f);
+
         juce::MidiBuffer midi;
         const auto heap = heapCallsDuring (synth, block, midi);
         head.sample += blockSize;
@@ -472,6 +483,16 @@ TEST (Realtime, MessageThreadChangesWhileBlocksRender)
             pattern.swing = pick (50, 75);
             synth.machine().patterns().edit (0, pattern, "pattern");
             [[maybe_unused]] const auto playing = synth.machine().playingPosition();
+
+            // And its chain, played now and then.
+            Chain chain;
+            chain.size = pick (0, 4);
+
+            for (int i = 0; i < chain.size; ++i)
+                chain.entries[(size_t) i] = { pick (0, 1), pick (1, 2) };
+
+            synth.machine().patterns().editChain (chain, "chain");
+            setParameter (synth, "chain", (float) pick (0, 1));
         }
 
         // The same kit again (its sounds rebuilt from what the pads hold), and now and then
