@@ -101,7 +101,8 @@ void runGroove (benchmark::State& state, bool effects, bool silent)
 }
 
 /** The same groove played by the sequencer from a host's transport at 120 BPM, without MIDI:
-    beside grooveWithoutEffects, what the sequencer adds to a block. */
+    beside grooveWithoutEffects, what the sequencer adds to a block. With the argument 1 it plays
+    from a chain of 64 entries of a bar each, all of its pattern: what the chain adds. */
 void grooveFromTheSequencer (benchmark::State& state)
 {
     struct PlayHead : juce::AudioPlayHead
@@ -128,6 +129,16 @@ void grooveFromTheSequencer (benchmark::State& state)
 
     synth.engine.patterns.store (0, pattern);
     setAll (synth, { "seq" }, 1.0f);
+
+    if (state.range (0) == 1)
+    {
+        Chain chain;
+        chain.size = Chain::maxEntries;
+        synth.engine.chain.store (chain);
+        setAll (synth, { "chain" }, 1.0f);
+        state.SetLabel ("from a chain");
+    }
+
     synth.setPlayHead (&head);
     synth.prepareToPlay (sampleRate, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -202,7 +213,7 @@ void effectsFloor (benchmark::State& state)
 
 BENCHMARK (effectsFloor);
 BENCHMARK (grooveWithoutEffects);
-BENCHMARK (grooveFromTheSequencer);
+BENCHMARK (grooveFromTheSequencer)->Arg (0)->Arg (1);
 BENCHMARK (grooveWithEveryEffect);
 BENCHMARK (silenceWithEveryEffect);
 

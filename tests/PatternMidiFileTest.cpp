@@ -214,3 +214,45 @@ TEST (PatternMidiFile, CarriesTheClocksTempoA44MetreAndTheName)
     }
 }
 } // namespace
+
+TEST (PatternMidiFile, AChainIsWrittenOnceThroughEachEntryFromItsOwnFirstStep)
+{
+    // Pattern 1: the kick on beats 1 and 3. Pattern 2: the snare on every second eighth of a
+    // three-step row, swung, so each entry's count from its own start shows; its second step
+    // ratcheted. Entries: pattern 1 for a bar, pattern 2 for two, an empty pattern for a bar.
+    std::array<Pattern, numPatterns> patterns {};
+    patterns[0].rows[0].length = 8;
+    patterns[0].rows[0].steps[0].velocity = 110;
+    patterns[1].stepLength = StepLength::eighth;
+    patterns[1].swing = 60;
+    patterns[1].rows[1].length = 3;
+    patterns[1].rows[1].steps[1] = { 90, 2, 100 };
+
+    Chain chain;
+    for (const auto& entry : { Chain::Entry { 0, 1 }, Chain::Entry { 1, 2 }, Chain::Entry { 5, 1 } })
+        chain.entries[(size_t) chain.size++] = entry;
+
+    const auto bytes = pattern_midi::chainToBytes (patterns, chain, notes, 100.0, "Chain");
+    juce::MemoryInputStream in (bytes, false);
+    juce::MidiFile file;
+    ASSERT_TRUE (file.readFrom (in));
+
+    // Eighths of 240 ticks in pairs of 480, the first lasting 60 %: step s at 480 (s / 2) + 288
+    // for odd s. Entry 2 starts at 1920; its steps 1, 4, 7, 10 and 13 (each ratcheted in two).
+    std::vector<Hit> expected { { 36, 0, 110 }, { 36, 960, 110 } };
+
+    for (const auto step : { 1, 4, 7, 10, 13 })
+    {
+        const auto start = 1920 + 480 * (step / 2) + (step % 2 == 1 ? 288 : 0);
+        const auto length = step % 2 == 1 ? 192 : 288;
+        expected.push_back ({ 38, start, 90 });
+        expected.push_back ({ 38, start + length / 2, 90 });
+    }
+
+    auto found = hitsOf (file);
+    const auto byTick = [] (const Hit& a, const Hit& b) { return std::tie (a.tick, a.note) < std::tie (b.tick, b.note); };
+    std::sort (found.begin(), found.end(), byTick);
+    std::sort (expected.begin(), expected.end(), byTick);
+    EXPECT_EQ (found, expected);
+    EXPECT_EQ (endOfTrackTick (file), 4 * 1920) << "the track is as long as the chain";
+}

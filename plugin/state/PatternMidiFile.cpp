@@ -38,14 +38,14 @@ struct Hit
     int velocity;
 };
 
-/** Every hit of pad k's steps within the pass of cycle steps, in order. */
-std::vector<Hit> rowHits (const Pattern& pattern, int pad, int cycle)
+/** Every hit of pad k's steps that start before until ticks from the pattern's start, in order,
+    placed from tick from on. */
+void addRowHits (std::vector<Hit>& hits, const Pattern& pattern, int pad, double from, double until)
 {
     const auto& row = pattern.rows[(size_t) pad];
     const auto length = juce::jlimit (1, Pattern::maxSteps, row.length);   // a row out of range is not divided by
-    std::vector<Hit> hits;
 
-    for (int index = 0; index < cycle; ++index)
+    for (int index = 0; stepStartTicks (pattern, index) < until; ++index)
     {
         const auto& step = row.steps[(size_t) (index % length)];
 
@@ -56,21 +56,43 @@ std::vector<Hit> rowHits (const Pattern& pattern, int pad, int cycle)
         const auto gap = (stepStartTicks (pattern, index + 1) - start) / step.ratchets;
 
         for (int hit = 0; hit < step.ratchets; ++hit)
-            hits.push_back ({ start + gap * hit, step.velocity });
+            hits.push_back ({ from + start + gap * hit, step.velocity });
     }
-
-    return hits;
 }
 
-/** Pad k's hits as notes. A note-off releases a pad's sound, so each note lasts until the pad
-    hits again, the last until the pass ends: the sounds play as long as the sequencer plays them. */
-void addRow (juce::MidiMessageSequence& track, const Pattern& pattern, int pad, int note, int cycle)
+/** A pad's hits as notes. A note-off releases a pad's sound, so each note lasts until the pad
+    hits again, the last until the end: the sounds play as long as the sequencer plays them. */
+void addNotes (juce::MidiMessageSequence& track, const std::vector<Hit>& hits, int note, double end)
 {
-    const auto hits = rowHits (pattern, pad, cycle);
-    const auto passEnd = stepStartTicks (pattern, cycle);
-
     for (size_t i = 0; i < hits.size(); ++i)
-        addNote (track, note, hits[i].velocity, hits[i].tick, i + 1 < hits.size() ? hits[i + 1].tick : passEnd);
+        addNote (track, note, hits[i].velocity, hits[i].tick, i + 1 < hits.size() ? hits[i + 1].tick : end);
+}
+
+juce::MidiMessageSequence startTrack (const juce::String& name, double bpm)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::textMetaEvent (3, name), 0.0);
+    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
+    track.addEvent (juce::MidiMessage::tempoMetaEvent ((int) std::round (60.0e6 / bpm)), 0.0);
+    return track;
+}
+
+juce::MidiFile fileOf (juce::MidiMessageSequence track, double end)
+{
+    // Added last, so it follows every note-off of the last tick.
+    track.addEvent (juce::MidiMessage::endOfTrack(), std::round (end));
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (ticksPerQuarter);
+    file.addTrack (track);
+    return file;
+}
+
+juce::MemoryBlock bytesOf (const juce::MidiFile& file)
+{
+    juce::MemoryOutputStream out;
+    file.writeTo (out, 1);
+    return out.getMemoryBlock();
 }
 } // namespace
 
@@ -82,30 +104,53 @@ double stepStartTicks (const Pattern& pattern, int index)
 juce::MidiFile toMidiFile (const Pattern& pattern, const std::array<int, Pattern::numPads>& notes, double bpm,
                            const juce::String& name)
 {
-    juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::textMetaEvent (3, name), 0.0);
-    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
-    track.addEvent (juce::MidiMessage::tempoMetaEvent ((int) std::round (60.0e6 / bpm)), 0.0);
-
-    const auto cycle = cycleSteps (pattern);
+    auto track = startTrack (name, bpm);
+    const auto passEnd = stepStartTicks (pattern, cycleSteps (pattern));
 
     for (int pad = 0; pad < Pattern::numPads; ++pad)
-        addRow (track, pattern, pad, notes[(size_t) pad], cycle);
+    {
+        std::vector<Hit> hits;
+        addRowHits (hits, pattern, pad, 0.0, passEnd);
+        addNotes (track, hits, notes[(size_t) pad], passEnd);
+    }
 
-    // Added last, so it follows every note-off of the pass's last tick.
-    track.addEvent (juce::MidiMessage::endOfTrack(), std::round (stepStartTicks (pattern, cycle)));
-
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (ticksPerQuarter);
-    file.addTrack (track);
-    return file;
+    return fileOf (track, passEnd);
 }
 
 juce::MemoryBlock toBytes (const Pattern& pattern, const std::array<int, Pattern::numPads>& notes, double bpm,
                            const juce::String& name)
 {
-    juce::MemoryOutputStream out;
-    toMidiFile (pattern, notes, bpm, name).writeTo (out, 1);
-    return out.getMemoryBlock();
+    return bytesOf (toMidiFile (pattern, notes, bpm, name));
+}
+
+juce::MidiFile chainToMidiFile (const std::array<Pattern, numPatterns>& patterns, const Chain& chain,
+                                const std::array<int, Pattern::numPads>& notes, double bpm, const juce::String& name)
+{
+    auto track = startTrack (name, bpm);
+    constexpr double barTicks = 4.0 * ticksPerQuarter;
+    const auto end = chain.totalBars() * barTicks;
+
+    for (int pad = 0; pad < Pattern::numPads; ++pad)
+    {
+        std::vector<Hit> hits;
+        double entryStart = 0.0;
+
+        for (int i = 0; i < std::clamp (chain.size, 0, Chain::maxEntries); ++i)
+        {
+            const auto entry = chain.entries[(size_t) i].valid();
+            addRowHits (hits, patterns[(size_t) entry.pattern], pad, entryStart, entry.bars * barTicks);
+            entryStart += entry.bars * barTicks;
+        }
+
+        addNotes (track, hits, notes[(size_t) pad], end);
+    }
+
+    return fileOf (track, end);
+}
+
+juce::MemoryBlock chainToBytes (const std::array<Pattern, numPatterns>& patterns, const Chain& chain,
+                                const std::array<int, Pattern::numPads>& notes, double bpm, const juce::String& name)
+{
+    return bytesOf (chainToMidiFile (patterns, chain, notes, bpm, name));
 }
 } // namespace pattern_midi

@@ -1,9 +1,9 @@
 #pragma once
 
-// A pattern written out as a Standard MIDI File, for the window's "Export MIDI..." and for a
-// pattern dragged onto a DAW's track. Plain functions of the pattern; any thread.
+// A pattern, or a chain of them, written out as a Standard MIDI File, for the window's "Export
+// MIDI..." and for a pattern dragged onto a DAW's track. Plain functions of the patterns; any thread.
 
-#include "model/Pattern.h"
+#include "model/Chain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -34,4 +34,12 @@ juce::MidiFile toMidiFile (const Pattern&, const std::array<int, Pattern::numPad
 /** toMidiFile, as the bytes of the file. */
 juce::MemoryBlock toBytes (const Pattern&, const std::array<int, Pattern::numPads>& notes, double bpm,
                            const juce::String& name);
+
+/** The whole chain once through, as toMidiFile writes a pattern: each entry's pattern from its
+    first step for its bars of 4/4, its swing and ratchets as they play, a note lasting until its
+    pad hits again (the last until the chain ends), and the track as long as the chain. */
+juce::MidiFile chainToMidiFile (const std::array<Pattern, numPatterns>&, const Chain&,
+                                const std::array<int, Pattern::numPads>& notes, double bpm, const juce::String& name);
+juce::MemoryBlock chainToBytes (const std::array<Pattern, numPatterns>&, const Chain&,
+                                const std::array<int, Pattern::numPads>& notes, double bpm, const juce::String& name);
 } // namespace pattern_midi

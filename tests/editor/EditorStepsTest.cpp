@@ -583,9 +583,12 @@ TEST (StepsStrip, TheChainViewEditsTheChainEachEditAStepCtrlZTakesBack)
     view.menuChosen (ChainView::fromPatternsItem);
     EXPECT_EQ (entries(), "2x2 5x1");
 
-    // CHAIN is the parameter.
+    // CHAIN is the parameter; while it is on, Export MIDI writes the chain.
+    EXPECT_EQ (strip.patternFileName(), "Pattern 1.mid");
     view.chainSwitch().setValue (1.0, juce::sendNotificationSync);
     EXPECT_TRUE (open.synth.parameters.isChain.load());
+    EXPECT_EQ (strip.patternFileName(), "Chain.mid");
+    EXPECT_EQ (notesIn (strip.patternMidi()), (std::vector<int> { 36, 41 })) << "pattern 2's kick, then pattern 5's fourth pad";
 
     view.menuChosen (ChainView::showPatternItem);
     EXPECT_FALSE (strip.isShowingChain());

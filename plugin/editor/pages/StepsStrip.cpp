@@ -683,16 +683,26 @@ void StepsStrip::patternMenuChosen (int result)
                                 });
 }
 
+bool StepsStrip::exportsChain() const
+{
+    return chainView->chainSwitch().getValue() >= 0.5 && ! drumMachine.patterns().chain().isEmpty();
+}
+
 juce::String StepsStrip::patternFileName() const
 {
-    return "Pattern " + juce::String (patternIndex() + 1) + ".mid";
+    return (exportsChain() ? juce::String ("Chain") : "Pattern " + juce::String (patternIndex() + 1)) + ".mid";
 }
 
 juce::MemoryBlock StepsStrip::patternMidi() const
 {
+    const auto& bank = drumMachine.patterns();
     const auto notes = drumMachine.padNotes();
-    const auto name = "Pattern " + juce::String (patternIndex() + 1);
-    return pattern_midi::toBytes (drumMachine.patterns().pattern (patternIndex()), notes, drumMachine.patterns().tempo(), name);
+    const auto name = patternFileName().upToLastOccurrenceOf (".", false, false);
+
+    if (exportsChain())
+        return pattern_midi::chainToBytes (bank.all(), bank.chain(), notes, bank.tempo(), name);
+
+    return pattern_midi::toBytes (bank.pattern (patternIndex()), notes, bank.tempo(), name);
 }
 
 juce::PopupMenu StepsStrip::makeRowMenu (int padIndex) const

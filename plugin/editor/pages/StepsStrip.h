@@ -154,9 +154,10 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
     /** The pattern shown as a MIDI file (pattern_midi), with the pads' notes as they play now
-        and the clock's tempo. */
+        and the clock's tempo; the whole chain, once through, while the chain is on. */
     juce::MemoryBlock patternMidi() const;
     juce::String patternFileName() const;
+    bool exportsChain() const;
 
     /** Writes the pattern shown as a MIDI file; false if it could not be written. */
     bool exportPatternTo (const juce::File&) const;
