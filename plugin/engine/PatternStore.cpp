@@ -53,6 +53,9 @@ void PatternStore::store (int index, const Pattern& pattern)
 
     stored.stepLength.store ((int) validStepLength ((int) pattern.stepLength), std::memory_order_relaxed);
     stored.swing.store (juce::jlimit (Pattern::minSwing, Pattern::maxSwing, pattern.swing), std::memory_order_relaxed);
+    stored.velocitySpread.store (juce::jlimit (0, Pattern::maxVelocitySpread, pattern.humanize.velocitySpread), std::memory_order_relaxed);
+    stored.timingSpread.store (juce::jlimit (0, Pattern::maxTimingSpread, pattern.humanize.timingSpread), std::memory_order_relaxed);
+    stored.seed.store (pattern.humanize.seed, std::memory_order_relaxed);
 }
 
 void PatternStore::storeStep (int index, int pad, int step, const Step& value)
@@ -98,6 +101,7 @@ Pattern PatternStore::load (int index) const
 
     pattern.stepLength = stepLength (index);
     pattern.swing = swing (index);
+    pattern.humanize = humanize (index);
     return pattern;
 }
 
@@ -129,4 +133,11 @@ StepLength PatternStore::stepLength (int index) const noexcept
 int PatternStore::swing (int index) const noexcept
 {
     return patterns[(size_t) index].swing.load (std::memory_order_relaxed);
+}
+
+Pattern::Humanize PatternStore::humanize (int index) const noexcept
+{
+    const auto& stored = patterns[(size_t) index];
+    return { stored.velocitySpread.load (std::memory_order_relaxed), stored.timingSpread.load (std::memory_order_relaxed),
+             stored.seed.load (std::memory_order_relaxed) };
 }

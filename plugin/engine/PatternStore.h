@@ -34,6 +34,7 @@ public:
     int length (int index, int pad) const noexcept;
     StepLength stepLength (int index) const noexcept;
     int swing (int index) const noexcept;
+    Pattern::Humanize humanize (int index) const noexcept;
 
 private:
     static juce::uint32 pack (const Step&) noexcept;
@@ -53,6 +54,8 @@ private:
         std::atomic<juce::uint64> rowsWithRatchets { 0 };   // a bit per pad whose ratchetedSteps are not all clear
         std::array<std::atomic<int>, Pattern::numPads> lengths;
         std::atomic<int> stepLength { (int) StepLength::sixteenth }, swing { Pattern::minSwing };
+        std::atomic<int> velocitySpread { 0 }, timingSpread { 0 };
+        std::atomic<unsigned int> seed { 0 };
     };
 
     std::array<Stored, numPatterns> patterns;

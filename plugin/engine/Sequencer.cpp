@@ -88,6 +88,7 @@ const std::vector<Trigger>& Sequencer::process (const Transport& hostTransport, 
                                                 const PatternStore& patterns, int pattern, const ChainStore* chainToPlay) noexcept
 {
     triggers.clear();
+    releaseHeld (numSamples);
 
     if ((chainToPlay != nullptr) != chainPlaying || chainToPlay != chainStore)
     {
@@ -109,6 +110,8 @@ const std::vector<Trigger>& Sequencer::process (const Transport& hostTransport, 
 
     if (numSamples <= 0)
         return triggers;
+
+    barQuarters = barLength (transport);
 
     // Where the last block's span ended is known exactly, as a sample, while the conversion
     // stays as it was; otherwise as a position.
@@ -341,6 +344,7 @@ void Sequencer::collectGridSteps (Edge from, Edge to, const PatternStore& patter
 {
     const auto margin = quartersPerSample;
     const auto p = playingPattern;
+    feel = patterns.humanize (p);
 
     // The steps that overlap the span: a step's hits all lie inside it.
     const auto firstPair = std::max ((juce::int64) 0, (juce::int64) std::floor ((from.ppq - origin - margin) / pairLength));
@@ -378,13 +382,53 @@ void Sequencer::collectGridSteps (Edge from, Edge to, const PatternStore& patter
 
                     if (isWithin (at, from, to))
                     {
-                        const auto offset = std::llround (sampleAt (at)) - blockStart;
-                        add ({ pad, (int) juce::jlimit ((juce::int64) 0, (juce::int64) blockLength - 1, offset), step.velocity, 1 });
+                        const auto offset = juce::jlimit ((juce::int64) 0, (juce::int64) blockLength - 1, std::llround (sampleAt (at)) - blockStart);
+                        addHit (pad, offset, step.velocity, { p, pad, index, hit, (long long) std::floor (at / barQuarters) });
                     }
                 }
             }
         }
     }
+}
+
+void Sequencer::addHit (int pad, juce::int64 offset, int velocity, const humanize::Place& where) noexcept
+{
+    if (! feel.isOn())
+        return add ({ pad, (int) offset, velocity, 1 });
+
+    const auto moved = humanize::feelOf (feel, where, velocity);
+    const auto at = offset + std::llround (moved.delaySeconds * rate);
+    const Trigger trigger { pad, (int) at, moved.velocity, 1 };
+
+    if (at < blockLength)
+        return add (trigger);
+
+    if (numHeld < maxHeld)
+        held[(size_t) numHeld++] = { samplesProcessed + at, trigger };
+}
+
+void Sequencer::releaseHeld (int numSamples) noexcept
+{
+    // The held hits whose sample this block reaches, in the order they came; the others wait.
+    int kept = 0;
+
+    for (int i = 0; i < numHeld; ++i)
+    {
+        auto h = held[(size_t) i];
+
+        if (h.sample < samplesProcessed + numSamples)
+        {
+            h.trigger.sampleOffset = (int) std::max ((juce::int64) 0, h.sample - samplesProcessed);
+            add (h.trigger);
+        }
+        else
+        {
+            held[(size_t) kept++] = h;
+        }
+    }
+
+    numHeld = kept;
+    samplesProcessed += std::max (0, numSamples);
 }
 
 void Sequencer::add (const Trigger& trigger) noexcept

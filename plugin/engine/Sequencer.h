@@ -6,7 +6,9 @@
 #include "ChainStore.h"
 #include "PatternStore.h"
 #include "Trigger.h"
+#include "model/Humanize.h"
 
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -43,6 +45,9 @@ struct Transport
 
     Row k of the pattern plays pad k. A step's chance of playing is drawn from a generator seeded
     by its pattern, pad, step and the pass of its row, so a render comes out the same every time.
+    A humanized pattern's hits are moved as model/Humanize draws them for their bar; a hit made
+    later is held, counted in samples from its step's own start, until the block it falls in,
+    whatever the transport does meanwhile.
     prepare() reserves everything; process() neither allocates nor frees.
 */
 class Sequencer
@@ -52,8 +57,9 @@ public:
 
     void prepare (double sampleRate);
 
-    /** Stops: the next block that plays starts from its own position. */
-    void stop() noexcept   { running = false; }
+    /** Stops: the next block that plays starts from its own position; hits held for later are
+        dropped. */
+    void stop() noexcept   { running = false; numHeld = 0; }
 
     /** The triggers of the next block of numSamples, in the order of their offsets; empty while
         the transport stands still. */
@@ -102,6 +108,8 @@ private:
     void collectGridSteps (Edge from, Edge to, const PatternStore&, double pairLength, double firstOfPair) noexcept;
     bool isWithin (double at, Edge from, Edge to) const noexcept;
     void add (const Trigger&) noexcept;
+    void addHit (int pad, juce::int64 offset, int velocity, const humanize::Place&) noexcept;
+    void releaseHeld (int numSamples) noexcept;
 
     double sampleAt (double ppq) const noexcept   { return anchorSample + (ppq - anchorPpq) * 60.0 * rate / bpm; }
     double ppqAt (double sample) const noexcept   { return anchorPpq + (sample - anchorSample) * quartersPerSample; }
@@ -117,6 +125,21 @@ private:
     juce::int64 blockStart = 0;   // the block's first sample, on the same count
     int blockLength = 0;
     double spanEnd = 0.0;         // where the next block's span starts, when it follows on
+    double barQuarters = 4.0;     // the transport's bar, in quarter notes
+
+    // Humanized hits made later than their block, held until theirs: the sample they sound on,
+    // counted by every block processed.
+    struct Held
+    {
+        juce::int64 sample;
+        Trigger trigger;
+    };
+
+    static constexpr int maxHeld = 1024;
+    std::array<Held, maxHeld> held {};
+    int numHeld = 0;
+    juce::int64 samplesProcessed = 0;
+    Pattern::Humanize feel;       // the playing pattern's humanize, as the block read it
 
     int playingPattern = 0;
     double origin = 0.0;          // where the playing pattern's step 0 lies, in quarter notes

@@ -10,7 +10,7 @@ constexpr int hitVelocity = 100;  // a step a tool switches on, as a click on it
 bool isSame (const Pattern& a, const Pattern& b)
 {
     const auto sameRow = [] (const Pattern::Row& x, const Pattern::Row& y) { return x.length == y.length && x.steps == y.steps; };
-    return a.stepLength == b.stepLength && a.swing == b.swing && std::equal (a.rows.begin(), a.rows.end(), b.rows.begin(), sameRow);
+    return a.stepLength == b.stepLength && a.swing == b.swing && a.humanize == b.humanize && std::equal (a.rows.begin(), a.rows.end(), b.rows.begin(), sameRow);
 }
 }
 

@@ -44,11 +44,13 @@ constexpr double quarterNotesOf (StepLength length) noexcept
 
 /** A pattern: a row of steps per pad, each row as long as its pad's own length (pads of
     different lengths run against each other), the length of a step and the swing, which delays
-    every second step: the first step of each pair lasts swing % of the pair. */
+    every second step: the first step of each pair lasts swing % of the pair. Its humanize moves
+    each hit's velocity and start a little, drawn afresh for every bar (model/Humanize). */
 struct Pattern
 {
     static constexpr int numPads = 8, maxSteps = 64, defaultLength = 16;
     static constexpr int minSwing = 50, maxSwing = 75;
+    static constexpr int maxVelocitySpread = 25, maxTimingSpread = 20;   // %, milliseconds
 
     struct Row
     {
@@ -63,6 +65,25 @@ struct Pattern
     std::array<Row, numPads> rows {};
     StepLength stepLength = StepLength::sixteenth;
     int swing = minSwing;
+
+    /** How far each hit strays: its velocity by up to velocitySpread % either way, its start by
+        up to timingSpread milliseconds later, drawn from the seed. */
+    struct Humanize
+    {
+        int velocitySpread = 0, timingSpread = 0;
+        unsigned int seed = 0;
+
+        bool isOn() const noexcept   { return velocitySpread > 0 || timingSpread > 0; }
+
+        bool operator== (const Humanize& o) const noexcept
+        {
+            return velocitySpread == o.velocitySpread && timingSpread == o.timingSpread && seed == o.seed;
+        }
+
+        bool operator!= (const Humanize& o) const noexcept   { return ! operator== (o); }
+    };
+
+    Humanize humanize;
 
     /** Where step index (counted from the pattern's start) begins, in quarter notes, swing
         applied. */

@@ -99,7 +99,7 @@ bool isEmpty (const Pattern::Row& row)
 
 bool isEmpty (const Pattern& pattern)
 {
-    return pattern.stepLength == StepLength::sixteenth && pattern.swing == Pattern::minSwing
+    return pattern.stepLength == StepLength::sixteenth && pattern.swing == Pattern::minSwing && ! pattern.humanize.isOn()
         && std::all_of (pattern.rows.begin(), pattern.rows.end(), [] (const Pattern::Row& row) { return isEmpty (row); });
 }
 
@@ -109,6 +109,13 @@ void write (const Pattern& pattern, int number, juce::XmlElement& patterns)
     element->setAttribute ("number", number);
     element->setAttribute ("stepLength", stepLengthName (pattern.stepLength));
     element->setAttribute ("swing", pattern.swing);
+
+    // The humanize only where it is on, with the seed it draws from.
+    if (pattern.humanize.isOn())
+    {
+        element->setAttribute ("humanize", juce::String (pattern.humanize.velocitySpread) + " " + juce::String (pattern.humanize.timingSpread));
+        element->setAttribute ("seed", juce::String (pattern.humanize.seed));
+    }
 
     for (size_t pad = 0; pad < pattern.rows.size(); ++pad)
     {

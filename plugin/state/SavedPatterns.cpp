@@ -41,6 +41,11 @@ Pattern readPattern (const juce::XmlElement& element)
     pattern.stepLength = PatternElement::stepLengthNamed (element.getStringAttribute ("stepLength"));
     pattern.swing = juce::jlimit (Pattern::minSwing, Pattern::maxSwing, readInteger (element, "swing"));
 
+    const auto spreads = juce::StringArray::fromTokens (element.getStringAttribute ("humanize"), " ", {});
+    pattern.humanize.velocitySpread = juce::jlimit (0, Pattern::maxVelocitySpread, StateBlock::readInteger (spreads[0]));
+    pattern.humanize.timingSpread = juce::jlimit (0, Pattern::maxTimingSpread, StateBlock::readInteger (spreads[1]));
+    pattern.humanize.seed = (unsigned int) element.getStringAttribute ("seed").getLargeIntValue();
+
     for (const auto* rowElement : element.getChildWithTagNameIterator (PatternElement::rowTag))
         readRow (*rowElement, pattern);
 

@@ -12,7 +12,7 @@
 /** The patterns' part of a state document:
 
         <Patterns tempo="96">
-          <Pattern number="3" stepLength="1/16" swing="58">
+          <Pattern number="3" stepLength="1/16" swing="58" humanize="10 5" seed="7">
             <Row pad="1" length="16" steps="127 0 0 0 100x2 0 0 0 90p50"/>
           </Pattern>
         </Patterns>
@@ -20,8 +20,9 @@
     Only patterns that differ from an empty one are written, and of those only the rows that
     differ from an empty row. A row's steps are written up to its last step that is on, each as
     its velocity (0 for off), followed by "x" and its hits when it has more than one and "p"
-    and its chance when that is below 100. The tempo of the sequencer's own clock is written
-    only when it is not the initial one.
+    and its chance when that is below 100. A pattern's humanize (its velocity spread in % and
+    timing spread in milliseconds) and its seed are written only where the humanize is on. The
+    tempo of the sequencer's own clock is written only when it is not the initial one.
 */
 namespace SavedPatterns
 {
