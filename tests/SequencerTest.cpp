@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <set>
 
 namespace
 {
@@ -903,4 +904,126 @@ TEST (SequencerChain, AChainEditedWhileItPlaysTakesOverAtTheNextBarAndAnEmptyOne
     // A chain with no entries plays nothing, whatever pattern is asked for.
     ChainStore empty;
     EXPECT_TRUE (play (store, host, rate, 2 * barSamples, blocksOf (256), 0, nullptr, &empty).empty());
+}
+
+//==============================================================================
+// Humanize: random from bar to bar, the same every time a bar plays.
+
+namespace
+{
+/** Every sixteenth of pad 1 and every eighth of pad 2, ratcheted in two, humanized. */
+void storeHumanized (PatternStore& store, int velocitySpread, int timingSpread)
+{
+    auto pattern = everyStep (100);
+    pattern.rows[1].length = 2;
+    pattern.rows[1].steps[0] = { 80, 2, 100 };
+    pattern.humanize = { velocitySpread, timingSpread, 7 };
+    store.store (0, pattern);
+}
+} // namespace
+
+TEST (SequencerHumanize, BarsDifferButEachPlaysTheSameOnEveryRenderAtEveryBlockSize)
+{
+    const double rate = 48000.0, bpm = 125.0;
+    const auto perQuarter = 60.0 * rate / bpm;
+    PatternStore store;
+    storeHumanized (store, Pattern::maxVelocitySpread, Pattern::maxTimingSpread);
+
+    const auto bars = (juce::int64) (32 * 4 * perQuarter);   // 32 bars, 1,024 hits
+    const auto total = bars + 2000;                           // and the last hits' delays
+    const auto reference = sortedBySample (play (store, steadyHost (bpm, rate), rate, total, blocksOf (256)));
+
+    // Not one hit lost or doubled whatever the blocks, each on the same sample at the same velocity.
+    for (const auto& blocks : { blocksOf (1), blocksOf (64), blocksOf (4096), randomBlocks (3) })
+        EXPECT_EQ (sortedBySample (play (store, steadyHost (bpm, rate), rate, total, blocks)), reference);
+
+    // Every hit within its spread: up to 20 ms late, its velocity within 25 % of the step's.
+    std::vector<Hit> straight;
+    {
+        PatternStore plain;
+        storeHumanized (plain, 0, 0);
+        straight = sortedBySample (play (plain, steadyHost (bpm, rate), rate, bars, blocksOf (256)));
+    }
+
+    ASSERT_GE (straight.size(), 1000u);
+    std::set<juce::int64> delays;
+
+    // Each pad's hits in order, matched with the straight ones.
+    for (int pad = 0; pad < 2; ++pad)
+    {
+        std::vector<Hit> humanized, plainHits;
+
+        for (const auto& h : reference)
+            if (h.pad == pad)
+                humanized.push_back (h);
+
+        for (const auto& h : straight)
+            if (h.pad == pad)
+                plainHits.push_back (h);
+
+        ASSERT_GE (humanized.size(), plainHits.size());
+
+        for (size_t i = 0; i < plainHits.size(); ++i)
+        {
+            const auto late = humanized[i].sample - plainHits[i].sample;
+            EXPECT_TRUE (late >= 0 && late <= (juce::int64) std::llround (0.020 * rate)) << "hit " << i << " is " << late << " samples late";
+            EXPECT_NEAR (humanized[i].velocity, plainHits[i].velocity, 0.25 * plainHits[i].velocity + 0.5);
+            delays.insert (late);
+        }
+    }
+
+    EXPECT_GT (delays.size(), 100u) << "the hits spread";
+
+    // Bar 2 is not bar 1 again.
+    const auto barSamples = (juce::int64) std::llround (4 * perQuarter);
+    std::vector<std::pair<juce::int64, int>> firstBar, secondBar;
+
+    for (const auto& h : reference)
+    {
+        if (h.sample < barSamples)
+            firstBar.push_back ({ h.sample, h.velocity });
+        else if (h.sample < 2 * barSamples)
+            secondBar.push_back ({ h.sample - barSamples, h.velocity });
+    }
+
+    EXPECT_NE (firstBar, secondBar);
+}
+
+TEST (SequencerHumanize, ALoopOfOneBarPlaysTheSamePassEveryTimeAtSlowAndFastTempos)
+{
+    for (const auto bpm : { 20.0, 300.0 })
+    {
+        SCOPED_TRACE (bpm);
+        const double rate = 44100.0, loopStart = 8.0, loopEnd = 12.0;   // bar 3
+        const auto perQuarter = 60.0 * rate / bpm;
+        PatternStore store;
+        storeHumanized (store, 20, 15);
+
+        const auto host = [=] (juce::int64 sample)
+        {
+            Transport t;
+            t.playing = t.hasPosition = t.looping = true;
+            t.bpm = bpm;
+            t.ppq = loopStart + std::fmod ((double) sample / perQuarter, loopEnd - loopStart);
+            t.loopStart = loopStart;
+            t.loopEnd = loopEnd;
+            return t;
+        };
+
+        const int passes = bpm < 100.0 ? 2 : 10;
+        const auto passSamples = (juce::int64) std::llround ((loopEnd - loopStart) * perQuarter);
+        const auto hits = play (store, host, rate, passes * passSamples, blocksOf (512));
+        std::vector<std::vector<std::pair<juce::int64, int>>> perPass ((size_t) passes);
+
+        for (const auto& h : hits)
+            if (h.sample / passSamples < passes)
+                perPass[(size_t) (h.sample / passSamples)].push_back ({ h.sample % passSamples, h.velocity + 1000 * h.pad });
+
+        // A pass's hits that the next pass's start catches late are held across the wrap: only
+        // those of the last pass may still be waiting.
+        for (int pass = 1; pass + 1 < passes; ++pass)
+            EXPECT_EQ (perPass[(size_t) pass], perPass[1]) << "pass " << pass;
+
+        EXPECT_EQ (perPass[1].size(), 32u) << "sixteen sixteenths and eight eighths in two hits";
+    }
 }

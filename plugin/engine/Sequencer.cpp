@@ -404,12 +404,13 @@ void Sequencer::addHit (int pad, juce::int64 offset, int velocity, const humaniz
         return add (trigger);
 
     if (numHeld < maxHeld)
-        held[(size_t) numHeld++] = { samplesProcessed + at, trigger };
+        held[(size_t) numHeld++] = { blockFirstSample + at, trigger };
 }
 
 void Sequencer::releaseHeld (int numSamples) noexcept
 {
     // The held hits whose sample this block reaches, in the order they came; the others wait.
+    blockFirstSample = samplesProcessed;
     int kept = 0;
 
     for (int i = 0; i < numHeld; ++i)

@@ -138,7 +138,7 @@ private:
     static constexpr int maxHeld = 1024;
     std::array<Held, maxHeld> held {};
     int numHeld = 0;
-    juce::int64 samplesProcessed = 0;
+    juce::int64 samplesProcessed = 0, blockFirstSample = 0;   // on the held hits' count
     Pattern::Humanize feel;       // the playing pattern's humanize, as the block read it
 
     int playingPattern = 0;
