@@ -1,12 +1,14 @@
 // A pattern as a Standard MIDI File, read back as a DAW would read it: notes, ticks with swing,
 // triplets and ratchets, the pass of the longest row, and the file's tempo and metre.
 
+#include "engine/Sequencer.h"
 #include "state/PatternMidiFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -255,4 +257,54 @@ TEST (PatternMidiFile, AChainIsWrittenOnceThroughEachEntryFromItsOwnFirstStep)
     std::sort (expected.begin(), expected.end(), byTick);
     EXPECT_EQ (found, expected);
     EXPECT_EQ (endOfTrackTick (file), 4 * 1920) << "the track is as long as the chain";
+}
+
+TEST (PatternMidiFile, AHumanizedPatternIsWrittenAsTheSequencerPlaysIt)
+{
+    // Two bars of sixteenths on pad 1 (a row of 32), humanized; its pass played by the sequencer
+    // from a host at 120 BPM, and written: each note on the tick of its hit's sample, at its velocity.
+    Pattern pattern;
+    pattern.rows[0].length = 32;
+
+    for (auto& step : pattern.rows[0].steps)
+        step.velocity = 90;
+
+    pattern.humanize = { 20, 15, 99 };
+    constexpr double rate = 48000.0, bpm = 120.0, samplesPerTick = 60.0 / bpm * rate / pattern_midi::ticksPerQuarter;
+
+    PatternStore store;
+    store.store (3, pattern);
+    Sequencer sequencer;
+    sequencer.prepare (rate);
+    std::vector<std::pair<double, int>> played;   // in ticks
+
+    for (juce::int64 at = 0; at < (juce::int64) (4.0 * rate); at += 256)
+    {
+        Transport t;
+        t.playing = t.hasPosition = true;
+        t.bpm = bpm;
+        t.ppq = (double) at / (60.0 / bpm * rate);
+
+        for (const auto& trigger : sequencer.process (t, 256, store, 3))
+            played.push_back ({ (double) (at + trigger.sampleOffset) / samplesPerTick, trigger.velocity });
+    }
+
+    const auto bytes = pattern_midi::toBytes (pattern, notes, bpm, "Pattern 4", 3);
+    juce::MemoryInputStream in (bytes, false);
+    juce::MidiFile file;
+    ASSERT_TRUE (file.readFrom (in));
+    const auto written = hitsOf (file);
+
+    ASSERT_EQ (written.size(), 32u);
+    ASSERT_GE (played.size(), 32u);
+    std::set<int> velocities;
+
+    for (size_t i = 0; i < written.size(); ++i)
+    {
+        EXPECT_NEAR (written[i].tick, played[i].first, 1.0) << "hit " << i;
+        EXPECT_EQ (written[i].velocity, played[i].second) << "hit " << i;
+        velocities.insert (written[i].velocity);
+    }
+
+    EXPECT_GT (velocities.size(), 5u) << "the velocities spread";
 }

@@ -28,6 +28,8 @@ SavedPatterns::Bank busyBank()
     last.swing = 62;
     last.rows[7].length = 64;
     last.rows[7].steps[63] = { 1, 4, 1 };
+    last.humanize = { Pattern::maxVelocitySpread, Pattern::maxTimingSpread, 4000000000u };
+    bank[3].humanize = { 0, 7, 0 };   // humanized, with no step yet
 
     bank[9].rows[3].length = 13;   // no step, but a length of its own
     return bank;
@@ -72,6 +74,7 @@ TEST (SavedPatterns, PatternsAndTheSequencerComeBackExactly)
         SCOPED_TRACE ("pattern " + std::to_string (i + 1));
         EXPECT_EQ (bank[i].stepLength, expected[i].stepLength);
         EXPECT_EQ (bank[i].swing, expected[i].swing);
+        EXPECT_TRUE (bank[i].humanize == expected[i].humanize);
 
         for (size_t pad = 0; pad < Pattern::numPads; ++pad)
         {
@@ -130,6 +133,12 @@ TEST (SavedPatterns, OddDocumentsReadSafely)
           } },
         { "rows of pads that do not exist", R"(<Pattern number="3"><Row pad="0" steps="9"/><Row pad="9" steps="9"/></Pattern>)",
           [] (const SavedPatterns::Bank& bank) { EXPECT_FALSE (SavedPatterns::isInUse (bank, false)); } },
+        { "humanize beyond its ranges", R"(<Pattern number="1" humanize="90 -3" seed="x"/><Pattern number="2" humanize="12"/>)",
+          [] (const SavedPatterns::Bank& bank)
+          {
+              EXPECT_TRUE (bank[0].humanize == (Pattern::Humanize { Pattern::maxVelocitySpread, 0, 0 }));
+              EXPECT_TRUE (bank[1].humanize == (Pattern::Humanize { 12, 0, 0 }));
+          } },
     };
 
     for (const auto& c : cases)

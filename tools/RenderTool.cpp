@@ -69,6 +69,8 @@ const char* const usage =
     "                        sequencer and its chain on\n"
     "  --chain-end loop|hold at the chain's end, start again or keep playing its last entry\n"
     "                        (default loop)\n"
+    "  --humanize VEL,MS     humanize every pattern the render plays: velocities spread by up to\n"
+    "                        VEL % (0-25) either way, hits up to MS milliseconds (0-20) late\n"
     "  --pattern PAD=STEPS   give pad 1-8 a row of steps in the pattern (repeatable): x on at\n"
     "                        velocity 100, X an accent at 127, . off; the row is as long as STEPS\n"
     "                        (1 to 64), e.g. --pattern 1=x...x...x...x...; switches the sequencer on\n"
@@ -108,6 +110,7 @@ struct Options
     const beats::Beat* beat = nullptr;
     std::vector<std::pair<int, int>> chain;   // pattern 1-16, bars 1-64
     std::optional<bool> chainLoops;
+    std::optional<std::pair<int, int>> humanize;   // velocity spread %, timing spread ms
     std::vector<std::pair<int, juce::String>> patternRows;   // pad 1-8, steps
     std::optional<int> swing, patternNumber;
 
@@ -260,6 +263,14 @@ Options parseCommandLine (const juce::StringArray& args)
                 options.chain.emplace_back (parseWholeNumber ("--chain's pattern", entry.upToFirstOccurrenceOf ("x", false, false), 1, 16),
                                             parseWholeNumber ("--chain's bars", entry.fromFirstOccurrenceOf ("x", false, false), 1, 64));
             }
+        }
+        else if (name == "--humanize")
+        {
+            if (! value.containsChar (','))
+                throw Failure { "--humanize needs VEL,MS, e.g. 10,5, not '" + value + "'", 2 };
+
+            options.humanize = std::pair { parseWholeNumber ("--humanize's velocity spread", value.upToFirstOccurrenceOf (",", false, false), 0, 25),
+                                           parseWholeNumber ("--humanize's timing spread", value.fromFirstOccurrenceOf (",", false, false), 0, 20) };
         }
         else if (name == "--chain-end")
         {
@@ -578,6 +589,19 @@ void writePattern (juce::AudioProcessor& plugin, const Options& options)
     });
 }
 
+/** Sets --humanize on every pattern the state holds, as the pattern menu sets it. */
+void writeHumanize (juce::AudioProcessor& plugin, const Options& options)
+{
+    if (! options.humanize.has_value())
+        return;
+
+    editPatterns (plugin, options, [&options] (juce::XmlElement& patterns)
+    {
+        for (auto* pattern : patterns.getChildWithTagNameIterator ("Pattern"))
+            pattern->setAttribute ("humanize", juce::String (options.humanize->first) + " " + juce::String (options.humanize->second));
+    });
+}
+
 /** Writes --chain and --chain-end as the plug-in's state holds a chain. */
 void writeChain (juce::AudioProcessor& plugin, const Options& options)
 {
@@ -879,6 +903,7 @@ void run (const Options& options)
     writeBeat (*plugin, options);
     writePattern (*plugin, options);
     writeChain (*plugin, options);
+    writeHumanize (*plugin, options);
     applySettings (*plugin, options);
 
     const auto summary = renderToWav (*plugin, events, tempoMap, options);

@@ -1,4 +1,5 @@
 #include "PatternMidiFile.h"
+#include "model/Humanize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +40,9 @@ struct Hit
 };
 
 /** Every hit of pad k's steps that start before until ticks from the pattern's start, in order,
-    placed from tick from on. */
-void addRowHits (std::vector<Hit>& hits, const Pattern& pattern, int pad, double from, double until)
+    placed from tick from on, moved by the pattern's humanize as the sequencer moves them at the
+    same place of the song (the pattern's index, the bar of 4/4 and the tempo given). */
+void addRowHits (std::vector<Hit>& hits, const Pattern& pattern, int patternIndex, int pad, double from, double until, double bpm)
 {
     const auto& row = pattern.rows[(size_t) pad];
     const auto length = juce::jlimit (1, Pattern::maxSteps, row.length);   // a row out of range is not divided by
@@ -56,7 +58,12 @@ void addRowHits (std::vector<Hit>& hits, const Pattern& pattern, int pad, double
         const auto gap = (stepStartTicks (pattern, index + 1) - start) / step.ratchets;
 
         for (int hit = 0; hit < step.ratchets; ++hit)
-            hits.push_back ({ from + start + gap * hit, step.velocity });
+        {
+            const auto tick = from + start + gap * hit;
+            const auto bar = (long long) std::floor (tick / (4.0 * ticksPerQuarter));
+            const auto feel = humanize::feelOf (pattern.humanize, { patternIndex, pad, index, hit, bar }, step.velocity);
+            hits.push_back ({ tick + feel.delaySeconds * bpm / 60.0 * ticksPerQuarter, feel.velocity });
+        }
     }
 }
 
@@ -102,7 +109,7 @@ double stepStartTicks (const Pattern& pattern, int index)
 }
 
 juce::MidiFile toMidiFile (const Pattern& pattern, const std::array<int, Pattern::numPads>& notes, double bpm,
-                           const juce::String& name)
+                           const juce::String& name, int patternIndex)
 {
     auto track = startTrack (name, bpm);
     const auto passEnd = stepStartTicks (pattern, cycleSteps (pattern));
@@ -110,7 +117,7 @@ juce::MidiFile toMidiFile (const Pattern& pattern, const std::array<int, Pattern
     for (int pad = 0; pad < Pattern::numPads; ++pad)
     {
         std::vector<Hit> hits;
-        addRowHits (hits, pattern, pad, 0.0, passEnd);
+        addRowHits (hits, pattern, patternIndex, pad, 0.0, passEnd, bpm);
         addNotes (track, hits, notes[(size_t) pad], passEnd);
     }
 
@@ -118,9 +125,9 @@ juce::MidiFile toMidiFile (const Pattern& pattern, const std::array<int, Pattern
 }
 
 juce::MemoryBlock toBytes (const Pattern& pattern, const std::array<int, Pattern::numPads>& notes, double bpm,
-                           const juce::String& name)
+                           const juce::String& name, int patternIndex)
 {
-    return bytesOf (toMidiFile (pattern, notes, bpm, name));
+    return bytesOf (toMidiFile (pattern, notes, bpm, name, patternIndex));
 }
 
 juce::MidiFile chainToMidiFile (const std::array<Pattern, numPatterns>& patterns, const Chain& chain,
@@ -138,7 +145,7 @@ juce::MidiFile chainToMidiFile (const std::array<Pattern, numPatterns>& patterns
         for (int i = 0; i < std::clamp (chain.size, 0, Chain::maxEntries); ++i)
         {
             const auto entry = chain.entries[(size_t) i].valid();
-            addRowHits (hits, patterns[(size_t) entry.pattern], pad, entryStart, entry.bars * barTicks);
+            addRowHits (hits, patterns[(size_t) entry.pattern], entry.pattern, pad, entryStart, entry.bars * barTicks, bpm);
             entryStart += entry.bars * barTicks;
         }
 

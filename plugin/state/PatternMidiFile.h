@@ -27,16 +27,18 @@ double stepStartTicks (const Pattern&, int index);
     pad k) on the drum channel, at their velocities, each ratchet a note of its own. A note lasts
     until its pad hits again (the last until the pass ends), as a pad's sound plays from the
     sequencer. Probability is not written: every step that is on
-    plays. The track ends where the pass ends, so a DAW's clip is one pass long. */
+    plays. The pattern's humanize is, as the sequencer plays its first pass as pattern
+    patternIndex (0 to 15) from the song's start. The track ends where the pass ends, so a DAW's
+    clip is one pass long. */
 juce::MidiFile toMidiFile (const Pattern&, const std::array<int, Pattern::numPads>& notes, double bpm,
-                           const juce::String& name);
+                           const juce::String& name, int patternIndex = 0);
 
 /** toMidiFile, as the bytes of the file. */
 juce::MemoryBlock toBytes (const Pattern&, const std::array<int, Pattern::numPads>& notes, double bpm,
-                           const juce::String& name);
+                           const juce::String& name, int patternIndex = 0);
 
 /** The whole chain once through, as toMidiFile writes a pattern: each entry's pattern from its
-    first step for its bars of 4/4, its swing and ratchets as they play, a note lasting until its
+    first step for its bars of 4/4, its swing, ratchets and humanize as they play, a note lasting until its
     pad hits again (the last until the chain ends), and the track as long as the chain. */
 juce::MidiFile chainToMidiFile (const std::array<Pattern, numPatterns>&, const Chain&,
                                 const std::array<int, Pattern::numPads>& notes, double bpm, const juce::String& name);

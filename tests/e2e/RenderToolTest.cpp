@@ -88,6 +88,17 @@ protected:
     juce::File file (const char* name) const { return folder.getChildFile (name); }
     juce::String path (const char* name) const { return file (name).getFullPathName(); }
 
+    /** Renders through a bundle with the options given into out, which it reads back. */
+    juce::AudioBuffer<float> renderTo (const e2e::Bundle& bundle, juce::StringArray options, const char* out) const
+    {
+        auto args = pluginArgs (bundle);
+        args.addArray (options);
+        args.add (path (out));
+        const auto result = render (args);
+        EXPECT_EQ (result.exitCode, 0) << result.errors;
+        return readWav (file (out)).audio;
+    }
+
     /** Renders a MIDI file through a bundle with the extra options into out, which it reads back. */
     juce::AudioBuffer<float> renderQuietly (const e2e::Bundle& bundle, juce::StringArray extra,
                                             const juce::String& midiFile, const char* out) const
@@ -164,6 +175,8 @@ TEST_F (RenderTool, BadInputStopsWithOneLineAndNoWavLeftBehind)
         { "chain entry of no bars",    { "--chain", "1x0", "--bars", "1", out },                         "--chain's bars needs a whole number from 1 to 64" },
         { "chain entry without bars",  { "--chain", "1-4", "--bars", "1", out },                         "--chain needs up to 64 entries PATTERNxBARS" },
         { "chain end of no kind",      { "--chain-end", "forever", "--bars", "1", out },                 "--chain-end needs loop or hold" },
+        { "humanize past its range",   { "--humanize", "30,5", "--bars", "1", out },                     "--humanize's velocity spread needs a whole number from 0 to 25" },
+        { "humanize of one number",    { "--humanize", "10", "--bars", "1", out },                       "--humanize needs VEL,MS" },
         { "no output file",            { mid },                                                          "expected an input MIDI file and an output WAV file" },
         { "stems and an output file",  { "--stems", path ("stems"), mid, out },                          "with --stems, expected only an input MIDI file" },
         { "pattern of pad 9",          { "--pattern", "9=x...", mid, out },                              "--pattern's pad needs a whole number from 1 to 8" },
@@ -704,13 +717,8 @@ TEST_F (RenderTool, FactoryBeatsAreListedAndRenderOnAKitInOneLineThroughEitherBu
 
     const auto renderBeat = [this] (const Bundle& bundle, juce::StringArray extra, const char* out)
     {
-        auto args = pluginArgs (bundle);
-        args.addArray ({ "--beat", "House/Main", "--bars", "4", "--kit", "18", "--quiet" });
-        args.addArray (extra);
-        args.add (path (out));
-        const auto result = render (args);
-        EXPECT_EQ (result.exitCode, 0) << result.errors;
-        return readWav (file (out)).audio;
+        extra.addArray ({ "--beat", "House/Main", "--bars", "4", "--kit", "18", "--quiet" });
+        return renderTo (bundle, extra, out);
     };
 
     // Four bars at the beat's own 124 BPM and the two seconds of tail, the first kick on the
@@ -737,11 +745,7 @@ TEST_F (RenderTool, AChainPlaysItsEntriesBarByBarAndLoopsOrHoldsAtItsEnd)
     // Pattern 1 a kick on every quarter, pattern 2 empty: a bar of each, four bars long.
     const auto renderChain = [this] (const char* end, const char* out)
     {
-        auto args = pluginArgs (e2e::bundles[0]);
-        args.addArray ({ "--pattern", "1=x...", "--chain", "1x1,2x1", "--chain-end", end, "--bars", "4", "--tail", "0", "--quiet", path (out) });
-        const auto result = render (args);
-        EXPECT_EQ (result.exitCode, 0) << result.errors;
-        return readWav (file (out)).audio;
+        return renderTo (e2e::bundles[0], { "--pattern", "1=x...", "--chain", "1x1,2x1", "--chain-end", end, "--bars", "4", "--tail", "0", "--quiet" }, out);
     };
 
     const auto barLevel = [] (const juce::AudioBuffer<float>& audio, int bar)
@@ -759,6 +763,24 @@ TEST_F (RenderTool, AChainPlaysItsEntriesBarByBarAndLoopsOrHoldsAtItsEnd)
     EXPECT_GT (barLevel (holds, 0), 0.1f);
     EXPECT_LT (barLevel (holds, 2), barLevel (loops, 2) * 0.1f) << "the chain holds its silent last entry";
     EXPECT_LT (barLevel (holds, 3), barLevel (loops, 2) * 0.1f);
+}
+
+//==============================================================================
+TEST_F (RenderTool, HumanizeMovesTheHitsTheSameWayOnEveryRender)
+{
+    const auto renderBeat = [this] (juce::StringArray extra, const char* out)
+    {
+        extra.addArray ({ "--beat", "Rock/Main", "--bars", "2", "--tail", "0.5", "--quiet" });
+        return renderTo (e2e::bundles[0], extra, out);
+    };
+
+    const auto plain = renderBeat ({}, "plain.wav");
+    const auto once = renderBeat ({ "--humanize", "20,15" }, "once.wav");
+    const auto again = renderBeat ({ "--humanize", "20,15", "--block", "97" }, "again.wav");
+
+    EXPECT_GT (e2e::largestDifference (plain, once), 0.05f) << "the humanize changed nothing";
+    EXPECT_EQ (e2e::largestDifference (once, again), 0.0f) << "two renders differ";
+    EXPECT_LT (e2e::peak (once), 1.0f);
 }
 
 //==============================================================================

@@ -594,3 +594,23 @@ TEST (StepsStrip, TheChainViewEditsTheChainEachEditAStepCtrlZTakesBack)
     EXPECT_FALSE (strip.isShowingChain());
     EXPECT_TRUE (strip.patternField().isVisible());
 }
+
+TEST (StepsStrip, ThePatternMenuSetsTheHumanizeEachAStep)
+{
+    OpenStrip open;
+    auto& strip = open.strip;
+    const auto humanize = [&open] { return open.synth.machine().patterns().pattern (0).humanize; };
+
+    EXPECT_FALSE (isEnabled (strip.makePatternMenu(), StepsStrip::newDrawItem)) << "no humanize to draw again";
+    strip.patternMenuChosen (StepsStrip::firstVelocitySpreadItem + 15);
+    strip.patternMenuChosen (StepsStrip::firstTimingSpreadItem + 10);
+    EXPECT_TRUE (humanize() == (Pattern::Humanize { 15, 10, 0 }));
+
+    strip.patternMenuChosen (StepsStrip::newDrawItem);
+    EXPECT_NE (humanize().seed, 0u);
+    EXPECT_EQ (open.synth.machine().history().undoName(), "new humanize draw");
+
+    open.editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    open.editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_TRUE (humanize() == (Pattern::Humanize { 15, 0, 0 }));
+}

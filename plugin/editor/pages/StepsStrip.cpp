@@ -618,6 +618,22 @@ juce::PopupMenu StepsStrip::makePatternMenu() const
     menu.addItem (clearPatternItem, "Clear pattern");
     menu.addItem (duplicatePatternItem, "Duplicate pattern");
     menu.addSeparator();
+
+    const auto humanize = bank.pattern (patternIndex()).humanize;
+    juce::PopupMenu velocities, timings;
+
+    for (const auto percent : velocitySpreads)
+        velocities.addItem (firstVelocitySpreadItem + percent, percent == 0 ? juce::String ("None") : juce::String (percent) + " %",
+                            true, humanize.velocitySpread == percent);
+
+    for (const auto ms : timingSpreads)
+        timings.addItem (firstTimingSpreadItem + ms, ms == 0 ? juce::String ("None") : "Up to " + juce::String (ms) + " ms late",
+                         true, humanize.timingSpread == ms);
+
+    menu.addSubMenu ("Humanize velocity", velocities);
+    menu.addSubMenu ("Humanize timing", timings);
+    menu.addItem (newDrawItem, "New humanize draw", humanize.isOn());
+    menu.addSeparator();
     menu.addItem (showChainItem, "Chain...");
     return menu;
 }
@@ -646,6 +662,15 @@ void StepsStrip::patternMenuChosen (int result)
     auto& bank = drumMachine.patterns();
     const auto index = patternIndex();
     const auto& all = beats::factoryBeats();
+
+    if (result >= firstVelocitySpreadItem && result <= firstVelocitySpreadItem + Pattern::maxVelocitySpread)
+        return edit ([result] (Pattern& p) { p.humanize.velocitySpread = result - firstVelocitySpreadItem; }, "humanize velocity");
+
+    if (result >= firstTimingSpreadItem && result <= firstTimingSpreadItem + Pattern::maxTimingSpread)
+        return edit ([result] (Pattern& p) { p.humanize.timingSpread = result - firstTimingSpreadItem; }, "humanize timing");
+
+    if (result == newDrawItem)
+        return edit ([] (Pattern& p) { p.humanize.seed = p.humanize.seed * 1664525u + 1013904223u; }, "new humanize draw");
 
     if (result >= firstBeatItem && result < firstBeatItem + (int) all.size())
     {
@@ -702,7 +727,7 @@ juce::MemoryBlock StepsStrip::patternMidi() const
     if (exportsChain())
         return pattern_midi::chainToBytes (bank.all(), bank.chain(), notes, bank.tempo(), name);
 
-    return pattern_midi::toBytes (bank.pattern (patternIndex()), notes, bank.tempo(), name);
+    return pattern_midi::toBytes (bank.pattern (patternIndex()), notes, bank.tempo(), name, patternIndex());
 }
 
 juce::PopupMenu StepsStrip::makeRowMenu (int padIndex) const

@@ -131,7 +131,12 @@ public:
     juce::PopupMenu makePatternMenu() const;
     void patternMenuChosen (int result);
     static constexpr int exportMidiItem = 1, copyPatternItem = 2, pastePatternItem = 3, clearPatternItem = 4,
-                         duplicatePatternItem = 5, showChainItem = 6, firstBeatItem = 10000;
+                         duplicatePatternItem = 5, showChainItem = 6, newDrawItem = 7, firstVelocitySpreadItem = 200,
+                         firstTimingSpreadItem = 300, firstBeatItem = 10000;
+
+    /** The humanize the pattern menu offers: velocity spreads in %, timing spreads in ms (item
+        firstVelocitySpreadItem + % and firstTimingSpreadItem + ms), and a new draw of the same spreads. */
+    static constexpr std::array<int, 6> velocitySpreads { 0, 5, 10, 15, 20, 25 }, timingSpreads { 0, 2, 5, 10, 15, 20 };
 
     /** Shows the display's CHAIN view in place of the pattern's values ("Chain..." in the
         pattern's menu), or the pattern again. */
