@@ -102,7 +102,8 @@ void runGroove (benchmark::State& state, bool effects, bool silent)
 
 /** The same groove played by the sequencer from a host's transport at 120 BPM, without MIDI:
     beside grooveWithoutEffects, what the sequencer adds to a block. With the argument 1 it plays
-    from a chain of 64 entries of a bar each, all of its pattern: what the chain adds. */
+    from a chain of 64 entries of a bar each, all of its pattern: what the chain adds; with 2,
+    humanized too. */
 void grooveFromTheSequencer (benchmark::State& state)
 {
     struct PlayHead : juce::AudioPlayHead
@@ -127,16 +128,19 @@ void grooveFromTheSequencer (benchmark::State& state)
         for (size_t step = 0; step < 16; ++step)
             pattern.rows[pad].steps[step].velocity = grooveSteps[pad][step] == 'x' ? 110 : 0;
 
+    if (state.range (0) == 2)
+        pattern.humanize = { 10, 5, 1 };
+
     synth.engine.patterns.store (0, pattern);
     setAll (synth, { "seq" }, 1.0f);
 
-    if (state.range (0) == 1)
+    if (state.range (0) >= 1)
     {
         Chain chain;
         chain.size = Chain::maxEntries;
         synth.engine.chain.store (chain);
         setAll (synth, { "chain" }, 1.0f);
-        state.SetLabel ("from a chain");
+        state.SetLabel (state.range (0) == 2 ? "from a chain, humanized" : "from a chain");
     }
 
     synth.setPlayHead (&head);
@@ -213,7 +217,7 @@ void effectsFloor (benchmark::State& state)
 
 BENCHMARK (effectsFloor);
 BENCHMARK (grooveWithoutEffects);
-BENCHMARK (grooveFromTheSequencer)->Arg (0)->Arg (1);
+BENCHMARK (grooveFromTheSequencer)->Arg (0)->Arg (1)->Arg (2);
 BENCHMARK (grooveWithEveryEffect);
 BENCHMARK (silenceWithEveryEffect);
 

@@ -1027,3 +1027,58 @@ TEST (SequencerHumanize, ALoopOfOneBarPlaysTheSamePassEveryTimeAtSlowAndFastTemp
         EXPECT_EQ (perPass[1].size(), 32u) << "sixteen sixteenths and eight eighths in two hits";
     }
 }
+
+TEST (SequencerChain, EveryBarFindsItsEntryInTheLongestChainAndAJumpBackLandsInItsEntry)
+{
+    // 64 entries of 64 bars: bar 4095 is the last entry's last; past it, round again or held.
+    auto longest = chainOf ({});
+
+    for (int i = 0; i < Chain::maxEntries; ++i)
+        longest.entries[(size_t) longest.size++] = { i % numPatterns, Chain::maxBars };
+
+    struct Case { long long bar; bool loops; int entry; long long firstBar; };
+    const Case cases[] {
+        { -3, true, 0, 0 },   { 0, true, 0, 0 },        { 63, true, 0, 0 },        { 64, true, 1, 64 },
+        { 4095, true, 63, 4032 }, { 4096, true, 0, 4096 }, { 4096 * 1000 + 65, true, 1, 4096 * 1000 + 64 },
+        { 4096, false, 63, 4032 }, { 1000000000, false, 63, 4032 },
+    };
+
+    for (const auto& c : cases)
+    {
+        longest.loops = c.loops;
+        const auto place = longest.placeOf (c.bar);
+        EXPECT_EQ (place.entry, c.entry) << "bar " << c.bar;
+        EXPECT_EQ (place.firstBar, c.firstBar) << "bar " << c.bar;
+    }
+
+    EXPECT_EQ (chainOf ({}).placeOf (5).entry, -1) << "an empty chain has no entry";
+
+    // A host that jumps back into the middle of entry 2 (bar 2 of its 3) plays entry 2's step
+    // of that bar: the six-step row counted from the entry's start at bar 1.
+    const double rate = 48000.0, bpm = 120.0;
+    const auto perQuarter = 60.0 * rate / bpm;
+    PatternStore store;
+    storeChainPatterns (store);
+    ChainStore chainStore;
+    chainStore.store (chainOf ({ { 0, 1 }, { 3, 3 } }));
+
+    Sequencer sequencer;
+    sequencer.prepare (rate);
+    auto host = steadyHost (bpm, rate);
+    play (store, host, rate, (juce::int64) (13.0 * perQuarter), blocksOf (480), 0, &sequencer, &chainStore);
+
+    Transport jumped = host (0);
+    jumped.ppq = 8.0;   // bar 2, entry 2's seventeenth step: 16 % 6 = 4, off
+    const auto atJump = sequencer.process (jumped, 480, store, 0, &chainStore);
+    EXPECT_TRUE (atJump.empty());
+
+    jumped.ppq = 8.0 + 480.0 / perQuarter;
+    std::vector<int> velocities;
+
+    for (int block = 0; block < 70; ++block, jumped.ppq += 480.0 / perQuarter)
+        for (const auto& trigger : sequencer.process (jumped, 480, store, 0, &chainStore))
+            velocities.push_back (trigger.velocity);
+
+    // Up to 9.42 quarters: steps 18 and 19 of the entry (8.5 and 8.75) are the row's first two.
+    EXPECT_EQ (velocities, (std::vector<int> { 80, 70 }));
+}

@@ -248,6 +248,7 @@ TEST (Realtime, TheSequencerNeverTouchesTheHeapWhilePatternsAreEdited)
         for (auto& step : row.steps)
             step = { 100, Step::maxRatchets, 90 };
 
+    dense.humanize = { Pattern::maxVelocitySpread, Pattern::maxTimingSpread, 3 };   // hits held across blocks
     synth.engine.patterns.store (0, dense);
     setParameter (synth, "seq", 1.0f);
     juce::AudioBuffer<float> block (2, blockSize);
