@@ -1082,3 +1082,26 @@ TEST (SequencerChain, EveryBarFindsItsEntryInTheLongestChainAndAJumpBackLandsInI
     // Up to 9.42 quarters: steps 18 and 19 of the entry (8.5 and 8.75) are the row's first two.
     EXPECT_EQ (velocities, (std::vector<int> { 80, 70 }));
 }
+
+TEST (SequencerChain, PlayWithTheHostStoppedPlaysTheChainFromItsStart)
+{
+    // Pattern 2 (the quarters on pad 2) first, then pattern 1: PLAY starts with pattern 2's hit.
+    ZumbeloProcessor synth;
+    storeChainPatterns (synth.engine.patterns);
+    synth.machine().patterns().editChain (chainOf ({ { 1, 1 }, { 0, 1 } }), "chain");
+    testing_audio::setParameter (synth, "chain", 1.0f);
+    synth.prepareToPlay (48000.0, 480);
+
+    juce::AudioBuffer<float> block (2, 480);
+    juce::MidiBuffer midi;
+    synth.processBlock (block, midi);   // stopped: nothing
+    EXPECT_EQ (synth.machine().playingPosition().entry, -1);
+
+    synth.machine().playClock (true);
+    synth.processBlock (block, midi);
+    const auto position = synth.machine().playingPosition();
+    EXPECT_EQ (position.entry, 0);
+    EXPECT_EQ (position.pattern, 1);
+    EXPECT_EQ (position.step, 0);
+    EXPECT_GT (block.getMagnitude (0, 480), 0.01f) << "pattern 2's first quarter";
+}

@@ -768,18 +768,20 @@ TEST_F (RenderTool, AChainPlaysItsEntriesBarByBarAndLoopsOrHoldsAtItsEnd)
 //==============================================================================
 TEST_F (RenderTool, HumanizeMovesTheHitsTheSameWayOnEveryRender)
 {
-    const auto renderBeat = [this] (juce::StringArray extra, const char* out)
+    const auto renderBeat = [this] (juce::StringArray extra, const char* out, const Bundle& bundle = e2e::bundles[0])
     {
         extra.addArray ({ "--beat", "Rock/Main", "--bars", "2", "--tail", "0.5", "--quiet" });
-        return renderTo (e2e::bundles[0], extra, out);
+        return renderTo (bundle, extra, out);
     };
 
     const auto plain = renderBeat ({}, "plain.wav");
     const auto once = renderBeat ({ "--humanize", "20,15" }, "once.wav");
     const auto again = renderBeat ({ "--humanize", "20,15", "--block", "97" }, "again.wav");
+    const auto viaLv2 = renderBeat ({ "--humanize", "20,15" }, "lv2.wav", e2e::bundles[1]);
 
     EXPECT_GT (e2e::largestDifference (plain, once), 0.05f) << "the humanize changed nothing";
     EXPECT_EQ (e2e::largestDifference (once, again), 0.0f) << "two renders differ";
+    EXPECT_LT (e2e::largestDifference (once, viaLv2), 1.0e-6f) << "the bundles differ";
     EXPECT_LT (e2e::peak (once), 1.0f);
 }
 
