@@ -1,11 +1,15 @@
-# The hosting side: a second build of the JUCE modules, set up to load plug-ins (VST3 and LV2)
-# rather than to be one. The plug-in itself must never see these settings, so they live on a
+# The hosting side: a second build of the JUCE modules, set up to load plug-ins (VST3 and LV2,
+# and CLAP through a host of our own) rather than to be one. The plug-in itself must never see these settings, so they live on a
 # library of their own that the render tool and the end-to-end tests link.
 
 add_library(zumbelo-host STATIC
     tools/host/PluginHost.cpp
     tools/host/MidiRendering.cpp
-    tools/host/TempoMap.cpp)
+    tools/host/TempoMap.cpp
+    tools/host/ClapHost.cpp)
+
+find_path(ZUMBELO_CLAP_INCLUDE_DIR clap/entry.h PATHS /usr/share/dpf/distrho/src NO_DEFAULT_PATH REQUIRED)
+target_include_directories(zumbelo-host SYSTEM PUBLIC ${ZUMBELO_CLAP_INCLUDE_DIR})
 
 target_compile_definitions(zumbelo-host
     PUBLIC
@@ -23,9 +27,10 @@ target_link_libraries(zumbelo-host
         juce::juce_audio_formats
     PUBLIC
         PkgConfig::SYSTEM_CODECS
-        juce::juce_recommended_config_flags)
+        juce::juce_recommended_config_flags
+        ${CMAKE_DL_LIBS})
 
-zumbelo_strict_warnings(tools/host/PluginHost.cpp tools/host/MidiRendering.cpp tools/host/TempoMap.cpp)
+zumbelo_strict_warnings(tools/host/PluginHost.cpp tools/host/MidiRendering.cpp tools/host/TempoMap.cpp tools/host/ClapHost.cpp)
 
 # Programs that host the plug-in link this library and see the JUCE modules through its
 # settings, without compiling the modules again.

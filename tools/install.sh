@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 tools/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build --parallel 2 --target Zumbelo_All ZumbeloMulti_All
+cmake --build build --parallel 2 --target Zumbelo_All ZumbeloMulti_All Zumbelo_CLAP ZumbeloMulti_CLAP
 cmake --build build --parallel 2 --target zumbelo-render
 cmake --install build --component plugins
 
@@ -25,7 +25,9 @@ echo "Kit tour rendered to $PWD/kit-tour/"
 echo "Installed:"
 echo "  VST3        $HOME/.vst3/Zumbelo.vst3"
 echo "  LV2         $HOME/.lv2/Zumbelo.lv2"
+echo "  CLAP        $HOME/.clap/Zumbelo.clap"
 echo "  Standalone  $HOME/.local/bin/Zumbelo"
 echo "  Zumbelo Multi (an output per pad):"
 echo "  VST3        $HOME/.vst3/Zumbelo Multi.vst3"
 echo "  LV2         $HOME/.lv2/Zumbelo Multi.lv2"
+echo "  CLAP        $HOME/.clap/Zumbelo Multi.clap"

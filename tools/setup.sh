@@ -5,6 +5,7 @@ set -eu
 packages="
     build-essential cmake ninja-build ccache pkg-config lld
     juce-modules-source lv2-dev lilv-utils
+    dpf-source
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     googletest libgtest-dev libbenchmark-dev

@@ -1,0 +1,144 @@
+// The CLAP editions, loaded by a CLAP host of our own: what a host finds in them, and that they
+// play, change parameters and keep their state as the VST3 build does.
+
+#include "ClapHost.h"
+#include "HostedAudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+namespace
+{
+const juce::File clapFile (ZUMBELO_CLAP), multiClapFile (ZUMBELO_MULTI_CLAP);
+
+std::set<std::string> featuresOf (const clap_plugin_descriptor_t& d)
+{
+    std::set<std::string> features;
+
+    for (auto* f = d.features; f != nullptr && *f != nullptr; ++f)
+        features.insert (*f);
+
+    return features;
+}
+
+/** Note 36 at velocity 100 on sample 17, the kick's level at sample 3000, in blocks of 512. */
+std::vector<zumbelo::ClapEvent> kickWithAChange (clap_id volume)
+{
+    return { { 17, zumbelo::ClapEvent::Kind::noteOn, 36, 100.0 / 127.0, 0 },
+             { 3000, zumbelo::ClapEvent::Kind::parameter, 0, 0.3, volume } };
+}
+} // namespace
+
+TEST (HostedClap, EachEditionShowsItsIdFeaturesPortsAndEveryParameterAsVst3Does)
+{
+    for (const auto* file : { &clapFile, &multiClapFile })
+    {
+        zumbelo::ClapInstance clap (*file);
+        ASSERT_TRUE (clap.isValid()) << clap.error();
+        const auto& d = *clap.descriptor();
+        EXPECT_STREQ (d.id, file == &clapFile ? "org.zumbelo.zumbelo" : "org.zumbelo.zumbelo-multi");
+        EXPECT_EQ (featuresOf (d), (std::set<std::string> { "instrument", "drum-machine", "sampler", "stereo" }));
+    }
+
+    zumbelo::ClapInstance clap (clapFile);
+    auto vst3 = e2e::load (e2e::bundles[0]);
+    ASSERT_NE (vst3, nullptr);
+
+    juce::Array<juce::AudioProcessorParameter*> shown;
+
+    for (auto* p : vst3->getParameters())
+        if (p != vst3->getBypassParameter())
+            shown.add (p);
+
+    const auto* params = clap.params();
+    ASSERT_NE (params, nullptr);
+    ASSERT_EQ ((int) params->count (clap.plugin), shown.size());
+
+    for (uint32_t i = 0; i < params->count (clap.plugin); ++i)
+    {
+        clap_param_info_t info {};
+        ASSERT_TRUE (params->get_info (clap.plugin, i, &info));
+        SCOPED_TRACE (info.name);
+        EXPECT_EQ (info.id, i) << "the parameter's index is its id";
+        EXPECT_EQ (juce::String (info.name), shown[(int) i]->getName (256));
+
+        // The default's text, and the text read back to the value, as VST3 shows them.
+        char text[256] {};
+        ASSERT_TRUE (params->value_to_text (clap.plugin, info.id, info.default_value, text, sizeof (text)));
+        EXPECT_EQ (juce::String (text), shown[(int) i]->getText (shown[(int) i]->getDefaultValue(), 256));
+
+        double value = -1.0;
+        ASSERT_TRUE (params->text_to_value (clap.plugin, info.id, text, &value));
+        EXPECT_NEAR (value, info.default_value, 1.0e-4 * (info.max_value - info.min_value));
+    }
+
+    char text[16] {};
+    EXPECT_FALSE (params->value_to_text (clap.plugin, 9999, 0.0, text, sizeof (text))) << "an unknown id";
+}
+
+TEST (HostedClap, ANoteAndAParameterChangeSoundAsInVst3OnTheirSamplesAndTheStateReopens)
+{
+    zumbelo::ClapInstance clap (clapFile);
+    ASSERT_TRUE (clap.isValid()) << clap.error();
+    EXPECT_EQ (clap.plugin->process (clap.plugin, nullptr), CLAP_PROCESS_ERROR) << "process before activate";
+    ASSERT_TRUE (clap.activate (e2e::sampleRate, 512));
+
+    constexpr clap_id vol1 = 19;   // after level, eight pitches, high, notch, reverb, four tracks and three switches
+    clap_param_info_t info {};
+    ASSERT_TRUE (clap.params()->get_info (clap.plugin, vol1, &info));
+    ASSERT_STREQ (info.name, "vol 1");
+
+    const auto played = clap.render (8192, 512, kickWithAChange (vol1));
+
+    // The same through VST3: the note on sample 17, and the fader moved by the host at 3000.
+    auto vst3 = e2e::load (e2e::bundles[0]);
+    ASSERT_NE (vst3, nullptr);
+    vst3->prepareToPlay (e2e::sampleRate, 512);
+    auto* volume = zumbelo::findParameter (*vst3, "vol1");
+    ASSERT_NE (volume, nullptr);
+    juce::AudioBuffer<float> expected (2, 8192), block (2, 512);
+
+    for (int start = 0; start < 8192; start += 512)
+    {
+        juce::MidiBuffer midi;
+
+        if (start == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 17);
+
+        // A host moving the parameter at 3000 splits its block there.
+        const auto split = start < 3000 && start + 512 > 3000 ? 3000 - start : 512;
+
+        for (int from = 0; from < 512;)
+        {
+            const auto to = from < split ? split : 512;
+
+            if (start + from == 3000)
+                volume->setValueNotifyingHost (0.3f);   // a range of 0 to 1
+
+            juce::AudioBuffer<float> piece (block.getArrayOfWritePointers(), 2, from, to - from);
+            piece.clear();
+            vst3->processBlock (piece, midi);
+            midi.clear();
+            from = to;
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            expected.copyFrom (ch, start, block, ch, 0, 512);
+    }
+
+    ASSERT_GT (e2e::peak (expected), 0.1f);
+    EXPECT_EQ (e2e::largestDifference (played, expected), 0.0f);
+
+    // Its state, saved and loaded into a fresh instance, saves the same again and plays the same.
+    const auto state = clap.saveState();
+    ASSERT_GT (state.getSize(), 100u);
+    zumbelo::ClapInstance reopened (clapFile);
+    ASSERT_TRUE (reopened.loadState (state));
+    EXPECT_EQ (reopened.saveState(), state);
+
+    juce::MemoryBlock notOurs ("not a state", 11);
+    EXPECT_TRUE (reopened.loadState (notOurs));
+    EXPECT_EQ (reopened.saveState(), state) << "a state from elsewhere changes nothing";
+}
