@@ -47,6 +47,56 @@ void copyText (char* to, const juce::String& text, size_t size)
     to[size - 1] = 0;
 }
 
+/** The host's transport, as the processor's play head: where the block's piece being rendered
+    begins, the transport's position moved on by the samples before it. */
+class TransportPlayHead : public juce::AudioPlayHead
+{
+public:
+    void set (const clap_event_transport_t* t, double rate)   { transport = t; sampleRate = rate; offset = 0; }
+    void moveTo (uint32_t samplesIntoBlock)                     { offset = samplesIntoBlock; }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (transport == nullptr)
+            return {};
+
+        const auto& t = *transport;
+        const auto has = [&t] (uint32_t flag) { return (t.flags & flag) != 0; };
+        const auto beats = [] (clap_beattime b) { return (double) b / (double) CLAP_BEATTIME_FACTOR; };
+
+        PositionInfo info;
+        info.setIsPlaying (has (CLAP_TRANSPORT_IS_PLAYING));
+        info.setIsRecording (has (CLAP_TRANSPORT_IS_RECORDING));
+
+        if (has (CLAP_TRANSPORT_HAS_TEMPO))
+            info.setBpm (t.tempo);
+
+        if (has (CLAP_TRANSPORT_HAS_BEATS_TIMELINE))
+        {
+            const auto bpm = has (CLAP_TRANSPORT_HAS_TEMPO) ? t.tempo : 120.0;
+            info.setPpqPosition (beats (t.song_pos_beats) + offset * bpm / (60.0 * sampleRate));
+            info.setPpqPositionOfLastBarStart (beats (t.bar_start));
+            info.setBarCount (t.bar_number);
+
+            if (has (CLAP_TRANSPORT_IS_LOOP_ACTIVE))
+            {
+                info.setIsLooping (true);
+                info.setLoopPoints (LoopPoints { beats (t.loop_start_beats), beats (t.loop_end_beats) });
+            }
+        }
+
+        if (has (CLAP_TRANSPORT_HAS_TIME_SIGNATURE) && t.tsig_num > 0 && t.tsig_denom > 0)
+            info.setTimeSignature (TimeSignature { t.tsig_num, t.tsig_denom });
+
+        return info;
+    }
+
+private:
+    const clap_event_transport_t* transport = nullptr;
+    double sampleRate = 48000.0;
+    uint32_t offset = 0;
+};
+
 /** One instance: the processor, and what its process calls need, made ready by activate. */
 class Instance
 {
@@ -87,6 +137,8 @@ private:
             return false;
 
         blockSize = (int) maxFrames;
+        sampleRate = rate;
+        processor->setPlayHead (&playHead);
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
         midi.ensureSize (4096);
@@ -123,6 +175,7 @@ private:
                 channels[numChannels++] = p.audio_outputs[port].data32[ch];
 
         // The block is cut at each parameter change, so that it applies from its own sample.
+        playHead.set (p.transport, sampleRate);
         const auto numEvents = p.in_events->size (p.in_events);
         uint32_t done = 0, event = 0;
 
@@ -145,6 +198,7 @@ private:
             }
 
             juce::AudioBuffer<float> block (channels, numChannels, (int) done, (int) (end - done));
+            playHead.moveTo (done);
             processor->processBlock (block, midi);
             done = end;
         }
@@ -361,7 +415,9 @@ private:
     const Edition& edition;
     const clap_host_t* host;
     std::unique_ptr<ZumbeloProcessor> processor;
+    TransportPlayHead playHead;
     juce::MidiBuffer midi;
+    double sampleRate = 48000.0;
     int blockSize = 0;
     bool active = false;
 };

@@ -142,3 +142,74 @@ TEST (HostedClap, ANoteAndAParameterChangeSoundAsInVst3OnTheirSamplesAndTheState
     EXPECT_TRUE (reopened.loadState (notOurs));
     EXPECT_EQ (reopened.saveState(), state) << "a state from elsewhere changes nothing";
 }
+
+TEST (HostedClap, TheSequencerFollowsALoopingClapTransportStepForStep)
+{
+    // One bar from 0.2 to 4.2 quarters, off the grid, at 120 BPM; pad 1's seven-step row.
+    constexpr double bpm = 120.0, loopStart = 0.2, loopEnd = 4.2;
+    const auto perQuarter = 60.0 * e2e::sampleRate / bpm;
+    const auto loopSamples = (juce::int64) std::llround ((loopEnd - loopStart) * perQuarter);
+    constexpr int passes = 3, velocities[] { 40, 60, 80, 100, 120, 70, 90 };
+
+    const auto transportAt = [&] (juce::int64 sample)
+    {
+        const auto beats = [] (double b) { return (clap_beattime) std::llround (b * (double) CLAP_BEATTIME_FACTOR); };
+        clap_event_transport_t t {};
+        t.header = { sizeof (t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 };
+        t.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_HAS_TIME_SIGNATURE
+                | CLAP_TRANSPORT_IS_PLAYING | CLAP_TRANSPORT_IS_LOOP_ACTIVE;
+        t.tempo = bpm;
+        t.song_pos_beats = beats (loopStart + (double) (sample % loopSamples) / perQuarter);
+        t.loop_start_beats = beats (loopStart);
+        t.loop_end_beats = beats (loopEnd);
+        t.tsig_num = t.tsig_denom = 4;
+        return std::optional (t);
+    };
+
+    // The same hits as notes: each of the sixteen sixteenths of a pass, on its sample.
+    std::vector<zumbelo::ClapEvent> notes;
+
+    for (int pass = 0; pass < passes; ++pass)
+        for (int sixteenth = 1; sixteenth <= 16; ++sixteenth)
+            notes.push_back ({ pass * loopSamples + std::llround ((sixteenth / 4.0 - loopStart) * perQuarter), zumbelo::ClapEvent::Kind::noteOn,
+                               36, velocities[sixteenth % 7] / 127.0, 0 });
+
+    zumbelo::ClapInstance asNotes (clapFile);
+    ASSERT_TRUE (asNotes.activate (e2e::sampleRate, 1024));
+    const auto expected = asNotes.render (passes * loopSamples, 1024, notes);
+    ASSERT_GT (e2e::peak (expected), 0.1f);
+
+    for (const auto hostSplits : { true, false })
+    {
+        SCOPED_TRACE (hostSplits ? "blocks split at the loop's end" : "the loop's end inside a block");
+        zumbelo::ClapInstance clap (clapFile);
+        ASSERT_TRUE (clap.isValid()) << clap.error();
+
+        // The row and the sequencer switched on, as a saved project holds them.
+        auto document = juce::AudioProcessor::getXmlFromBinary (clap.saveState().getData(), (int) clap.saveState().getSize());
+        ASSERT_NE (document, nullptr);
+        auto* row = document->createNewChildElement ("Patterns")->createNewChildElement ("Pattern");
+        row->setAttribute ("number", 1);
+        row = row->createNewChildElement ("Row");
+        row->setAttribute ("pad", 1);
+        row->setAttribute ("length", 7);
+        row->setAttribute ("steps", "40 60 80 100 120 70 90");
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (*document, state);
+        ASSERT_TRUE (clap.loadState (state));
+        ASSERT_TRUE (clap.activate (e2e::sampleRate, 1024));
+
+        constexpr clap_id seq = 36;   // after the 27 and the eight pans: pattern, then seq
+        clap_param_info_t info {};
+        ASSERT_TRUE (clap.params()->get_info (clap.plugin, seq, &info));
+        ASSERT_STREQ (info.name, "Sequencer");
+
+        clap.transport = transportAt;
+
+        if (hostSplits)
+            clap.blockLength = [&] (juce::int64 sample, int length) { return (int) std::min ((juce::int64) length, loopSamples - sample % loopSamples); };
+
+        const auto played = clap.render (passes * loopSamples, 1000, { { 0, zumbelo::ClapEvent::Kind::parameter, 0, 1.0, seq } });
+        EXPECT_LT (e2e::largestDifference (played, expected), 1.0e-6f);
+    }
+}

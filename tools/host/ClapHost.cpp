@@ -116,9 +116,13 @@ juce::AudioBuffer<float> ClapInstance::render (juce::int64 numSamples, int block
     std::stable_sort (events.begin(), events.end(), [] (const ClapEvent& a, const ClapEvent& b) { return a.sample < b.sample; });
     size_t next = 0;
 
-    for (juce::int64 start = 0; start < numSamples; start += blockSize)
+    for (juce::int64 start = 0; start < numSamples;)
     {
-        const auto n = (int) std::min ((juce::int64) blockSize, numSamples - start);
+        auto n = (int) std::min ((juce::int64) blockSize, numSamples - start);
+
+        if (blockLength)
+            n = juce::jlimit (1, n, blockLength (start, n));
+
         BlockEvents block;
         block.notes.reserve (events.size());
         block.changes.reserve (events.size());
@@ -152,11 +156,15 @@ juce::AudioBuffer<float> ClapInstance::render (juce::int64 numSamples, int block
         for (size_t p = 0; p < ports.size(); ++p)
             ports[p] = { channels.data() + 2 * p, nullptr, 2, 0, 0 };
 
+        const auto shown = transport ? transport (start) : std::nullopt;
         clap_output_events_t output { nullptr, [] (const clap_output_events_t*, const clap_event_header_t*) { return true; } };
-        clap_process_t process { -1, (uint32_t) n, nullptr, nullptr, ports.data(), 0, (uint32_t) ports.size(), &block.input, &output };
+        clap_process_t process { -1, (uint32_t) n, shown.has_value() ? &*shown : nullptr, nullptr, ports.data(), 0,
+                                 (uint32_t) ports.size(), &block.input, &output };
 
         if (plugin->process (plugin, &process) == CLAP_PROCESS_ERROR)
             break;
+
+        start += n;
     }
 
     return out;

@@ -11,7 +11,9 @@
 #include <clap/ext/state.h>
 #include <clap/plugin-factory.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zumbelo
@@ -46,6 +48,13 @@ public:
     /** Renders numSamples into numChannels of output (its first port's two, then the others'),
         in blocks of blockSize, with the events at their samples. */
     juce::AudioBuffer<float> render (juce::int64 numSamples, int blockSize, std::vector<ClapEvent> events, int numChannels = 2);
+
+    /** The transport the host shows each block, from the sample it begins on; none without. */
+    std::function<std::optional<clap_event_transport_t> (juce::int64 sample)> transport;
+
+    /** Where blocks end early, as a host splits its cycle at a loop's end: the length of the
+        block that begins on a sample, at most the block size. */
+    std::function<int (juce::int64 sample, int blockSize)> blockLength;
 
     juce::MemoryBlock saveState() const;
     bool loadState (const juce::MemoryBlock&);
