@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clap/ext/audio-ports.h>
+
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace
@@ -212,4 +215,45 @@ TEST (HostedClap, TheSequencerFollowsALoopingClapTransportStepForStep)
         const auto played = clap.render (passes * loopSamples, 1000, { { 0, zumbelo::ClapEvent::Kind::parameter, 0, 1.0, seq } });
         EXPECT_LT (e2e::largestDifference (played, expected), 1.0e-6f);
     }
+}
+
+TEST (HostedClap, OddEventsAreIgnoredAndTheMultiEditionShowsAPortPerPad)
+{
+    // Notes on keys outside 0 to 127, a parameter no plug-in has, values that are no numbers:
+    // the render is the kick's alone.
+    const std::vector<zumbelo::ClapEvent> kick { { 17, zumbelo::ClapEvent::Kind::noteOn, 36, 100.0 / 127.0, 0 } };
+    auto odd = kick;
+    odd.push_back ({ 30, zumbelo::ClapEvent::Kind::noteOn, 200, 1.0, 0 });
+    odd.push_back ({ 31, zumbelo::ClapEvent::Kind::noteOn, -5, 1.0, 0 });
+    odd.push_back ({ 40, zumbelo::ClapEvent::Kind::parameter, 0, 0.5, 9999 });
+    odd.push_back ({ 41, zumbelo::ClapEvent::Kind::parameter, 0, std::numeric_limits<double>::quiet_NaN(), 19 });
+    odd.push_back ({ 42, zumbelo::ClapEvent::Kind::parameter, 0, std::numeric_limits<double>::infinity(), 0 });
+
+    juce::AudioBuffer<float> renders[2];
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        zumbelo::ClapInstance clap (clapFile);
+        ASSERT_TRUE (clap.activate (e2e::sampleRate, 512));
+        renders[i] = clap.render (4096, 512, i == 0 ? kick : odd);
+    }
+
+    ASSERT_GT (e2e::peak (renders[0]), 0.1f);
+    EXPECT_EQ (e2e::largestDifference (renders[0], renders[1]), 0.0f);
+
+    // Zumbelo Multi: Main and a stereo port per pad, named as its other formats name them.
+    zumbelo::ClapInstance multi (multiClapFile);
+    ASSERT_TRUE (multi.isValid()) << multi.error();
+    const auto* ports = static_cast<const clap_plugin_audio_ports_t*> (multi.plugin->get_extension (multi.plugin, CLAP_EXT_AUDIO_PORTS));
+    ASSERT_NE (ports, nullptr);
+    EXPECT_EQ (ports->count (multi.plugin, true), 0u);
+    ASSERT_EQ (ports->count (multi.plugin, false), 9u);
+
+    clap_audio_port_info_t first {}, kickPort {};
+    ASSERT_TRUE (ports->get (multi.plugin, 0, false, &first));
+    ASSERT_TRUE (ports->get (multi.plugin, 1, false, &kickPort));
+    EXPECT_STREQ (first.name, "Main");
+    EXPECT_STREQ (kickPort.name, "Kick1");
+    EXPECT_EQ (kickPort.channel_count, 2u);
+    EXPECT_FALSE (ports->get (multi.plugin, 9, false, &first));
 }
