@@ -391,11 +391,20 @@ void addDefaultIfMissing (juce::XmlElement& root, int parameterIndex)
 
 void removeIfDefault (juce::XmlElement& root, int parameterIndex)
 {
+    // Every child that names the parameter goes: a document restored with the same id twice
+    // keeps both, each written with the parameter's value.
     const auto defaultValue = (double) PluginParameters::descriptions[(size_t) parameterIndex].defaultValue;
+    const auto& id = PluginParameters::idOf (parameterIndex);
 
-    if (auto* child = root.getChildByAttribute ("id", PluginParameters::idOf (parameterIndex)))
-        if (readNumber (child->getStringAttribute ("value")) == defaultValue)
+    for (auto* child = root.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+
+        if (child->getStringAttribute ("id") == id && readNumber (child->getStringAttribute ("value")) == defaultValue)
             root.removeChildElement (child, true);
+
+        child = next;
+    }
 }
 
 /** A restore keeps what the document holds beyond the parameters and adds the parameters it

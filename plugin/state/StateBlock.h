@@ -58,7 +58,8 @@ void addMissingParameters (juce::XmlElement& root, juce::AudioProcessorValueTree
     name it: for parameters a project saves only while they are in use. */
 void addDefaultIfMissing (juce::XmlElement& root, int parameterIndex);
 
-/** Removes the PARAM child of a parameter (by its index) whose value is its default. */
+/** Removes the PARAM children of a parameter (by its index) whose value is its default: every one
+    that names it, should a document have named it twice. */
 void removeIfDefault (juce::XmlElement& root, int parameterIndex);
 
 /** Whether the document JUCE writes of this state is one that readDocument reads. */
