@@ -5,7 +5,7 @@
 #include "SoundFiles.h"
 #include "kits/KitLibrary.h"
 #include "kits/UserKits.h"
-#include "machine/PatternBank.h"
+#include "PatternBankRig.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);   // JUC
 
 namespace
 {
-/** The patterns and the clock as the window edits them, without a processor. */
-struct Bank
+struct Bank : PatternBankRig
 {
-    PatternStore store;
-    ChainStore chain;
-    SequencerClock clock;
-    EditHistory history;
-    PatternBank bank { store, chain, clock, history };
-
     /** Pattern 1 with pad 2's step on at a velocity. */
     Pattern withStep (int step, int velocity) const
     {

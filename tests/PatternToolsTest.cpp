@@ -1,7 +1,7 @@
 // The pattern tools: Euclidean rhythms, rows shifted, copied, pasted and cleared, patterns
 // duplicated; each tool one step of the edit history. No processor.
 
-#include "machine/PatternBank.h"
+#include "PatternBankRig.h"
 #include "model/PatternTools.h"
 
 #include <gtest/gtest.h>
@@ -45,14 +45,8 @@ Pattern::Row rowOf (const std::string& steps)
     return row;
 }
 
-struct Bank
+struct Bank : PatternBankRig
 {
-    PatternStore store;
-    ChainStore chain;
-    SequencerClock clock;
-    EditHistory history;
-    PatternBank bank { store, chain, clock, history };
-
     void setRow (int index, int pad, const std::string& steps)
     {
         auto p = bank.pattern (index);

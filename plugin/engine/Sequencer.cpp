@@ -56,15 +56,6 @@ Transport usable (Transport t) noexcept
     t.looping = t.looping && isUsablePosition (t.loopStart) && isUsablePosition (t.loopEnd);
     return t;
 }
-
-juce::uint64 mix (juce::uint64 x) noexcept
-{
-    // splitmix64's finaliser
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
 } // namespace
 
 void Sequencer::prepare (double sampleRate)
@@ -77,10 +68,11 @@ void Sequencer::prepare (double sampleRate)
 
 int Sequencer::chanceDraw (int pattern, int pad, int step, juce::int64 pass) noexcept
 {
-    auto seed = mix ((juce::uint64) pattern);
-    seed = mix (seed ^ (juce::uint64) pad);
-    seed = mix (seed ^ (juce::uint64) step);
-    seed = mix (seed ^ (juce::uint64) pass);
+    using humanize::mix;   // the same hash as the humanize's draws
+    auto seed = mix ((std::uint64_t) pattern);
+    seed = mix (seed ^ (std::uint64_t) pad);
+    seed = mix (seed ^ (std::uint64_t) step);
+    seed = mix (seed ^ (std::uint64_t) pass);
     return (int) (seed % 100);
 }
 

@@ -2,6 +2,7 @@
 #include "machine/DrumMachine.h"
 #include "editor/PanelLayout.h"
 #include "editor/PanelStyle.h"
+#include "state/PatternMidiFile.h"
 
 namespace
 {
@@ -16,15 +17,11 @@ juce::Rectangle<int> inView (panel_layout::Box box)
     return box.translated (-at::display.getX(), -at::display.getY());
 }
 
-/** How many bars one pass of a pattern takes, its longest row at its step length, in 4/4. */
+/** How many bars of 4/4 one pass of a pattern takes, as Export MIDI counts a pass. */
 int barsOf (const Pattern& pattern)
 {
-    int steps = 1;
-
-    for (const auto& row : pattern.rows)
-        steps = std::max (steps, row.length);
-
-    return juce::jlimit (1, Chain::maxBars, (int) std::ceil (pattern.stepStart (steps) / 4.0 - 1.0e-9));
+    const auto quarters = pattern_midi::stepStartTicks (pattern, pattern_midi::cycleSteps (pattern)) / pattern_midi::ticksPerQuarter;
+    return juce::jlimit (1, Chain::maxBars, (int) std::ceil (quarters / 4.0 - 1.0e-9));
 }
 } // namespace
 
