@@ -6,7 +6,8 @@ add_library(zumbelo-host STATIC
     tools/host/PluginHost.cpp
     tools/host/MidiRendering.cpp
     tools/host/TempoMap.cpp
-    tools/host/ClapHost.cpp)
+    tools/host/ClapHost.cpp
+    tools/host/ClapPluginInstance.cpp)
 
 find_path(ZUMBELO_CLAP_INCLUDE_DIR clap/entry.h PATHS /usr/share/dpf/distrho/src NO_DEFAULT_PATH REQUIRED)
 target_include_directories(zumbelo-host SYSTEM PUBLIC ${ZUMBELO_CLAP_INCLUDE_DIR})
@@ -20,6 +21,7 @@ target_compile_definitions(zumbelo-host
         JUCE_DISPLAY_SPLASH_SCREEN=0)
 
 target_include_directories(zumbelo-host PUBLIC tools/host)
+target_include_directories(zumbelo-host SYSTEM PUBLIC plugin/clap/api)
 
 target_link_libraries(zumbelo-host
     PRIVATE
@@ -30,7 +32,7 @@ target_link_libraries(zumbelo-host
         juce::juce_recommended_config_flags
         ${CMAKE_DL_LIBS})
 
-zumbelo_strict_warnings(tools/host/PluginHost.cpp tools/host/MidiRendering.cpp tools/host/TempoMap.cpp tools/host/ClapHost.cpp)
+zumbelo_strict_warnings(tools/host/PluginHost.cpp tools/host/MidiRendering.cpp tools/host/TempoMap.cpp tools/host/ClapHost.cpp tools/host/ClapPluginInstance.cpp)
 
 # Programs that host the plug-in link this library and see the JUCE modules through its
 # settings, without compiling the modules again.

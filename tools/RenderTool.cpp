@@ -36,9 +36,9 @@ const char* const usage =
     "The plug-in sees a playing transport with the file's tempo and time signature, so that its\n"
     "sequencer plays along; the transport stops after the last event (or bar), for the tail.\n"
     "\n"
-    "  --format vst3|lv2     plug-in format (default: from --plugin's extension, else vst3)\n"
-    "  --plugin BUNDLE       plug-in bundle (default: ~/.vst3/Zumbelo.vst3 or ~/.lv2/Zumbelo.lv2;\n"
-    "                        with --stems, Zumbelo Multi's)\n"
+    "  --format FORMAT       vst3, lv2 or clap (default: from --plugin's extension, else vst3)\n"
+    "  --plugin BUNDLE       plug-in bundle or .clap file (default: ~/.vst3/Zumbelo.vst3,\n"
+    "                        ~/.lv2/Zumbelo.lv2 or ~/.clap/Zumbelo.clap; with --stems, Zumbelo Multi's)\n"
     "  --stems DIR           switch every output of the plug-in on, send every pad to its own output\n"
     "                        and write each output to DIR/<output>.wav: Zumbelo Multi writes one file\n"
     "                        per pad (Kick1.wav ...) and Main.wav, silent unless --output sends pads there\n"
@@ -207,7 +207,7 @@ Options parseCommandLine (const juce::StringArray& args)
             format = zumbelo::formatFromName (value);
 
             if (! format.has_value())
-                throw Failure { "unknown format '" + value + "' (vst3 or lv2)", 2 };
+                throw Failure { "unknown format '" + value + "' (vst3, lv2 or clap)", 2 };
         }
         else if (name == "--plugin")      bundle = fileArgument (value);
         else if (name == "--rate")        options.sampleRate = parseNumber (name, value, 8000.0, 384000.0);
@@ -338,8 +338,8 @@ Options parseCommandLine (const juce::StringArray& args)
     const auto installed = juce::String (stems ? "Zumbelo Multi" : "Zumbelo");
     options.format = format.value_or (bundle.has_value() ? zumbelo::formatOfBundle (*bundle).value_or (zumbelo::PluginFormat::vst3)
                                                          : zumbelo::PluginFormat::vst3);
-    options.bundle = bundle.value_or (options.format == zumbelo::PluginFormat::vst3 ? home.getChildFile (".vst3/" + installed + ".vst3")
-                                                                                    : home.getChildFile (".lv2/" + installed + ".lv2"));
+    const auto folder = zumbelo::formatName (options.format).toLowerCase();
+    options.bundle = bundle.value_or (home.getChildFile ("." + folder + "/" + installed + "." + folder));
     return options;
 }
 

@@ -154,6 +154,15 @@ void DrumEngine::publishPosition() noexcept
     playing.pattern.store (sequencer.patternPlaying(), std::memory_order_release);
 }
 
+bool DrumEngine::isNoteSounding (int note) const noexcept
+{
+    for (size_t k = 0; k < numPads; ++k)
+        if (livePads[k].note.load (std::memory_order_relaxed) == note && synth[k].isSounding())
+            return true;
+
+    return false;
+}
+
 Sequencer::Position DrumEngine::playingPosition() const noexcept
 {
     const auto pattern = playing.pattern.load (std::memory_order_acquire);

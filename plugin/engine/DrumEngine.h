@@ -66,6 +66,9 @@ public:
     /** The pads' settings as a block reads them. */
     PadEvents::Snapshot snapshot() const noexcept;
 
+    /** Whether a pad on this note still sounds. Audio thread, between renders. */
+    bool isNoteSounding (int note) const noexcept;
+
     std::array<PadSynthesiser, numPads> synth;
 
     static constexpr int noChokeGroup = Pad::noChokeGroup, numChokeGroups = Pad::numChokeGroups;

@@ -1,6 +1,8 @@
 #include "PadSynthesiser.h"
 #include "PadVoice.h"
 
+#include <algorithm>
+
 PadSynthesiser::PadSynthesiser()
 {
     for (int i = 0; i < numVoices; ++i)
@@ -61,6 +63,11 @@ void PadSynthesiser::choke()
 PadSound* PadSynthesiser::getPadSound() const
 {
     return sounds.isEmpty() ? nullptr : static_cast<PadSound*> (sounds.getFirst().get());
+}
+
+bool PadSynthesiser::isSounding() const noexcept
+{
+    return std::any_of (voices.begin(), voices.end(), [] (const juce::SynthesiserVoice* v) { return v->isVoiceActive(); });
 }
 
 juce::SynthesiserVoice* PadSynthesiser::findVoiceToSteal (juce::SynthesiserSound*, int, int) const

@@ -55,6 +55,9 @@ public:
     /** The pad's sound, or nullptr before one is installed. */
     PadSound* getPadSound() const;
 
+    /** Whether a voice still sounds. Audio thread, between renders. */
+    bool isSounding() const noexcept;
+
     /** The level and balance the voices follow from their next render on. Audio thread. */
     PadMix mix;
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -64,7 +66,8 @@ TEST (HostedClap, EachEditionShowsItsIdFeaturesPortsAndEveryParameterAsVst3Does)
         clap_param_info_t info {};
         ASSERT_TRUE (params->get_info (clap.plugin, i, &info));
         SCOPED_TRACE (info.name);
-        EXPECT_EQ (info.id, i) << "the parameter's index is its id";
+        EXPECT_EQ (juce::String (info.id), dynamic_cast<juce::HostedAudioProcessorParameter*> (shown[(int) i])->getParameterID())
+            << "the parameter's id is the number VST3 knows it by";
         EXPECT_EQ (juce::String (info.name), shown[(int) i]->getName (256));
 
         // The default's text, and the text read back to the value, as VST3 shows them.
@@ -88,9 +91,9 @@ TEST (HostedClap, ANoteAndAParameterChangeSoundAsInVst3OnTheirSamplesAndTheState
     EXPECT_EQ (clap.plugin->process (clap.plugin, nullptr), CLAP_PROCESS_ERROR) << "process before activate";
     ASSERT_TRUE (clap.activate (e2e::sampleRate, 512));
 
-    constexpr clap_id vol1 = 19;   // after level, eight pitches, high, notch, reverb, four tracks and three switches
+    const auto vol1 = clap.parameterId (19);   // after level, eight pitches, high, notch, reverb, four tracks and three switches
     clap_param_info_t info {};
-    ASSERT_TRUE (clap.params()->get_info (clap.plugin, vol1, &info));
+    ASSERT_TRUE (clap.params()->get_info (clap.plugin, 19, &info));
     ASSERT_STREQ (info.name, "vol 1");
 
     const auto played = clap.render (8192, 512, kickWithAChange (vol1));
@@ -202,9 +205,9 @@ TEST (HostedClap, TheSequencerFollowsALoopingClapTransportStepForStep)
         ASSERT_TRUE (clap.loadState (state));
         ASSERT_TRUE (clap.activate (e2e::sampleRate, 1024));
 
-        constexpr clap_id seq = 36;   // after the 27 and the eight pans: pattern, then seq
+        const auto seq = clap.parameterId (36);   // after the 27 and the eight pans: pattern, then seq
         clap_param_info_t info {};
-        ASSERT_TRUE (clap.params()->get_info (clap.plugin, seq, &info));
+        ASSERT_TRUE (clap.params()->get_info (clap.plugin, 36, &info));
         ASSERT_STREQ (info.name, "Sequencer");
 
         clap.transport = transportAt;
@@ -219,15 +222,31 @@ TEST (HostedClap, TheSequencerFollowsALoopingClapTransportStepForStep)
 
 TEST (HostedClap, OddEventsAreIgnoredAndTheMultiEditionShowsAPortPerPad)
 {
+    {
+        // Blocks outside activation are refused.
+        zumbelo::ClapInstance clap (clapFile);
+        std::vector<float> left (64), right (64);
+        float* channels[] { left.data(), right.data() };
+        EXPECT_FALSE (clap.process (channels, 2, 64, {})) << "before activate";
+        ASSERT_TRUE (clap.activate (e2e::sampleRate, 64));
+        EXPECT_TRUE (clap.process (channels, 2, 64, {}));
+        EXPECT_FALSE (clap.process (channels, 2, 65, {})) << "a block longer than activate allowed";
+        clap.deactivate();
+        EXPECT_FALSE (clap.process (channels, 2, 64, {})) << "after deactivate";
+    }
+
     // Notes on keys outside 0 to 127, a parameter no plug-in has, values that are no numbers:
     // the render is the kick's alone.
     const std::vector<zumbelo::ClapEvent> kick { { 17, zumbelo::ClapEvent::Kind::noteOn, 36, 100.0 / 127.0, 0 } };
+    zumbelo::ClapInstance ids (clapFile);
     auto odd = kick;
     odd.push_back ({ 30, zumbelo::ClapEvent::Kind::noteOn, 200, 1.0, 0 });
     odd.push_back ({ 31, zumbelo::ClapEvent::Kind::noteOn, -5, 1.0, 0 });
     odd.push_back ({ 40, zumbelo::ClapEvent::Kind::parameter, 0, 0.5, 9999 });
-    odd.push_back ({ 41, zumbelo::ClapEvent::Kind::parameter, 0, std::numeric_limits<double>::quiet_NaN(), 19 });
-    odd.push_back ({ 42, zumbelo::ClapEvent::Kind::parameter, 0, std::numeric_limits<double>::infinity(), 0 });
+    odd.push_back ({ 41, zumbelo::ClapEvent::Kind::parameter, 0, std::numeric_limits<double>::quiet_NaN(), ids.parameterId (19) });
+    odd.push_back ({ 42, zumbelo::ClapEvent::Kind::parameter, 0, std::numeric_limits<double>::infinity(), ids.parameterId (0) });
+    odd.push_back ({ 43, zumbelo::ClapEvent::Kind::midi, 0, 0.0, 0, -1, { 0x45, 0x10, 0x20 } });   // no status byte
+    odd.push_back ({ 44, zumbelo::ClapEvent::Kind::midi, 0, 0.0, 0, -1, { 0xf0, 0x7e, 0x7f } });   // the start of a system message
 
     juce::AudioBuffer<float> renders[2];
 
@@ -256,4 +275,130 @@ TEST (HostedClap, OddEventsAreIgnoredAndTheMultiEditionShowsAPortPerPad)
     EXPECT_STREQ (kickPort.name, "Kick1");
     EXPECT_EQ (kickPort.channel_count, 2u);
     EXPECT_FALSE (ports->get (multi.plugin, 9, false, &first));
+}
+
+TEST (HostedClap, EachNoteEndIsReportedOnceTheSoundOfItsKeyHasEnded)
+{
+    using Kind = zumbelo::ClapEvent::Kind;
+    constexpr int block = 512;
+
+    // The kick and its note-off alone, to find where its sound ends.
+    zumbelo::ClapInstance alone (clapFile);
+    ASSERT_TRUE (alone.activate (e2e::sampleRate, block));
+    const auto kick = alone.render (96000, block, { { 17, Kind::noteOn, 36, 100.0 / 127.0, 0, 7 }, { 500, Kind::noteOff, 36, 0.0, 0, 7 } });
+    int lastSound = kick.getNumSamples() - 1;
+
+    while (lastSound > 0 && kick.getSample (0, lastSound) == 0.0f && kick.getSample (1, lastSound) == 0.0f)
+        --lastSound;
+
+    ASSERT_GT (lastSound, 1000);
+    ASSERT_LT (lastSound, 90000) << "the kick must end within the render";
+
+    // The kick (note id 7) and its note-off, a key no pad plays (id 8), and the snare as MIDI.
+    zumbelo::ClapInstance clap (clapFile);
+    ASSERT_TRUE (clap.activate (e2e::sampleRate, block));
+    clap.render (96000, block, { { 17, Kind::noteOn, 36, 100.0 / 127.0, 0, 7 },
+                                 { 500, Kind::noteOff, 36, 0.0, 0, 7 },
+                                 { 1000, Kind::noteOn, 100, 1.0, 0, 8 },
+                                 { 1100, Kind::midi, 0, 0.0, 0, -1, { 0x92, 38, 90 } } });
+
+    std::vector<zumbelo::ClapReport> ends;
+
+    for (const auto& report : clap.reports)
+        if (report.type == CLAP_EVENT_NOTE_END)
+            ends.push_back (report);
+
+    ASSERT_EQ (ends.size(), 3u);
+    const auto endOf = [&ends] (int key) { return *std::find_if (ends.begin(), ends.end(), [key] (const auto& r) { return r.key == key; }); };
+
+    EXPECT_EQ (endOf (100).noteId, 8);
+    EXPECT_EQ (endOf (100).sample, 1023) << "a key no pad plays ends in its own block";
+
+    EXPECT_EQ (endOf (36).noteId, 7);
+    EXPECT_GE (endOf (36).sample, lastSound) << "not before the kick's last sound";
+    EXPECT_LT (endOf (36).sample, lastSound + 2 * block) << "soon after it";
+
+    EXPECT_EQ (endOf (38).noteId, -1) << "a MIDI note has no id";
+    EXPECT_GT (endOf (38).sample, 1100 + block);
+}
+
+TEST (HostedClap, TheWindowOpensWhereTheHostRunsItsMessagesAtTheHostsScaleAndSizes)
+{
+    const struct { const char* name; zumbelo::ClapHostFeatures features; } hosts[] {
+        { "fd and timer support", { true, true } },
+        { "timer support alone", { false, true } },
+        { "neither", { false, false } },
+    };
+
+    for (const auto& host : hosts)
+    {
+        SCOPED_TRACE (host.name);
+        zumbelo::ClapInstance clap (clapFile, host.features);
+        ASSERT_TRUE (clap.isValid()) << clap.error();
+        const auto* gui = clap.extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+        ASSERT_NE (gui, nullptr);
+
+        // JUCE's descriptors are watched where the host can, else its timer dispatches.
+        EXPECT_EQ (clap.descriptors.empty(), ! host.features.fdSupport);
+        EXPECT_EQ (clap.timers.size(), host.features.fdSupport || ! host.features.timerSupport ? 0u : 1u);
+        clap.runMainLoop();
+
+        const auto opens = host.features.fdSupport || host.features.timerSupport;
+        EXPECT_EQ (gui->create (clap.plugin, CLAP_WINDOW_API_X11, false), opens);
+
+        if (opens)
+            gui->destroy (clap.plugin);
+
+        // It plays all the same.
+        ASSERT_TRUE (clap.activate (e2e::sampleRate, 512));
+        EXPECT_GT (e2e::peak (clap.render (4096, 512, { { 17, zumbelo::ClapEvent::Kind::noteOn, 36, 100.0 / 127.0, 0 } })), 0.1f);
+    }
+
+    zumbelo::ClapInstance clap (clapFile);
+    const auto* gui = clap.extension<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    EXPECT_TRUE (gui->is_api_supported (clap.plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (gui->is_api_supported (clap.plugin, CLAP_WINDOW_API_X11, true)) << "floating";
+    EXPECT_FALSE (gui->is_api_supported (clap.plugin, CLAP_WINDOW_API_WAYLAND, false));
+    EXPECT_FALSE (gui->create (clap.plugin, CLAP_WINDOW_API_WAYLAND, false));
+    ASSERT_TRUE (gui->create (clap.plugin, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE (gui->create (clap.plugin, CLAP_WINDOW_API_X11, false)) << "a second window";
+
+    const auto size = [&]
+    {
+        uint32_t width = 0, height = 0;
+        EXPECT_TRUE (gui->get_size (clap.plugin, &width, &height));
+        return std::pair (width, height);
+    };
+
+    EXPECT_EQ (size(), std::pair (997u, 159u)) << "the panel at 100 %";
+    EXPECT_TRUE (gui->can_resize (clap.plugin));
+
+    // The host's scale doubles every size; the window keeps to its steps within it.
+    ASSERT_TRUE (gui->set_scale (clap.plugin, 2.0));
+    EXPECT_EQ (size(), std::pair (1994u, 318u));
+
+    uint32_t width = 1500, height = 240;   // nearest to the 75 % step, at twice the pixels
+    ASSERT_TRUE (gui->adjust_size (clap.plugin, &width, &height));
+    EXPECT_EQ (std::pair (width, height), std::pair (1494u, 238u));
+    ASSERT_TRUE (gui->set_size (clap.plugin, width, height));
+    EXPECT_EQ (size(), std::pair (width, height));
+
+    clap_gui_resize_hints_t hints {};
+    ASSERT_TRUE (gui->get_resize_hints (clap.plugin, &hints));
+    EXPECT_TRUE (hints.preserve_aspect_ratio);
+    EXPECT_NEAR ((double) hints.aspect_ratio_width / hints.aspect_ratio_height, 997.0 / 159.0, 0.02);
+
+    EXPECT_FALSE (gui->set_scale (clap.plugin, 5.0));
+    EXPECT_FALSE (gui->set_scale (clap.plugin, std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ (size(), std::pair (width, height)) << "a refused scale changes nothing";
+    EXPECT_TRUE (clap.resizeRequests.empty()) << "sizes the host set are not asked of it";
+
+    const clap_window_t wayland { CLAP_WINDOW_API_WAYLAND, { nullptr } };
+    EXPECT_FALSE (gui->set_parent (clap.plugin, &wayland));
+
+    for (int i = 0; i < 5; ++i)
+        clap.runMainLoop (2);
+
+    gui->destroy (clap.plugin);
+    EXPECT_FALSE (gui->get_size (clap.plugin, &width, &height)) << "no window after destroy";
 }

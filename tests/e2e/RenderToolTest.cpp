@@ -163,7 +163,7 @@ TEST_F (RenderTool, BadInputStopsWithOneLineAndNoWavLeftBehind)
         { "empty VST3 bundle",         { "--plugin", path ("Empty.vst3"), mid, out },                    "no VST3 plug-in could be loaded" },
         { "empty LV2 bundle",          { "--plugin", path ("Empty.lv2"), mid, out },                     "not an LV2 bundle" },
         { "LV2 bundle without binary", { "--plugin", noBinary.getFullPathName(), mid, out },             "did not load" },
-        { "unknown format",            { "--format", "clap", mid, out },                                 "unknown format 'clap'" },
+        { "unknown format",            { "--format", "au", mid, out },                                   "unknown format 'au'" },
         { "sample rate not a number",  { "--rate", "fast", mid, out },                                   "--rate needs a number" },
         { "block size of zero",        { "--block", "0", mid, out },                                     "--block needs a number from 1" },
         { "kit past the last",         { "--kit", "36", mid, out },                                      "--kit needs a whole number from 2 to 35" },
@@ -913,6 +913,80 @@ double strongest (const juce::AudioBuffer<float>& audio, double rate, std::initi
 
     return *std::max_element (frequencies.begin(), frequencies.end(), [&] (double a, double b) { return energy (a) < energy (b); });
 }
+}
+
+TEST_F (RenderTool, TheClapEditionsRenderBitForBitAsVst3)
+{
+    sound_files::ScopedHome home;
+    sound_files::writeHydrogenKit (home.hydrogenKits.getChildFile ("Fixture"), "Fixture Kit",
+                                   { { "Kick", 36, -1, { { 60.0, 0.0f, 1.0f } } },
+                                     { "Snare", 38, -1, { { 300.0, 0.0f, 0.5f }, { 700.0, 0.5f, 1.0f } } } });
+
+    const juce::StringArray everyEffect { "--set", "hpf=on", "--set", "lpf=on", "--set", "rev=on", "--set", "ef3=on",
+                                          "--set", "ef4=on", "--set", "ef5=on", "--set", "ef6=on", "--set", "high=4000",
+                                          "--block", "97" };
+    const struct { const char* name; juce::StringArray options; bool groove; } cases[] {
+        { "kit 2 (TR8)",                { "--kit", "2" },           true },
+        { "kit 16 (H16-B)",             { "--kit", "16" },          true },
+        { "kit 24 (Drumbrute)",         { "--kit", "24" },          true },
+        { "kit 30 (Nord Drum)",         { "--kit", "30" },          true },
+        { "the effect kit",             { "--kit", "35" },          true },
+        { "a Hydrogen kit",             { "--kit", "Fixture Kit" }, true },
+        { "every effect, odd blocks",   everyEffect,                true },
+        { "a humanized chain of beats", { "--beat", "Funk/Main", "--pattern-number", "2", "--pattern", "1=x..x", "--chain", "1x1,2x2",
+                                          "--humanize", "15,8", "--bars", "6", "--block", "1000" }, false },
+    };
+
+    const auto renderBoth = [this] (juce::StringArray args)
+    {
+        const std::pair<const char*, const char*> plugins[] { { ZUMBELO_VST3_BUNDLE, "vst3.wav" }, { ZUMBELO_CLAP, "clap.wav" } };
+
+        for (const auto& [plugin, out] : plugins)
+        {
+            juce::StringArray all { "--plugin", plugin };
+            all.addArray (args);
+            all.add (path (out));
+            const auto result = render (all);
+            EXPECT_EQ (result.exitCode, 0) << result.errors;
+        }
+    };
+
+    const auto sameBytes = [] (const juce::File& a, const juce::File& b)
+    {
+        juce::MemoryBlock first, second;
+        return a.loadFileAsData (first) && b.loadFileAsData (second) && first == second;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto args = c.options;
+        args.addArray ({ "--quiet", "--tail", "0.5" });
+
+        if (c.groove)
+            args.add (groove.getFullPathName());
+
+        renderBoth (args);
+        EXPECT_GT (e2e::peak (readWav (file ("clap.wav")).audio), 0.05f);
+        EXPECT_TRUE (sameBytes (file ("vst3.wav"), file ("clap.wav"))) << "the CLAP render differs from the VST3 render";
+    }
+
+    // Zumbelo Multi's stems, each pad on its own port.
+    const std::pair<const char*, const char*> multis[] { { ZUMBELO_MULTI_VST3_BUNDLE, "vst3" }, { ZUMBELO_MULTI_CLAP, "clap" } };
+
+    for (const auto& [plugin, stems] : multis)
+    {
+        const auto result = render ({ "--plugin", plugin, "--quiet", "--set", "ef3=on", "--set", "rev=on", "--stems",
+                                      path (stems), groove.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.errors;
+    }
+
+    for (const auto* name : { "Main", "Kick1", "Snare", "Tom1", "Tom2", "Clap", "OH", "CH", "Crash" })
+    {
+        SCOPED_TRACE (name);
+        const auto stem = juce::String (name) + ".wav";
+        EXPECT_TRUE (sameBytes (file ("vst3").getChildFile (stem), file ("clap").getChildFile (stem)));
+    }
 }
 
 TEST_F (RenderTool, SampleAndKitNameOptionsPlayTheUsersOwnSounds)

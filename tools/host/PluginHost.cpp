@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "ClapPluginInstance.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,13 +10,21 @@ namespace zumbelo
 
 juce::String formatName (PluginFormat format)
 {
-    return format == PluginFormat::vst3 ? "VST3" : "LV2";
+    switch (format)
+    {
+        case PluginFormat::vst3:  return "VST3";
+        case PluginFormat::lv2:   return "LV2";
+        case PluginFormat::clap:  return "CLAP";
+    }
+
+    return {};
 }
 
 std::optional<PluginFormat> formatFromName (const juce::String& name)
 {
     if (name.equalsIgnoreCase ("vst3"))  return PluginFormat::vst3;
     if (name.equalsIgnoreCase ("lv2"))   return PluginFormat::lv2;
+    if (name.equalsIgnoreCase ("clap"))  return PluginFormat::clap;
 
     return {};
 }
@@ -115,6 +124,10 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::load (PluginFormat format
                                                              double sampleRate, int blockSize,
                                                              juce::String& error)
 {
+    // A CLAP plug-in is one file, loaded by a host of our own.
+    if (format == PluginFormat::clap)
+        return ClapPluginInstance::load (bundle, sampleRate, blockSize, error);
+
     if (! bundle.isDirectory())
     {
         error = "no such plug-in bundle: " + bundle.getFullPathName();
@@ -378,6 +391,12 @@ std::optional<juce::String> editBase64 (const juce::String& encoded, const std::
 std::optional<juce::MemoryBlock> editPluginDocument (const juce::MemoryBlock& hostState, PluginFormat format,
                                                      const std::function<void (juce::XmlElement&)>& edit)
 {
+    if (format == PluginFormat::clap)
+    {
+        auto edited = hostState;
+        return editJuceBlock (edited, edit) ? std::optional (edited) : std::nullopt;
+    }
+
     if (format == PluginFormat::vst3)
     {
         auto outer = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());

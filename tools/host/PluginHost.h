@@ -11,14 +11,14 @@
 namespace zumbelo
 {
 
-enum class PluginFormat { vst3, lv2 };
+enum class PluginFormat { vst3, lv2, clap };
 
 juce::String formatName (PluginFormat);
 
-/** "vst3" or "lv2", in any case. */
+/** "vst3", "lv2" or "clap", in any case. */
 std::optional<PluginFormat> formatFromName (const juce::String&);
 
-/** The format a bundle's extension stands for (".vst3" or ".lv2"). */
+/** The format a bundle's extension stands for (".vst3", ".lv2" or ".clap"). */
 std::optional<PluginFormat> formatOfBundle (const juce::File& bundle);
 
 //==============================================================================
@@ -85,7 +85,8 @@ std::vector<Output> enabledOutputs (const juce::AudioProcessor&);
 //==============================================================================
 /** A host's copy of the plug-in's state (from getStateInformation) with the plug-in's own
     document rewritten by edit. VST3 hosts keep the plug-in's block as base64 in an XML element,
-    LV2 hosts as a base64 string in Turtle; inside either is JUCE's block ("VC2!", length, XML).
+    LV2 hosts as a base64 string in Turtle, CLAP hosts as it is; inside each is JUCE's block
+    ("VC2!", length, XML).
     Nothing when that document is not found. */
 std::optional<juce::MemoryBlock> editPluginDocument (const juce::MemoryBlock& hostState, PluginFormat,
                                                      const std::function<void (juce::XmlElement&)>& edit);
