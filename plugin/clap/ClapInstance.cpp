@@ -1,5 +1,6 @@
 #include "ClapInstance.h"
 
+#include <cassert>
 #include <cstring>
 #include <optional>
 
@@ -29,8 +30,8 @@ ClapInstance::ClapInstance (const clap_plugin_descriptor_t& descriptor, ZumbeloP
     plugin.destroy = [] (const clap_plugin_t* p) { delete &of (p); };
     plugin.activate = [] (const clap_plugin_t* p, double rate, uint32_t, uint32_t maxFrames) { return of (p).activate (rate, maxFrames); };
     plugin.deactivate = [] (const clap_plugin_t* p) { of (p).deactivate(); };
-    plugin.start_processing = [] (const clap_plugin_t* p) { jassert (of (p).onAudioThread()); return of (p).active; };
-    plugin.stop_processing = [] (const clap_plugin_t* p) { jassert (of (p).onAudioThread()); juce::ignoreUnused (p); };
+    plugin.start_processing = [] (const clap_plugin_t* p) { assert (of (p).onAudioThread()); return of (p).active; };
+    plugin.stop_processing = [] (const clap_plugin_t* p) { assert (of (p).onAudioThread()); juce::ignoreUnused (p); };
     plugin.reset = [] (const clap_plugin_t* p) { of (p).reset(); };
     plugin.process = [] (const clap_plugin_t* p, const clap_process_t* process)
     {
@@ -54,7 +55,7 @@ bool ClapInstance::onAudioThread() const
 bool ClapInstance::init()
 {
     threadCheck = static_cast<const clap_host_thread_check_t*> (host.get_extension (&host, CLAP_EXT_THREAD_CHECK));
-    jassert (onMainThread());
+    assert (onMainThread());
 
     processor = std::make_unique<ZumbeloProcessor> (edition);
 
@@ -64,7 +65,7 @@ bool ClapInstance::init()
     for (int i = 0; i < PluginParameters::numParameters; ++i)
     {
         parameters[(size_t) i] = processor->treeState.getParameter (PluginParameters::idOf (i));
-        jassert (processor->getParameters()[i] == parameters[(size_t) i]);   // the reports count on it
+        assert (processor->getParameters()[i] == parameters[(size_t) i]);   // the reports count on it
     }
 
     clap_parameters::indexOf (0);   // builds the table of ids here, not on the audio thread
@@ -82,7 +83,7 @@ bool ClapInstance::init()
 
 bool ClapInstance::activate (double rate, uint32_t maxFrames)
 {
-    jassert (onMainThread());
+    assert (onMainThread());
 
     if (processor == nullptr || active || ! (rate > 0.0) || maxFrames == 0 || maxFrames > (1u << 20))
         return false;
@@ -100,7 +101,7 @@ bool ClapInstance::activate (double rate, uint32_t maxFrames)
 
 void ClapInstance::deactivate()
 {
-    jassert (onMainThread());
+    assert (onMainThread());
 
     if (active)
         processor->releaseResources();
@@ -110,7 +111,7 @@ void ClapInstance::deactivate()
 
 void ClapInstance::reset()
 {
-    jassert (onAudioThread());
+    assert (onAudioThread());
 
     if (active)
         processor->reset();
@@ -119,7 +120,7 @@ void ClapInstance::reset()
 //==============================================================================
 clap_process_status ClapInstance::process (const clap_process_t& p)
 {
-    jassert (onAudioThread());
+    assert (onAudioThread());
 
     if (! active || p.audio_outputs_count < 1 || p.audio_outputs == nullptr || p.frames_count > (uint32_t) blockSize)
         return CLAP_PROCESS_ERROR;
@@ -159,9 +160,9 @@ clap_process_status ClapInstance::process (const clap_process_t& p)
             take (*header, (int) (std::min (header->time, p.frames_count - 1) - std::min (header->time, done)), &out);
         }
 
-        juce::AudioBuffer<float> block (channels, numChannels, (int) done, (int) (end - done));
+        piece.setDataToReferTo (channels, numChannels, (int) done, (int) (end - done));
         playHead.moveTo (done);
-        processor->processBlock (block, midi);
+        processor->processBlock (piece, midi);
         done = end;
     }
 
@@ -275,7 +276,7 @@ juce::RangedAudioParameter* ClapInstance::parameterOf (clap_id id) const noexcep
 //==============================================================================
 bool ClapInstance::save (const clap_ostream_t& stream)
 {
-    jassert (onMainThread());
+    assert (onMainThread());
 
     juce::MemoryBlock block;
     processor->getStateInformation (block);
@@ -296,7 +297,7 @@ bool ClapInstance::save (const clap_ostream_t& stream)
 
 bool ClapInstance::load (const clap_istream_t& stream)
 {
-    jassert (onMainThread());
+    assert (onMainThread());
 
     juce::MemoryOutputStream read;
     char buffer[4096];
@@ -325,7 +326,7 @@ bool ClapInstance::load (const clap_istream_t& stream)
 //==============================================================================
 bool ClapInstance::openWindow (const char* api, bool isFloating)
 {
-    jassert (onMainThread());
+    assert (onMainThread());
 
     // Without the host running JUCE's messages the window would neither paint nor answer.
     if (window != nullptr || isFloating || api == nullptr || std::strcmp (api, CLAP_WINDOW_API_X11) != 0 || ! eventLoop->runs())

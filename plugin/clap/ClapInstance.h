@@ -20,7 +20,7 @@
 /** One instance of a CLAP edition: the processor the other formats wrap, and what a CLAP host
     asks of it. The host calls init, activate, deactivate, the extensions' functions and destroy
     on its main thread, and process (and flush while processing) on its audio thread, never two
-    of those at once; debug builds check that against the host's thread-check where it has one.
+    of those at once; debug builds assert that against the host's thread-check where it has one.
 */
 class ClapInstance
 {
@@ -78,6 +78,7 @@ private:
     TransportPlayHead playHead;
     NoteEnds noteEnds;
     juce::MidiBuffer midi;
+    juce::AudioBuffer<float> piece;   // the host's channels, from one cut of the block to the next
     double sampleRate = 48000.0;
     int blockSize = 0;
     bool active = false;

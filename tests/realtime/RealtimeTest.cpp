@@ -3,6 +3,7 @@
 
 #include "AudioTestHelpers.h"
 #include "SoundFiles.h"
+#include "realtime/HeapCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -10,59 +11,6 @@
 
 #include <random>
 #include <thread>
-
-#if ! defined (__SANITIZE_THREAD__) && ! defined (__SANITIZE_ADDRESS__)
- #define ZUMBELO_COUNT_ALLOCATIONS 1
-#endif
-
-#if ZUMBELO_COUNT_ALLOCATIONS
-// Every allocation and release in this program passes through these; while a thread has
-// counting switched on, they are counted. operator new and delete end up here as well.
-extern "C" void* __libc_malloc (size_t);
-extern "C" void* __libc_calloc (size_t, size_t);
-extern "C" void* __libc_realloc (void*, size_t);
-extern "C" void* __libc_memalign (size_t, size_t);
-extern "C" void __libc_free (void*);
-
-namespace
-{
-thread_local bool counting = false;
-std::atomic<int> allocations { 0 }, releases { 0 };
-
-// A place for a debugger breakpoint: it shows who allocated.
-__attribute__ ((noinline)) void countedHere() { asm (""); }
-void noteAllocation()   { if (counting) { allocations.fetch_add (1); countedHere(); } }
-// free (nullptr) counts too: real-time checkers that trap every call to free fail a plug-in for it.
-void noteRelease (void*)  { if (counting) releases.fetch_add (1); }
-}
-
-extern "C"
-{
-void* malloc (size_t size)                      { noteAllocation(); return __libc_malloc (size); }
-void* calloc (size_t count, size_t size)        { noteAllocation(); return __libc_calloc (count, size); }
-void* realloc (void* p, size_t size)            { noteAllocation(); return __libc_realloc (p, size); }
-void* memalign (size_t alignment, size_t size)  { noteAllocation(); return __libc_memalign (alignment, size); }
-void* aligned_alloc (size_t alignment, size_t size) { noteAllocation(); return __libc_memalign (alignment, size); }
-
-int posix_memalign (void** result, size_t alignment, size_t size)
-{
-    noteAllocation();
-    *result = __libc_memalign (alignment, size);
-    return *result != nullptr ? 0 : 12;
-}
-
-void free (void* p)                             { noteRelease (p); __libc_free (p); }
-}
-
-namespace
-{
-struct CountedScope
-{
-    CountedScope()  { counting = true; }
-    ~CountedScope() { counting = false; }
-};
-}
-#endif
 
 using namespace testing_audio;
 
@@ -132,20 +80,12 @@ private:
 #if ZUMBELO_COUNT_ALLOCATIONS
 namespace
 {
-struct HeapCalls { int allocations, releases; };
+using HeapCalls = heap_calls::Counts;
 
 /** Renders one block, counting the allocations and frees made on this thread meanwhile. */
 HeapCalls heapCallsDuring (ZumbeloProcessor& synth, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    allocations = 0;
-    releases = 0;
-
-    {
-        const CountedScope counted;
-        synth.processBlock (buffer, midi);
-    }
-
-    return { allocations.load(), releases.load() };
+    return heap_calls::during ([&] { synth.processBlock (buffer, midi); });
 }
 } // namespace
 

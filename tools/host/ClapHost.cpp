@@ -248,10 +248,17 @@ bool ClapInstance::activate (double sampleRate, int maxBlockSize)
     return active;
 }
 
-void ClapInstance::deactivate()
+void ClapInstance::stopProcessing()
 {
     if (processing)
-        plugin->stop_processing (plugin);   // the main thread is the audio thread while nothing renders
+        plugin->stop_processing (plugin);
+
+    processing = false;
+}
+
+void ClapInstance::deactivate()
+{
+    stopProcessing();
 
     if (active)
         plugin->deactivate (plugin);

@@ -83,6 +83,10 @@ public:
     clap_id parameterId (uint32_t index) const;
 
     bool activate (double sampleRate, int maxBlockSize);
+
+    /** Ends processing where it began, on the audio thread; deactivate does it too, where the
+        main thread renders. */
+    void stopProcessing();
     void deactivate();
 
     /** Renders numSamples into numChannels of output (its first port's two, then the others'),
