@@ -55,10 +55,11 @@ ParameterReports::~ParameterReports()
 
 void ParameterReports::queue (Report report)
 {
-    // The window changes parameters on the main thread; whatever changes one elsewhere (a host
-    // setting it through another path) is not the user's gesture.
-    if (muted || report.index < 0 || report.index >= PluginParameters::numParameters
-        || ! juce::MessageManager::existsAndIsCurrentThread())
+    // The window changes parameters on the main thread; whatever changes one elsewhere (the host
+    // automating it while blocks render) is not the user's gesture. Only the main thread reads
+    // muted, so that is asked first.
+    if (! juce::MessageManager::existsAndIsCurrentThread() || muted
+        || report.index < 0 || report.index >= PluginParameters::numParameters)
         return;
 
     if (const auto scope = fifo.write (1); scope.blockSize1 == 1)
