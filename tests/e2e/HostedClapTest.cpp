@@ -144,9 +144,43 @@ TEST (HostedClap, ANoteAndAParameterChangeSoundAsInVst3OnTheirSamplesAndTheState
     ASSERT_TRUE (reopened.loadState (state));
     EXPECT_EQ (reopened.saveState(), state);
 
+    // An instance set up by the host and saved before it plays, and its state reopened: the two
+    // play alike.
+    const auto kickOn = [] (zumbelo::ClapInstance& instance)
+    {
+        EXPECT_TRUE (instance.activate (e2e::sampleRate, 512));
+        return instance.render (8192, 512, { { 17, zumbelo::ClapEvent::Kind::noteOn, 36, 100.0 / 127.0, 0 } });
+    };
+
+    zumbelo::ClapInstance original (clapFile), fromItsState (clapFile);
+    original.flush ({ { 0, zumbelo::ClapEvent::Kind::parameter, 0, 0.3, vol1 },
+                      { 0, zumbelo::ClapEvent::Kind::parameter, 0, 3.0, original.parameterId (1) } });
+    ASSERT_TRUE (fromItsState.loadState (original.saveState()));
+    const auto asSaved = kickOn (original);
+    EXPECT_EQ (e2e::largestDifference (kickOn (fromItsState), asSaved), 0.0f);
+    EXPECT_GT (e2e::largestDifference (kickOn (reopened), asSaved), 0.01f) << "the pitch came with the state";
+
     juce::MemoryBlock notOurs ("not a state", 11);
     EXPECT_TRUE (reopened.loadState (notOurs));
     EXPECT_EQ (reopened.saveState(), state) << "a state from elsewhere changes nothing";
+    EXPECT_TRUE (reopened.loadState (juce::MemoryBlock (state.getData(), state.getSize() / 2)));
+    EXPECT_EQ (reopened.saveState(), state) << "a truncated state changes nothing";
+
+    // What the other formats saved (the plug-in's own document inside the VST3 host's copy), as
+    // a project made before the CLAP editions holds it, reopens in them.
+    volume->setValueNotifyingHost (0.55f);
+    juce::MemoryBlock vst3State;
+    vst3->getStateInformation (vst3State);
+    std::optional<juce::XmlElement> document;
+    zumbelo::editPluginDocument (vst3State, zumbelo::PluginFormat::vst3, [&document] (juce::XmlElement& d) { document = d; });
+    ASSERT_TRUE (document.has_value());
+    juce::MemoryBlock inner;
+    juce::AudioProcessor::copyXmlToBinary (*document, inner);
+    ASSERT_TRUE (reopened.loadState (inner));
+    EXPECT_EQ (reopened.saveState(), inner);
+    double vol1Value = 0.0;
+    ASSERT_TRUE (reopened.params()->get_value (reopened.plugin, vol1, &vol1Value));
+    EXPECT_NEAR (vol1Value, 0.55, 1.0e-6);
 }
 
 TEST (HostedClap, TheSequencerFollowsALoopingClapTransportStepForStep)
