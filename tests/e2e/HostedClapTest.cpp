@@ -269,8 +269,8 @@ TEST (HostedClap, OddEventsAreIgnoredAndTheMultiEditionShowsAPortPerPad)
         EXPECT_FALSE (clap.process (channels, 2, 64, {})) << "after deactivate";
     }
 
-    // Notes on keys outside 0 to 127, a parameter no plug-in has, values that are no numbers:
-    // the render is the kick's alone.
+    // Notes on keys outside 0 to 127, a parameter no plug-in has, values that are no numbers,
+    // MIDI that is no channel message: the render is the kick's alone.
     const std::vector<zumbelo::ClapEvent> kick { { 17, zumbelo::ClapEvent::Kind::noteOn, 36, 100.0 / 127.0, 0 } };
     zumbelo::ClapInstance ids (clapFile);
     auto odd = kick;
@@ -282,17 +282,22 @@ TEST (HostedClap, OddEventsAreIgnoredAndTheMultiEditionShowsAPortPerPad)
     odd.push_back ({ 43, zumbelo::ClapEvent::Kind::midi, 0, 0.0, 0, -1, { 0x45, 0x10, 0x20 } });   // no status byte
     odd.push_back ({ 44, zumbelo::ClapEvent::Kind::midi, 0, 0.0, 0, -1, { 0xf0, 0x7e, 0x7f } });   // the start of a system message
 
-    juce::AudioBuffer<float> renders[2];
+    // A note for every channel (-1) is the same note.
+    auto everyChannel = kick;
+    everyChannel[0].channel = -1;
 
-    for (size_t i = 0; i < 2; ++i)
+    juce::AudioBuffer<float> renders[3];
+
+    for (size_t i = 0; i < 3; ++i)
     {
         zumbelo::ClapInstance clap (clapFile);
         ASSERT_TRUE (clap.activate (e2e::sampleRate, 512));
-        renders[i] = clap.render (4096, 512, i == 0 ? kick : odd);
+        renders[i] = clap.render (4096, 512, i == 0 ? kick : i == 1 ? odd : everyChannel);
     }
 
     ASSERT_GT (e2e::peak (renders[0]), 0.1f);
     EXPECT_EQ (e2e::largestDifference (renders[0], renders[1]), 0.0f);
+    EXPECT_EQ (e2e::largestDifference (renders[0], renders[2]), 0.0f);
 
     // Zumbelo Multi: Main and a stereo port per pad, named as its other formats name them.
     zumbelo::ClapInstance multi (multiClapFile);

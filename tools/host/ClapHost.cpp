@@ -41,7 +41,7 @@ struct BlockEvents
             else
             {
                 const auto type = e.kind == ClapEvent::Kind::noteOn ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF;
-                notes.push_back ({ headerFor (sizeof (clap_event_note_t), (uint16_t) type, e.sample), e.noteId, 0, 0, (int16_t) e.key, e.value });
+                notes.push_back ({ headerFor (sizeof (clap_event_note_t), (uint16_t) type, e.sample), e.noteId, 0, e.channel, (int16_t) e.key, e.value });
                 all.push_back (&notes.back().header);
             }
         }

@@ -41,6 +41,7 @@ struct ClapEvent
     clap_id parameter = 0;
     int32_t noteId = -1;
     std::array<uint8_t, 3> midi {};
+    int16_t channel = 0;   // a note's; -1 for every channel
 };
 
 /** An event the plug-in sent the host: a note's end, a parameter's gesture or value; at the
