@@ -414,10 +414,14 @@ TEST (Effects, ReverbLeavesATailAfterTheVoiceEnds)
     EXPECT_GT (decibels (rms (wet, 1, tailStart, 4410)), -60.0f);
 }
 
-TEST (Effects, TrackReverbIsJucesReverbSampleForSample)
+TEST (Effects, EachTrackReverbIsJucesReverbSampleForSampleThoughAllFourPlayInOnePass)
 {
-    // The track reverb keeps juce::Reverb's room and only places its memory differently: at every
-    // rate, through settings that glide and a fresh prepare, the two must not differ by a bit.
+    // The tracks' reverbs keep juce::Reverb's room, one track to a lane, and only place their
+    // memory differently: at every rate, through settings that glide, lanes that stop and start
+    // again (each then out of step with the others) and a fresh prepare, no lane may differ from
+    // a juce::Reverb of its own by a bit.
+    constexpr int numLanes = TrackReverbs::numLanes, maxBlock = 128;
+
     for (const auto sampleRate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
     {
         SCOPED_TRACE (sampleRate);
@@ -427,22 +431,25 @@ TEST (Effects, TrackReverbIsJucesReverbSampleForSample)
         settings.dryLevel = 0.7f;
         settings.wetLevel = 0.15f;
 
-        juce::Reverb reference;
-        TrackReverb reverb;
+        std::array<juce::Reverb, numLanes> references;
+        TrackReverbs reverbs;
 
-        const auto prepareBoth = [&]
+        const auto prepareAll = [&]
         {
-            reference.setParameters (settings);
-            reference.setSampleRate (sampleRate);
-            reverb.setParameters (settings);
-            reverb.prepare (sampleRate);
+            for (int lane = 0; lane < numLanes; ++lane)
+            {
+                references[(size_t) lane].setParameters (settings);
+                references[(size_t) lane].setSampleRate (sampleRate);
+                reverbs.setParameters (lane, settings);
+            }
+
+            reverbs.prepare (sampleRate);
         };
 
-        prepareBoth();
-        juce::Random noise (7);
-        constexpr int blockSize = 128;
-        std::array<float, blockSize> expectedL, expectedR, left, right;
-        const int numBlocks = (int) sampleRate / blockSize;   // about a second
+        prepareAll();
+        juce::Random noise (7), sizes (11);
+        std::array<std::array<float, maxBlock>, numLanes> expectedL {}, expectedR {}, left {}, right {};
+        const int numBlocks = (int) sampleRate / maxBlock;   // about a second
 
         for (int block = 0; block < 3 * numBlocks; ++block)
         {
@@ -456,27 +463,63 @@ TEST (Effects, TrackReverbIsJucesReverbSampleForSample)
             }
 
             if (block == 2 * numBlocks)
-                prepareBoth();   // back to silence, mid-tail
+                prepareAll();   // back to silence, mid-tail
 
             if (block == 2 * numBlocks + 3)
-                reverb.provideMemoryNow();   // leaves what the lines hold alone
+                reverbs.provideMemoryNow();   // leaves what the lines hold alone
 
-            // Bursts of noise, then the tail on its own.
-            const bool sounding = block % 40 < 4;
+            // Bursts of noise, then the tails on their own; each lane stops now and then for a
+            // while of its own, one of them while the settings glide, and the blocks vary.
+            const int numSamples = block % 7 == 3 ? 1 + sizes.nextInt (maxBlock) : maxBlock;
+            TrackReverbs::Lanes playing {};
 
-            for (int i = 0; i < blockSize; ++i)
+            for (int lane = 0; lane < numLanes; ++lane)
             {
-                left[(size_t) i] = expectedL[(size_t) i] = sounding ? noise.nextFloat() - 0.5f : 0.0f;
-                right[(size_t) i] = expectedR[(size_t) i] = sounding ? noise.nextFloat() - 0.5f : 0.0f;
+                const auto l = (size_t) lane;
+                playing[l] = lane == 0 || (block / (9 + 5 * lane)) % 3 != 1;
+                const bool sounding = (block + 11 * lane) % 40 < 4;
+
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    left[l][(size_t) i] = expectedL[l][(size_t) i] = sounding ? noise.nextFloat() - 0.5f : 0.0f;
+                    right[l][(size_t) i] = expectedR[l][(size_t) i] = sounding ? noise.nextFloat() - 0.5f : 0.0f;
+                }
+
+                if (playing[l])
+                {
+                    references[l].setParameters (settings);
+                    references[l].processStereo (expectedL[l].data(), expectedR[l].data(), numSamples);
+                    reverbs.setParameters (lane, settings);
+                }
             }
 
-            reference.setParameters (settings);
-            reference.processStereo (expectedL.data(), expectedR.data(), blockSize);
-            reverb.setParameters (settings);
-            reverb.processStereo (left.data(), right.data(), blockSize);
+            std::array<lanes::Vector, maxBlock> sideBySideL {}, sideBySideR {};
 
-            ASSERT_EQ (0, std::memcmp (left.data(), expectedL.data(), sizeof (left))) << "block " << block;
-            ASSERT_EQ (0, std::memcmp (right.data(), expectedR.data(), sizeof (right))) << "block " << block;
+            for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
+                for (size_t i = 0; i < (size_t) numSamples; ++i)
+                {
+                    sideBySideL[i][lane] = left[lane][i];
+                    sideBySideR[i][lane] = right[lane][i];
+                }
+
+            reverbs.process (sideBySideL.data(), sideBySideR.data(), playing, numSamples);
+
+            for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
+            {
+                if (! playing[lane])
+                    continue;
+
+                for (size_t i = 0; i < (size_t) numSamples; ++i)
+                {
+                    left[lane][i] = sideBySideL[i][lane];
+                    right[lane][i] = sideBySideR[i][lane];
+                }
+
+                ASSERT_EQ (0, std::memcmp (left[lane].data(), expectedL[lane].data(), sizeof (float) * (size_t) numSamples))
+                    << "lane " << lane << ", block " << block;
+                ASSERT_EQ (0, std::memcmp (right[lane].data(), expectedR[lane].data(), sizeof (float) * (size_t) numSamples))
+                    << "lane " << lane << ", block " << block;
+            }
         }
     }
 }

@@ -33,11 +33,10 @@ void DrumEngine::prepare (double newSampleRate, int maxBlockSize)
     // Settings first: the new rate then starts the reverbs at them instead of gliding there.
     reverbParameters.wetLevel = parameters.rev.load();
 
-    for (auto& r : reverb)
-    {
-        r.setParameters (reverbParameters);
-        r.prepare (sampleRate);
-    }
+    for (int t = 0; t < numTracks; ++t)
+        reverbs.setParameters (t, reverbParameters);
+
+    reverbs.prepare (sampleRate);
 
     TrackFlags playable {};
 
@@ -46,7 +45,10 @@ void DrumEngine::prepare (double newSampleRate, int maxBlockSize)
 
     provideMemoryOf (playable);
 
-    fxBuffer.setSize (2, maxBlockSize);
+    for (auto& pair : fxBuffers)
+        pair.setSize (2, maxBlockSize);
+
+    laneSignals.malloc ((size_t) (2 * maxBlockSize));
     unheardBuffer.setSize (2, maxBlockSize);
     events.reserve (maxEventsPerBlock);
     sequencer.prepare (sampleRate);
@@ -65,16 +67,17 @@ void DrumEngine::provideReverbMemory (const TrackFlags& playable) const noexcept
 
 void DrumEngine::provideMemoryOf (const TrackFlags& playable) const noexcept
 {
-    for (size_t t = 0; t < playable.size(); ++t)
-        if (playable[t])
-            reverb[t].provideMemoryNow();
+    // The tracks' reverbs share their memory.
+    if (std::find (playable.begin(), playable.end(), true) != playable.end())
+        reverbs.provideMemoryNow();
 }
 
 void DrumEngine::render (juce::AudioBuffer<float>& output, const juce::MidiBuffer& notes, const PadChannels& channels,
                          const Transport& transport)
 {
     renderingThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
-    fxBuffer.clear();   // new memory is not zeroed, and the tracks add to it
+    for (auto& pair : fxBuffers)
+        pair.clear();   // new memory is not zeroed, and the tracks add to it
 
     pads = snapshot();
     events.clear();
@@ -212,24 +215,25 @@ void DrumEngine::renderPiece (juce::AudioBuffer<float>& output, int start, int n
     reverbParameters.wetLevel = parameters.rev.load (std::memory_order_relaxed);
     const bool anyEffect = settings.highPass || settings.lowPass || settings.reverb;
 
-    for (int t = 0; t < numTracks; ++t)
+    if (anyEffect)
+        renderTracks (settings, numSamples);
+
+    // Each track joins its target in turn: a track without effects sounds as a direct pad does.
+    for (size_t t = 0; t < numTracks; ++t)
     {
-        const auto pad = (size_t) (t + firstTrackPad);
+        const auto pad = t + firstTrackPad;
         auto& target = *padTarget[pad];
 
-        // A track without effects sounds as a direct pad does.
-        if (! (anyEffect && parameters.eff[(size_t) t].load (std::memory_order_relaxed)))
+        if (! (anyEffect && parameters.eff[t].load (std::memory_order_relaxed)))
         {
             renderPad (pad, target, numSamples);
             continue;
         }
 
-        renderTrack (t, settings, numSamples);
-
         for (int ch = 0; ch < target.getNumChannels(); ++ch)
-            target.addFrom (ch, 0, fxBuffer, ch, 0, numSamples);
+            target.addFrom (ch, 0, fxBuffers[t], ch, 0, numSamples);
 
-        fxBuffer.clear();
+        fxBuffers[t].clear();
     }
 
     for (const auto pad : directPads)
@@ -334,40 +338,85 @@ void DrumEngine::updateFilterDesigns()
     designedLowCut = lowCut;
 }
 
-void DrumEngine::renderTrack (int track, const TrackSettings& settings, int numSamples)
+void DrumEngine::renderTracks (const TrackSettings& settings, int numSamples)
 {
-    const auto t = (size_t) track;
-    renderPad (t + firstTrackPad, fxBuffer, numSamples);
+    // The tracks with effects render into pairs of their own; their effects then run side by
+    // side, a track to a lane, each lane as the track's own filters and reverb would.
+    lanes::Flags running {}, inputSilent {};
 
-    // Once a track's input is silent (no voice wrote to it) and its tail has died away, its
-    // effects have nothing left to do.
-    const bool inputSilent = fxBuffer.hasBeenCleared();
+    for (size_t t = 0; t < numTracks; ++t)
+    {
+        if (! parameters.eff[t].load (std::memory_order_relaxed))
+            continue;
 
-    if (inputSilent && trackIdle[t])
+        renderPad (t + firstTrackPad, fxBuffers[t], numSamples);
+
+        // Once a track's input is silent (no voice wrote to it) and its tail has died away, its
+        // effects have nothing left to do.
+        inputSilent[t] = fxBuffers[t].hasBeenCleared();
+        running[t] = ! (inputSilent[t] && trackIdle[t]);
+    }
+
+    if (std::find (running.begin(), running.end(), true) == running.end())
         return;
 
-    auto* left = fxBuffer.getWritePointer (0);
-    auto* right = fxBuffer.getWritePointer (1);
+    auto* left = laneSignals.get();
+    auto* right = left + preparedBlockSize;
 
-    const auto filter = [&] (size_t index, const juce::IIRCoefficients& coefficients)
+    for (size_t t = 0; t < numTracks; ++t)
     {
-        filterL[index].setCoefficients (coefficients);
-        filterR[index].setCoefficients (coefficients);
-        filterL[index].processSamples (left, numSamples);
-        filterR[index].processSamples (right, numSamples);
-    };
+        const auto* l = fxBuffers[t].getReadPointer (0);
+        const auto* r = fxBuffers[t].getReadPointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            left[i][t] = running[t] ? l[i] : 0.0f;
+            right[i][t] = running[t] ? r[i] : 0.0f;
+        }
+    }
 
     if (settings.highPass)
-        filter (2 * t, highPassDesign[t]);
+        filterLanes (highPass, highPassDesign, running, numSamples);
 
     if (settings.lowPass)
-        filter (2 * t + 1, lowPassDesign[t]);
+        filterLanes (lowPass, lowPassDesign, running, numSamples);
 
     if (settings.reverb)
     {
-        reverb[t].setParameters (reverbParameters);
-        reverb[t].processStereo (left, right, numSamples);
+        for (size_t t = 0; t < numTracks; ++t)
+            if (running[t])
+                reverbs.setParameters ((int) t, reverbParameters);
+
+        reverbs.process (left, right, running, numSamples);
     }
 
-    trackIdle[t] = inputSilent && fxBuffer.getMagnitude (0, numSamples) < silentTail;
+    for (size_t t = 0; t < numTracks; ++t)
+    {
+        if (! running[t])
+            continue;
+
+        auto* l = fxBuffers[t].getWritePointer (0);
+        auto* r = fxBuffers[t].getWritePointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            l[i] = left[i][t];
+            r[i] = right[i][t];
+        }
+
+        trackIdle[t] = inputSilent[t] && fxBuffers[t].getMagnitude (0, numSamples) < silentTail;
+    }
+}
+
+void DrumEngine::filterLanes (std::array<LaneFilter, 2>& filters, const std::array<juce::IIRCoefficients, numTracks>& designs,
+                              const lanes::Flags& running, int numSamples) noexcept
+{
+    for (auto& filter : filters)
+        for (size_t t = 0; t < numTracks; ++t)
+            if (running[t])
+                filter.setCoefficients ((int) t, designs[t]);
+
+    const auto keep = lanes::keptWhereNot (running);
+    filters[0].process (laneSignals.get(), numSamples, keep);
+    filters[1].process (laneSignals.get() + preparedBlockSize, numSamples, keep);
 }

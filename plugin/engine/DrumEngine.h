@@ -7,7 +7,8 @@
 #include "PadSynthesiser.h"
 #include "Sequencer.h"
 #include "SequencerClock.h"
-#include "TrackReverb.h"
+#include "LaneFilter.h"
+#include "TrackReverbs.h"
 #include "PluginParameters.h"
 #include "model/Pad.h"
 
@@ -128,7 +129,9 @@ private:
 
     void renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels&);
     void pointPadsAt (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels&);
-    void renderTrack (int track, const TrackSettings&, int numSamples);
+    void renderTracks (const TrackSettings&, int numSamples);
+    void filterLanes (std::array<LaneFilter, 2>&, const std::array<juce::IIRCoefficients, numTracks>&,
+                      const lanes::Flags& running, int numSamples) noexcept;
     void renderPad (size_t pad, juce::AudioBuffer<float>& target, int numSamples);
     void renderUntil (size_t pad, juce::AudioBuffer<float>& target, int& rendered, int offset);
     void addSequencerSteps (const Transport& host, const juce::MidiBuffer& notes, int numSamples) noexcept;
@@ -139,7 +142,7 @@ private:
 
     const PluginParameters& parameters;
 
-    juce::AudioBuffer<float> fxBuffer;
+    std::array<juce::AudioBuffer<float>, numTracks> fxBuffers;   // a pair for each effect track
     // Each pad's view of the piece of output it renders into: pointing them elsewhere frees
     // nothing. Pads sharing channels share the first one's view; unheard pads play into a
     // scratch pair whose sound is thrown away, so that their voices keep time.
@@ -152,8 +155,9 @@ private:
     int patternParameterSeen = -1, patternWanted = 0;
     PadEvents::Snapshot pads {};
     int pieceStart = 0;
-    std::array<juce::IIRFilter, 2 * numTracks> filterL, filterR;
-    std::array<TrackReverb, numTracks> reverb;
+    juce::HeapBlock<lanes::Vector> laneSignals;   // the tracks side by side, left then right
+    std::array<LaneFilter, 2> highPass, lowPass;   // left and right
+    TrackReverbs reverbs;
     std::array<bool, numTracks> trackIdle {};
     juce::Reverb::Parameters reverbParameters;
 
