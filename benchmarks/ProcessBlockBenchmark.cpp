@@ -1,7 +1,7 @@
 // What a block costs at 48 kHz in 128-sample blocks: a dense groove on all eight pads without
 // effects, the same groove from the sequencer, with every effect on, and silence with every
-// effect on; beside them the floor, the same four reverbs and sixteen filters alone on the same
-// buffers.
+// effect on; beside them JUCE's own four reverbs and sixteen filters alone on the same buffers.
+// Then the effects at 44.1, 48 and 96 kHz in blocks of 32, 128 and 1024 samples (effectsAt).
 
 #include "ZumbeloProcessor.h"
 
@@ -11,7 +11,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 128;
-constexpr int patternBlocks = 750;   // one bar of 4/4 at 120 bpm
 
 /** One bar of a busy groove on all eight pads: sixteenth hats, kick on the eighths, snare and
     clap on the backbeat, tom fills and a crash on the one. Sixteenth steps of each pad, as text:
@@ -27,11 +26,11 @@ const std::array<const char*, ZumbeloProcessor::numPads> grooveSteps {
     "x...............",   // Crash
 };
 
-/** The groove as MIDI notes, block by block. */
-std::vector<juce::MidiBuffer> denseGroove()
+/** The groove as MIDI notes, block by block: one bar at 120 BPM. */
+std::vector<juce::MidiBuffer> denseGroove (double rate = sampleRate, int samplesPerBlock = blockSize)
 {
-    std::vector<juce::MidiBuffer> blocks ((size_t) patternBlocks);
-    const int sixteenth = (int) (sampleRate * 60.0 / 120.0 / 4.0);
+    const int sixteenth = (int) (rate * 60.0 / 120.0 / 4.0);
+    std::vector<juce::MidiBuffer> blocks ((size_t) ((16 * sixteenth + samplesPerBlock - 1) / samplesPerBlock));
     const auto& steps = grooveSteps;
 
     for (size_t pad = 0; pad < steps.size(); ++pad)
@@ -39,8 +38,8 @@ std::vector<juce::MidiBuffer> denseGroove()
             if (steps[pad][step] == 'x')
             {
                 const int time = step * sixteenth;
-                blocks[(size_t) (time / blockSize)].addEvent (
-                    juce::MidiMessage::noteOn (10, DrumMachine::defaultPadNote[pad], (juce::uint8) 110), time % blockSize);
+                blocks[(size_t) (time / samplesPerBlock)].addEvent (
+                    juce::MidiMessage::noteOn (10, DrumMachine::defaultPadNote[pad], (juce::uint8) 110), time % samplesPerBlock);
             }
 
     return blocks;
@@ -62,9 +61,9 @@ void enableEveryEffect (ZumbeloProcessor& synth)
     setAll (synth, { "notch" }, 6000.0f);
 }
 
-void reportRealtime (benchmark::State& state)
+void reportRealtime (benchmark::State& state, double rate = sampleRate, int samplesPerBlock = blockSize)
 {
-    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+    state.counters["realtime"] = benchmark::Counter ((double) state.iterations() * samplesPerBlock / rate,
                                                      benchmark::Counter::kIsRate);
 }
 
@@ -162,6 +161,78 @@ void grooveFromTheSequencer (benchmark::State& state)
 void grooveWithoutEffects (benchmark::State& state)   { runGroove (state, false, false); }
 void grooveWithEveryEffect (benchmark::State& state)  { runGroove (state, true, false); }
 void silenceWithEveryEffect (benchmark::State& state) { runGroove (state, true, true); }
+void silenceWithoutEffects (benchmark::State& state)  { runGroove (state, false, true); }
+
+/** The effects at the rates and block sizes hosts use: the arguments are what plays (0 the
+    groove with every effect, 1 the groove with one track's reverb alone, 2 the reverb tails of
+    every track as the groove stops, 3 silence once they have died away), the rate in Hz and the
+    block size. For the tails, each two seconds of them measured follow a bar of the groove that
+    is not. */
+void effectsAt (benchmark::State& state)
+{
+    enum { everyEffect, oneReverb, tails, silence };
+    const auto what = (int) state.range (0);
+    const auto rate = (double) state.range (1);
+    const auto samplesPerBlock = (int) state.range (2);
+    static const char* const labels[] { "every effect", "one track's reverb", "tails only", "silence after the tails" };
+    state.SetLabel (labels[what]);
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    ZumbeloProcessor synth;
+
+    if (what == oneReverb)
+        setAll (synth, { "ef4", "rev" }, 1.0f);
+    else
+        enableEveryEffect (synth);
+
+    synth.prepareToPlay (rate, samplesPerBlock);
+    const auto groove = denseGroove (rate, samplesPerBlock);
+    juce::AudioBuffer<float> buffer (2, samplesPerBlock);
+    juce::MidiBuffer none;
+
+    const auto playGroove = [&]
+    {
+        for (auto midi : groove)
+            synth.processBlock (buffer, midi);
+    };
+
+    const auto blocksOf = [&] (double seconds) { return (size_t) (seconds * rate / samplesPerBlock); };
+
+    if (what == silence)
+    {
+        playGroove();
+
+        for (size_t i = 0; i < blocksOf (20.0); ++i)
+            synth.processBlock (buffer, none);
+    }
+
+    size_t block = 0;
+
+    for (auto _ : state)
+    {
+        if (what == tails && block % blocksOf (2.0) == 0)
+        {
+            state.PauseTiming();
+            playGroove();
+            state.ResumeTiming();
+        }
+
+        if (what == everyEffect || what == oneReverb)
+        {
+            auto midi = groove[block % groove.size()];
+            synth.processBlock (buffer, midi);
+        }
+        else
+        {
+            synth.processBlock (buffer, none);
+        }
+
+        ++block;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportRealtime (state, rate, samplesPerBlock);
+}
 
 void effectsFloor (benchmark::State& state)
 {
@@ -220,5 +291,7 @@ BENCHMARK (grooveWithoutEffects);
 BENCHMARK (grooveFromTheSequencer)->Arg (0)->Arg (1)->Arg (2);
 BENCHMARK (grooveWithEveryEffect);
 BENCHMARK (silenceWithEveryEffect);
+BENCHMARK (silenceWithoutEffects);
+BENCHMARK (effectsAt)->ArgsProduct ({ { 0, 1, 2, 3 }, { 44100, 48000, 96000 }, { 32, 128, 1024 } });
 
 BENCHMARK_MAIN();

@@ -146,11 +146,74 @@ void TrackReverbs::process (Vector* left, Vector* right, const Lanes& playing, i
             samplesOutOfStep[lane] += numSamples;
     }
 
-    // Where every lane plays, nothing needs keeping.
-    if (std::all_of (playing.begin(), playing.end(), [] (bool p) { return p; }))
+    // Where every lane plays, nothing needs keeping; where one plays, it runs alone.
+    const auto numPlaying = std::count (playing.begin(), playing.end(), true);
+
+    if (numPlaying == numLanes)
         run<false> (left, right, playing, numSamples);
-    else
+    else if (numPlaying > 1)
         run<true> (left, right, playing, numSamples);
+    else
+        runAlone ((int) std::distance (playing.begin(), std::find (playing.begin(), playing.end(), true)), left, right, numSamples);
+}
+
+void TrackReverbs::runAlone (int lane, Vector* left, Vector* right, int numSamples) noexcept
+{
+    // juce::Reverb's own loop, on one lane of the lines.
+    const auto l = (size_t) lane;
+    const auto at = [lane] (DelayLine& line) -> float& { return line.buffer[line.index][lane]; };
+    const auto advance = [] (DelayLine& line) { if (++line.index == line.size) line.index = 0; };
+
+    const auto comb = [&] (DelayLine& line, float& filter, float input, float damp, float feedbackLevel) noexcept
+    {
+        const float output = at (line);
+        filter = (output * (1.0f - damp)) + (filter * damp);
+        JUCE_UNDENORMALISE (filter);
+
+        float written = input + (filter * feedbackLevel);
+        JUCE_UNDENORMALISE (written);
+        at (line) = written;
+        advance (line);
+        return output;
+    };
+
+    const auto allPass = [&] (DelayLine& line, float input) noexcept
+    {
+        const float delayed = at (line);
+        float written = input + (delayed * 0.5f);
+        JUCE_UNDENORMALISE (written);
+        at (line) = written;
+        advance (line);
+        return delayed - input;
+    };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float input = (left[i][l] + right[i][l]) * gain[l];
+        float outL = 0, outR = 0;
+
+        const float damp = damping.lanes[l].getNextValue();
+        const float feedbackLevel = feedback.lanes[l].getNextValue();
+
+        for (size_t j = 0; j < numCombs; ++j)   // the combs in parallel
+        {
+            outL += comb (combs[0][j], combFilters[j][l], input, damp, feedbackLevel);
+            outR += comb (combs[1][j], combFilters[numCombs + j][l], input, damp, feedbackLevel);
+        }
+
+        for (size_t j = 0; j < numAllPasses; ++j)   // the all-passes in series
+        {
+            outL = allPass (allPasses[0][j], outL);
+            outR = allPass (allPasses[1][j], outR);
+        }
+
+        const float dry = dryGain.lanes[l].getNextValue();
+        const float wet1 = wetGain1.lanes[l].getNextValue();
+        const float wet2 = wetGain2.lanes[l].getNextValue();
+
+        left[i][l]  = outL * wet1 + outR * wet2 + left[i][l]  * dry;
+        right[i][l] = outR * wet1 + outL * wet2 + right[i][l] * dry;
+    }
 }
 
 template <bool keeping>

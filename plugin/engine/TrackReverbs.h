@@ -71,6 +71,7 @@ private:
 
     template <bool keeping>
     void run (Vector* left, Vector* right, const Lanes& playing, int numSamples) noexcept;
+    void runAlone (int lane, Vector* left, Vector* right, int numSamples) noexcept;
     void bringIntoStep (int lane) noexcept;
     void releaseMemory() noexcept;
 
