@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace testing_audio;
 
@@ -522,4 +523,49 @@ TEST (Effects, EachTrackReverbIsJucesReverbSampleForSampleThoughAllFourPlayInOne
             }
         }
     }
+}
+
+TEST (Effects, AMinuteOfDecayingTailLeavesNoDenormalsInTheTrackReverbs)
+{
+    // Denormal numbers make a processor slow down many times over as a tail decays towards
+    // them: a burst, then a minute of its tail in every lane, must never come out as one.
+    TrackReverbs reverbs;
+    juce::Reverb::Parameters settings;
+    settings.roomSize = 0.0f;   // the shortest room: its tail reaches the denormals within seconds
+    settings.damping = 0.0f;
+
+    for (int lane = 0; lane < TrackReverbs::numLanes; ++lane)
+        reverbs.setParameters (lane, settings);
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 128;
+    reverbs.prepare (sampleRate);
+    std::array<lanes::Vector, blockSize> left {}, right {};
+    juce::Random noise (3);
+    int denormals = 0;
+    float quietest = 1.0f;
+
+    for (int block = 0; block < (int) (60.0 * sampleRate) / blockSize; ++block)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            for (int lane = 0; lane < TrackReverbs::numLanes; ++lane)
+            {
+                left[(size_t) i][lane] = block < 4 ? noise.nextFloat() - 0.5f : 0.0f;
+                right[(size_t) i][lane] = block < 4 ? noise.nextFloat() - 0.5f : 0.0f;
+            }
+
+        reverbs.process (left.data(), right.data(), { true, true, true, true }, blockSize);
+
+        for (const auto& side : { left, right })
+            for (const auto& v : side)
+                for (int lane = 0; lane < TrackReverbs::numLanes; ++lane)
+                {
+                    const auto x = std::abs (v[lane]);
+                    denormals += x > 0.0f && x < std::numeric_limits<float>::min() ? 1 : 0;
+                    quietest = x > 0.0f ? std::min (quietest, x) : quietest;
+                }
+    }
+
+    EXPECT_EQ (denormals, 0);
+    EXPECT_LT (quietest, 1.0e-6f) << "the tail decayed far enough to tell";
 }
