@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
 #include <limits>
 
 using namespace testing_audio;
@@ -568,4 +569,57 @@ TEST (Effects, AMinuteOfDecayingTailLeavesNoDenormalsInTheTrackReverbs)
 
     EXPECT_EQ (denormals, 0);
     EXPECT_LT (quietest, 1.0e-6f) << "the tail decayed far enough to tell";
+}
+
+TEST (Effects, TracksSleepOnceTheirTailsDieAwayAndWakeExactlyAsFromSilence)
+{
+    // Hits on the four effect tracks, then a silence long enough for their tails to die away,
+    // then hits again: rendered with the effects asleep in the silence, and awake throughout;
+    // and the same hits with the effects switched on only for the second ones, from silence.
+    constexpr int second = 1036 * 512, length = 16 * 44100;   // the second hits on a block's start
+    const std::vector<Note> first { { 38, 120, 0 }, { 40, 100, 300 }, { 41, 110, 600 }, { 43, 90, 900 } },
+                            again { { 38, 127, 0 }, { 43, 60, 5 } };
+    auto both = first;
+
+    for (auto note : again)
+        both.push_back ({ note.note, note.velocity, note.sample + second });
+
+    const auto switchEffectsOn = [] (ZumbeloProcessor& synth)
+    {
+        configure (synth, { { "hpf", 1.0f }, { "lpf", 1.0f }, { "rev", 1.0f }, { "ef3", 1.0f }, { "ef4", 1.0f },
+                            { "ef5", 1.0f }, { "ef6", 1.0f }, { "reverb", 0.3f } });
+    };
+
+    const auto renderWithEffects = [&] (bool sleeping)
+    {
+        ZumbeloProcessor synth;
+        switchEffectsOn (synth);
+        synth.engine.effectsSleep = sleeping;
+        return render (synth, both, length);
+    };
+
+    const auto asleep = renderWithEffects (true), awake = renderWithEffects (false);
+    ASSERT_GT (peak (asleep, 0), 0.1f);
+
+    ZumbeloProcessor fresh;
+    render (fresh, first, second);
+    switchEffectsOn (fresh);
+    const auto fromSilence = render (fresh, again, length - second, 44100.0, 512, 2, false);
+
+    // Woken, the tracks sound exactly as effects do from silence.
+    for (int ch = 0; ch < 2; ++ch)
+        ASSERT_EQ (0, std::memcmp (asleep.getReadPointer (ch, second), fromSilence.getReadPointer (ch), sizeof (float) * (size_t) (length - second)));
+
+    // Awake, juce::Reverb's room never falls silent: rounding holds its lines in a cycle a
+    // little above -120 dBFS. What sleeping takes away is that, and never more.
+    const auto floorOfAwake = std::max (peak (awake, 0, 10 * 44100, 44100), peak (awake, 1, 10 * 44100, 44100));
+    float largest = 0.0f;
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            largest = std::max (largest, std::abs (asleep.getSample (ch, i) - awake.getSample (ch, i)));
+
+    EXPECT_GT (floorOfAwake, 0.0f);
+    EXPECT_LT (floorOfAwake, juce::Decibels::decibelsToGain (-100.0f, -400.0f));
+    EXPECT_LE (largest, 2.0f * floorOfAwake) << juce::Decibels::gainToDecibels (largest, -400.0f) << " dBFS";
 }

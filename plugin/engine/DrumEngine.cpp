@@ -9,7 +9,7 @@ constexpr int firstTrackPad = 1;
 constexpr std::array<int, DrumEngine::numPads - DrumEngine::numTracks> directPads { 0, 5, 6, 7 };
 const std::array<double, DrumEngine::numTracks> trackQ { 1.0, 1.0, 1.0 / juce::MathConstants<double>::sqrt2, 1.0 };
 
-constexpr float silentTail = 1.0e-5f;         // -100 dBFS
+constexpr float silentTail = 1.0e-6f;         // -120 dBFS
 }
 
 DrumEngine::DrumEngine (const PluginParameters& p)
@@ -354,7 +354,7 @@ void DrumEngine::renderTracks (const TrackSettings& settings, int numSamples)
         // Once a track's input is silent (no voice wrote to it) and its tail has died away, its
         // effects have nothing left to do.
         inputSilent[t] = fxBuffers[t].hasBeenCleared();
-        running[t] = ! (inputSilent[t] && trackIdle[t]);
+        running[t] = ! (effectsSleep && inputSilent[t] && trackIdle[t]);
     }
 
     if (std::find (running.begin(), running.end(), true) == running.end())
@@ -404,8 +404,23 @@ void DrumEngine::renderTracks (const TrackSettings& settings, int numSamples)
             r[i] = right[i][t];
         }
 
+        const bool wasIdle = trackIdle[t];
         trackIdle[t] = inputSilent[t] && fxBuffers[t].getMagnitude (0, numSamples) < silentTail;
+
+        // A track falling asleep empties its effects, so that it wakes exactly as they would
+        // sound from silence.
+        if (trackIdle[t] && ! wasIdle && effectsSleep)
+            silenceEffects ((int) t);
     }
+}
+
+void DrumEngine::silenceEffects (int track) noexcept
+{
+    reverbs.silence (track);
+
+    for (auto* filters : { &highPass, &lowPass })
+        for (auto& filter : *filters)
+            filter.silence (track);
 }
 
 void DrumEngine::filterLanes (std::array<LaneFilter, 2>& filters, const std::array<juce::IIRCoefficients, numTracks>& designs,

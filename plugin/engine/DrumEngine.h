@@ -106,6 +106,11 @@ public:
         later of a note and a change of the parameter wins. */
     static constexpr int firstPatternNote = 20;
 
+    /** Whether a track's effects stop working once its input is silent and its tail has died
+        away below -120 dBFS, until its input sounds again. Tests switch it off to measure what
+        that changes; it is set while no block renders. */
+    bool effectsSleep = true;
+
     /** Where the sequence stands, for the window: the pattern that plays (-1 while stopped), the
         position the last block ended at and where the pattern's first step lies, in quarter
         notes, and the chain entry that plays (-1 where none does). The rendering thread writes
@@ -130,6 +135,7 @@ private:
     void renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels&);
     void pointPadsAt (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels&);
     void renderTracks (const TrackSettings&, int numSamples);
+    void silenceEffects (int track) noexcept;
     void filterLanes (std::array<LaneFilter, 2>&, const std::array<juce::IIRCoefficients, numTracks>&,
                       const lanes::Flags& running, int numSamples) noexcept;
     void renderPad (size_t pad, juce::AudioBuffer<float>& target, int numSamples);

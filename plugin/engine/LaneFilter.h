@@ -19,6 +19,9 @@ public:
         (their samples here are then of no use). */
     void process (lanes::Vector* samples, int numSamples, lanes::Mask keep) noexcept;
 
+    /** Forgets what a lane's filter holds, as a fresh filter would. */
+    void silence (int lane) noexcept   { v1[lane] = v2[lane] = 0.0f; }
+
 private:
     std::array<lanes::Vector, 5> c {};
     lanes::Vector v1 {}, v2 {};

@@ -294,6 +294,32 @@ void TrackReverbs::run (Vector* left, Vector* right, const Lanes& playing, int n
     }
 }
 
+void TrackReverbs::silence (int lane) noexcept
+{
+    if (memory.load (std::memory_order_relaxed) == nullptr)
+        return;
+
+    const auto empty = [lane] (DelayLine& line)
+    {
+        for (int k = 0; k < line.size; ++k)
+            line.buffer[k][lane] = 0.0f;
+    };
+
+    for (size_t side = 0; side < 2; ++side)
+    {
+        for (auto& line : combs[side])
+            empty (line);
+
+        for (auto& line : allPasses[side])
+            empty (line);
+    }
+
+    for (auto& filter : combFilters)
+        filter[lane] = 0.0f;
+
+    samplesOutOfStep[(size_t) lane] = 0;   // an empty room has no step to keep
+}
+
 void TrackReverbs::bringIntoStep (int lane) noexcept
 {
     // The lane's lines stood still while the others moved on: each line's contents turn by the

@@ -45,6 +45,10 @@ public:
         plays do not wait for them. Leaves what they hold as it is, so a block may be rendering. */
     void provideMemoryNow() const noexcept;
 
+    /** Empties a lane's room, as a fresh prepare would, leaving its settings as they are: for
+        a track whose tail has died away, so that it wakes as an empty room. */
+    void silence (int lane) noexcept;
+
     /** Adds each playing lane's room to its stereo signal, in place, over numSamples: the
         tracks' signals side by side (Lanes.h). What the lanes that do not play hold afterwards
         is of no use. Before prepare() it leaves every signal alone. */
