@@ -188,7 +188,35 @@ int PadVoice::renderAtOwnSpeed (float* left, float* right, int numSamples)
     const auto available = std::max (0, std::min (numSamples, layer->numFrames - (int) position));
     int i = 0;
 
-    // Attack and release: the envelope moves with every frame.
+    // Attack and release: the envelope moves with every frame. Unshaped, its levels are taken
+    // first and the frames then go in at once, as addFrame would add them one by one.
+    if (right != nullptr && ! isShaping())
+    {
+        std::array<float, 64> levels;
+
+        while (i < available && ! sustaining)
+        {
+            const auto n = std::min ((int) levels.size(), available - i);
+            int taken = 0;
+
+            for (; taken < n && ! sustaining; ++taken)
+            {
+                const auto envelopeValue = envelope.getNextSample();
+                levels[(size_t) taken] = gain * envelopeValue;
+                sustaining = envelopeValue == 1.0f && ! released;
+            }
+
+            for (int k = 0; k < taken; ++k)
+            {
+                const auto at = i + k;
+                left[at] += inL[at] * (levels[(size_t) k] * (balance.left + stepLeft * (float) (at + 1)));
+                right[at] += inR[at] * (levels[(size_t) k] * (balance.right + stepRight * (float) (at + 1)));
+            }
+
+            i += taken;
+        }
+    }
+
     for (; i < available && ! sustaining; ++i)
     {
         const auto envelopeValue = envelope.getNextSample();
