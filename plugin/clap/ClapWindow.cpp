@@ -19,6 +19,7 @@ ClapWindow::~ClapWindow()
 {
     editor->removeComponentListener (this);
     holder.removeFromDesktop();
+    editor->processor.editorBeingDeleted (editor.get());
     editor.reset();
 }
 

@@ -51,6 +51,10 @@ TEST (ClapWindow, SizesTheWindowChoosesItselfAreAskedOfTheHostAtTheHostsScale)
         return std::pair (width, height);
     };
 
+    // From the window's own 100 %, whatever step an earlier window left as the user's choice.
+    editor.setScalePercent (100);
+    recording.requests.clear();
+
     ASSERT_TRUE (window.setScale (1.5));
     EXPECT_EQ (size(), std::pair (1496u, 239u));   // 997 x 159 at 1.5, rounded
     EXPECT_TRUE (recording.requests.empty()) << "the host's own scale is not asked back of it";
