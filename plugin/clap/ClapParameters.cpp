@@ -53,13 +53,17 @@ ParameterReports::~ParameterReports()
     processor.removeListener (this);
 }
 
-void ParameterReports::queue (Report report)
+bool ParameterReports::hears() const
 {
     // The window changes parameters on the main thread; whatever changes one elsewhere (the host
     // automating it while blocks render) is not the user's gesture. Only the main thread reads
-    // muted, so that is asked first.
-    if (! juce::MessageManager::existsAndIsCurrentThread() || muted
-        || report.index < 0 || report.index >= PluginParameters::numParameters)
+    // muted, so the thread is asked first.
+    return juce::MessageManager::existsAndIsCurrentThread() && ! muted;
+}
+
+void ParameterReports::queue (Report report)
+{
+    if (report.index < 0 || report.index >= PluginParameters::numParameters)
         return;
 
     if (const auto scope = fifo.write (1); scope.blockSize1 == 1)
@@ -71,18 +75,23 @@ void ParameterReports::queue (Report report)
 
 void ParameterReports::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
+    if (! hears())
+        return;
+
     if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]))
         queue ({ CLAP_EVENT_PARAM_VALUE, index, (double) parameter->convertFrom0to1 (newValue) });
 }
 
 void ParameterReports::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)
 {
-    queue ({ CLAP_EVENT_PARAM_GESTURE_BEGIN, index, 0.0 });
+    if (hears())
+        queue ({ CLAP_EVENT_PARAM_GESTURE_BEGIN, index, 0.0 });
 }
 
 void ParameterReports::audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index)
 {
-    queue ({ CLAP_EVENT_PARAM_GESTURE_END, index, 0.0 });
+    if (hears())
+        queue ({ CLAP_EVENT_PARAM_GESTURE_END, index, 0.0 });
 }
 
 void ParameterReports::writeTo (const clap_output_events_t& out) noexcept

@@ -51,6 +51,7 @@ private:
         double value = 0.0;
     };
 
+    bool hears() const;
     void queue (Report);
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;

@@ -215,8 +215,14 @@ void DrumEngine::renderPiece (juce::AudioBuffer<float>& output, int start, int n
     reverbParameters.wetLevel = parameters.rev.load (std::memory_order_relaxed);
     const bool anyEffect = settings.highPass || settings.lowPass || settings.reverb;
 
-    if (anyEffect)
-        renderTracks (settings, numSamples);
+    // Each switch is read once for the piece: a track renders either through its effects or
+    // directly, never both or neither, whenever another thread flips it.
+    lanes::Flags withEffects {};
+
+    for (size_t t = 0; t < numTracks; ++t)
+        withEffects[t] = anyEffect && parameters.eff[t].load (std::memory_order_relaxed);
+
+    renderTracks (withEffects, settings, numSamples);
 
     // Each track joins its target in turn: a track without effects sounds as a direct pad does.
     for (size_t t = 0; t < numTracks; ++t)
@@ -224,7 +230,7 @@ void DrumEngine::renderPiece (juce::AudioBuffer<float>& output, int start, int n
         const auto pad = t + firstTrackPad;
         auto& target = *padTarget[pad];
 
-        if (! (anyEffect && parameters.eff[t].load (std::memory_order_relaxed)))
+        if (! withEffects[t])
         {
             renderPad (pad, target, numSamples);
             continue;
@@ -328,17 +334,22 @@ void DrumEngine::updateFilterDesigns()
     if (highCut == designedHighCut && lowCut == designedLowCut)
         return;
 
-    for (size_t t = 0; t < numTracks; ++t)
+    for (int t = 0; t < numTracks; ++t)
     {
-        highPassDesign[t] = juce::IIRCoefficients::makeHighPass (sampleRate, highCut, trackQ[t]);
-        lowPassDesign[t] = juce::IIRCoefficients::makeLowPass (sampleRate, lowCut, trackQ[t]);
+        const auto q = trackQ[(size_t) t];
+
+        for (auto& filter : highPass)
+            filter.setCoefficients (t, juce::IIRCoefficients::makeHighPass (sampleRate, highCut, q));
+
+        for (auto& filter : lowPass)
+            filter.setCoefficients (t, juce::IIRCoefficients::makeLowPass (sampleRate, lowCut, q));
     }
 
     designedHighCut = highCut;
     designedLowCut = lowCut;
 }
 
-void DrumEngine::renderTracks (const TrackSettings& settings, int numSamples)
+void DrumEngine::renderTracks (const lanes::Flags& withEffects, const TrackSettings& settings, int numSamples)
 {
     // The tracks with effects render into pairs of their own; their effects then run side by
     // side, a track to a lane, each lane as the track's own filters and reverb would.
@@ -346,7 +357,7 @@ void DrumEngine::renderTracks (const TrackSettings& settings, int numSamples)
 
     for (size_t t = 0; t < numTracks; ++t)
     {
-        if (! parameters.eff[t].load (std::memory_order_relaxed))
+        if (! withEffects[t])
             continue;
 
         renderPad (t + firstTrackPad, fxBuffers[t], numSamples);
@@ -375,11 +386,16 @@ void DrumEngine::renderTracks (const TrackSettings& settings, int numSamples)
         }
     }
 
-    if (settings.highPass)
-        filterLanes (highPass, highPassDesign, running, numSamples);
+    const auto keep = lanes::keptWhereNot (running);
 
-    if (settings.lowPass)
-        filterLanes (lowPass, lowPassDesign, running, numSamples);
+    for (auto* filters : { settings.highPass ? &highPass : nullptr, settings.lowPass ? &lowPass : nullptr })
+    {
+        if (filters != nullptr)
+        {
+            (*filters)[0].process (left, numSamples, keep);
+            (*filters)[1].process (right, numSamples, keep);
+        }
+    }
 
     if (settings.reverb)
     {
@@ -421,17 +437,4 @@ void DrumEngine::silenceEffects (int track) noexcept
     for (auto* filters : { &highPass, &lowPass })
         for (auto& filter : *filters)
             filter.silence (track);
-}
-
-void DrumEngine::filterLanes (std::array<LaneFilter, 2>& filters, const std::array<juce::IIRCoefficients, numTracks>& designs,
-                              const lanes::Flags& running, int numSamples) noexcept
-{
-    for (auto& filter : filters)
-        for (size_t t = 0; t < numTracks; ++t)
-            if (running[t])
-                filter.setCoefficients ((int) t, designs[t]);
-
-    const auto keep = lanes::keptWhereNot (running);
-    filters[0].process (laneSignals.get(), numSamples, keep);
-    filters[1].process (laneSignals.get() + preparedBlockSize, numSamples, keep);
 }

@@ -134,10 +134,8 @@ private:
 
     void renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels&);
     void pointPadsAt (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels&);
-    void renderTracks (const TrackSettings&, int numSamples);
+    void renderTracks (const lanes::Flags& withEffects, const TrackSettings&, int numSamples);
     void silenceEffects (int track) noexcept;
-    void filterLanes (std::array<LaneFilter, 2>&, const std::array<juce::IIRCoefficients, numTracks>&,
-                      const lanes::Flags& running, int numSamples) noexcept;
     void renderPad (size_t pad, juce::AudioBuffer<float>& target, int numSamples);
     void renderUntil (size_t pad, juce::AudioBuffer<float>& target, int& rendered, int offset);
     void addSequencerSteps (const Transport& host, const juce::MidiBuffer& notes, int numSamples) noexcept;
@@ -169,7 +167,6 @@ private:
 
     double sampleRate = 44100.0;
     double designedHighCut = 0.0, designedLowCut = 0.0;
-    std::array<juce::IIRCoefficients, numTracks> highPassDesign, lowPassDesign;
     int preparedBlockSize = 0;
     std::atomic<std::thread::id> renderingThread {};
 };

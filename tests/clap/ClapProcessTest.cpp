@@ -127,15 +127,6 @@ TEST (ClapProcess, ProcessNeverTouchesTheHeapWithNotesAutomationAndTransport)
     ASSERT_TRUE (clap.activate (sampleRate, blockSize));
     ASSERT_TRUE (clap.plugin->start_processing (clap.plugin));
 
-    // The host's side of each block is made before the count starts.
-    struct Block
-    {
-        std::vector<clap_event_note_t> notes;
-        std::vector<clap_event_midi_t> messages;
-        std::vector<clap_event_param_value_t> changes;
-        std::vector<const clap_event_header_t*> all;
-    };
-
     size_t numReported = 0;
     const clap_output_events_t output { &numReported, [] (const clap_output_events_t* list, const clap_event_header_t*)
     {
@@ -148,30 +139,10 @@ TEST (ClapProcess, ProcessNeverTouchesTheHeapWithNotesAutomationAndTransport)
 
     for (int round = 0; round < 300; ++round)
     {
-        Block block;
-
-        for (const auto& e : busyBlock (clap, round))
-        {
-            const clap_event_header_t header { 0, (uint32_t) e.sample, CLAP_CORE_EVENT_SPACE_ID, 0, 0 };
-
-            if (e.kind == Kind::parameter)
-                block.changes.push_back ({ { sizeof (clap_event_param_value_t), header.time, 0, CLAP_EVENT_PARAM_VALUE, 0 },
-                                           e.parameter, nullptr, -1, -1, -1, -1, e.value });
-            else if (e.kind == Kind::midi)
-                block.messages.push_back ({ { sizeof (clap_event_midi_t), header.time, 0, CLAP_EVENT_MIDI, 0 }, 0, { e.midi[0], e.midi[1], e.midi[2] } });
-            else
-                block.notes.push_back ({ { sizeof (clap_event_note_t), header.time, 0, CLAP_EVENT_NOTE_ON, 0 }, e.noteId, 0, 0, (int16_t) e.key, e.value });
-        }
-
-        for (auto& n : block.notes)     block.all.push_back (&n.header);
-        for (auto& m : block.messages)  block.all.push_back (&m.header);
-        for (auto& c : block.changes)   block.all.push_back (&c.header);
-        std::stable_sort (block.all.begin(), block.all.end(), [] (const auto* a, const auto* b) { return a->time < b->time; });
-
-        const clap_input_events_t input { &block, [] (const clap_input_events_t* list) { return (uint32_t) static_cast<Block*> (list->ctx)->all.size(); },
-                                          [] (const clap_input_events_t* list, uint32_t i) { return static_cast<Block*> (list->ctx)->all[i]; } };
+        // The host's side of the block is made before the count starts.
+        const zumbelo::ClapInputEvents events (busyBlock (clap, round));
         const auto transport = playingAt ((juce::int64) round * blockSize);
-        const clap_process_t process { -1, (uint32_t) blockSize, &transport, nullptr, &port, 0, 1, &input, &output };
+        const clap_process_t process { -1, (uint32_t) blockSize, &transport, nullptr, &port, 0, 1, &events.input, &output };
 
         const auto heap = heap_calls::during ([&] { clap.plugin->process (clap.plugin, &process); });
         ASSERT_EQ (heap.allocations, 0) << "round " << round;

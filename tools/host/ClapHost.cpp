@@ -16,46 +16,6 @@ clap_event_header_t headerFor (uint32_t size, uint16_t type, juce::int64 offset)
     return { size, (uint32_t) offset, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
 }
 
-/** The events of one block, in the order of their samples, as the plug-in reads them. */
-struct BlockEvents
-{
-    explicit BlockEvents (const std::vector<ClapEvent>& events)
-    {
-        notes.reserve (events.size());
-        changes.reserve (events.size());
-        messages.reserve (events.size());
-
-        for (const auto& e : events)
-        {
-            if (e.kind == ClapEvent::Kind::midi)
-            {
-                messages.push_back ({ headerFor (sizeof (clap_event_midi_t), CLAP_EVENT_MIDI, e.sample), 0, { e.midi[0], e.midi[1], e.midi[2] } });
-                all.push_back (&messages.back().header);
-            }
-            else if (e.kind == ClapEvent::Kind::parameter)
-            {
-                changes.push_back ({ headerFor (sizeof (clap_event_param_value_t), CLAP_EVENT_PARAM_VALUE, e.sample), e.parameter, nullptr,
-                                     -1, -1, -1, -1, e.value });
-                all.push_back (&changes.back().header);
-            }
-            else
-            {
-                const auto type = e.kind == ClapEvent::Kind::noteOn ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF;
-                notes.push_back ({ headerFor (sizeof (clap_event_note_t), (uint16_t) type, e.sample), e.noteId, 0, e.channel, (int16_t) e.key, e.value });
-                all.push_back (&notes.back().header);
-            }
-        }
-    }
-
-    std::vector<clap_event_note_t> notes;
-    std::vector<clap_event_param_value_t> changes;
-    std::vector<clap_event_midi_t> messages;
-    std::vector<const clap_event_header_t*> all;
-
-    clap_input_events_t input { this, [] (const clap_input_events_t* list) { return (uint32_t) static_cast<BlockEvents*> (list->ctx)->all.size(); },
-                                [] (const clap_input_events_t* list, uint32_t i) { return static_cast<BlockEvents*> (list->ctx)->all[i]; } };
-};
-
 /** Keeps what the plug-in reports, at the samples of the render. */
 struct Reports
 {
@@ -90,6 +50,35 @@ struct Reports
 };
 
 } // namespace
+
+//==============================================================================
+ClapInputEvents::ClapInputEvents (const std::vector<ClapEvent>& events)
+{
+    notes.reserve (events.size());
+    changes.reserve (events.size());
+    messages.reserve (events.size());
+
+    for (const auto& e : events)
+    {
+        if (e.kind == ClapEvent::Kind::midi)
+        {
+            messages.push_back ({ headerFor (sizeof (clap_event_midi_t), CLAP_EVENT_MIDI, e.sample), 0, { e.midi[0], e.midi[1], e.midi[2] } });
+            all.push_back (&messages.back().header);
+        }
+        else if (e.kind == ClapEvent::Kind::parameter)
+        {
+            changes.push_back ({ headerFor (sizeof (clap_event_param_value_t), CLAP_EVENT_PARAM_VALUE, e.sample), e.parameter, nullptr,
+                                 -1, -1, -1, -1, e.value });
+            all.push_back (&changes.back().header);
+        }
+        else
+        {
+            const auto type = e.kind == ClapEvent::Kind::noteOn ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF;
+            notes.push_back ({ headerFor (sizeof (clap_event_note_t), (uint16_t) type, e.sample), e.noteId, 0, e.channel, (int16_t) e.key, e.value });
+            all.push_back (&notes.back().header);
+        }
+    }
+}
 
 //==============================================================================
 const clap_host_thread_check_t ClapInstance::threadCheck {
@@ -279,7 +268,7 @@ bool ClapInstance::process (float* const* channels, int numChannels, int numSamp
     for (size_t p = 0; p < ports.size(); ++p)
         ports[p] = { const_cast<float**> (channels) + 2 * p, nullptr, 2, 0, 0 };
 
-    BlockEvents block (events);
+    ClapInputEvents block (events);
     Reports output { reports, rendered };
     const clap_process_t process { -1, (uint32_t) numSamples, shown, nullptr, ports.data(), 0, (uint32_t) ports.size(),
                                    &block.input, &output.output };
@@ -327,7 +316,7 @@ juce::AudioBuffer<float> ClapInstance::render (juce::int64 numSamples, int block
 
 void ClapInstance::flush (const std::vector<ClapEvent>& events)
 {
-    BlockEvents block (events);
+    ClapInputEvents block (events);
     Reports output { reports, 0 };
     params()->flush (plugin, &block.input, &output.output);
 }

@@ -44,6 +44,22 @@ struct ClapEvent
     int16_t channel = 0;   // a note's; -1 for every channel
 };
 
+/** The events of one block (samples from its start, in order) as the plug-in reads them. */
+struct ClapInputEvents
+{
+    explicit ClapInputEvents (const std::vector<ClapEvent>&);
+
+    std::vector<clap_event_note_t> notes;
+    std::vector<clap_event_param_value_t> changes;
+    std::vector<clap_event_midi_t> messages;
+    std::vector<const clap_event_header_t*> all;
+
+    clap_input_events_t input { this, [] (const clap_input_events_t* list) { return (uint32_t) static_cast<ClapInputEvents*> (list->ctx)->all.size(); },
+                                [] (const clap_input_events_t* list, uint32_t i) { return static_cast<ClapInputEvents*> (list->ctx)->all[i]; } };
+
+    JUCE_DECLARE_NON_COPYABLE (ClapInputEvents)
+};
+
 /** An event the plug-in sent the host: a note's end, a parameter's gesture or value; at the
     sample of the render it came on (0 outside a render). */
 struct ClapReport
