@@ -3,6 +3,7 @@
 
 #include "AudioTestHelpers.h"
 #include "EngineTestHelpers.h"
+#include "engine/VoiceEnvelope.h"
 
 #include <gtest/gtest.h>
 
@@ -203,5 +204,67 @@ TEST (PadVoiceLayers, RecordingsOfEveryShapePlaySensibly)
         EXPECT_NEAR (peak (out, 0, 0, (int) playedFrames), 0.5f, 0.03f);
         EXPECT_NEAR (peak (out, 1, 0, (int) playedFrames), 0.5f, 0.03f) << "both channels sound";
         EXPECT_LT (peak (out, 0, (int) playedFrames + 64), 1.0e-3f) << "silent once the recording has ended";
+    }
+}
+
+TEST (PadVoiceTiming, TheEnvelopeStepsExactlyAsJuceADSRWithoutDecay)
+{
+    // Attacks, holds, releases and chokes in a random order, some interrupting others, each
+    // frame taken one at a time or in runs: every level is juce::ADSR's, bit for bit.
+    for (const auto rate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        juce::Random random (juce::roundToInt (rate));
+        juce::ADSR reference;
+        VoiceEnvelope envelope;
+        reference.setSampleRate (rate);
+        std::array<float, 97> levels;
+        constexpr float gain = 0.73f;
+
+        for (int action = 0; action < 400; ++action)
+        {
+            switch (random.nextInt (5))
+            {
+                case 0:
+                    reference.reset();
+                    envelope.reset();
+                    [[fallthrough]];
+
+                case 1:
+                    reference.setParameters ({ 0.01f, 0.0f, 1.0f, 0.1f });
+                    reference.noteOn();
+                    envelope.start (rate, 0.01f, 0.1f);
+                    break;
+
+                case 2:
+                    reference.noteOff();
+                    envelope.release();
+                    break;
+
+                case 3:
+                    reference.setParameters ({ 0.01f, 0.0f, 1.0f, 0.004f });
+                    reference.noteOff();
+                    envelope.release (0.004f);
+                    break;
+
+                default:
+                    break;
+            }
+
+            for (int frames = random.nextInt (3000); frames > 0;)
+            {
+                const auto run = envelope.isHolding() ? 0 : envelope.takeLevels (gain, levels.data(), std::min (frames, random.nextInt ({ 1, 98 })));
+
+                for (int i = 0; i < run; ++i)
+                    ASSERT_EQ (levels[(size_t) i], gain * reference.getNextSample()) << rate << " Hz, action " << action;
+
+                if (run == 0)
+                {
+                    ASSERT_EQ (envelope.next(), reference.getNextSample()) << rate << " Hz, action " << action;
+                }
+
+                frames -= std::max (1, run);
+                ASSERT_EQ (envelope.isActive(), reference.isActive());
+            }
+        }
     }
 }

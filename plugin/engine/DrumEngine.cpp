@@ -203,6 +203,7 @@ PadEvents::Snapshot DrumEngine::snapshot() const noexcept
 void DrumEngine::renderPiece (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels& channels)
 {
     // Every pad renders into a view of the piece.
+    pieceEvents = events.between (start, numSamples);
     pieceStart = start;
     pointPadsAt (output, start, numSamples, channels);
 
@@ -255,10 +256,18 @@ void DrumEngine::renderPiece (juce::AudioBuffer<float>& output, int start, int n
 
 void DrumEngine::pointPadsAt (juce::AudioBuffer<float>& output, int start, int numSamples, const PadChannels& channels)
 {
+    if (channels != pointedChannels)
+    {
+        for (size_t k = 0; k < numPads; ++k)
+            firstOnChannels[k] = (size_t) std::distance (channels.begin(), std::find (channels.begin(), channels.begin() + (int) k, channels[k]));
+
+        pointedChannels = channels;
+    }
+
     for (size_t k = 0; k < numPads; ++k)
     {
         const auto first = channels[k];
-        const auto earlier = (size_t) std::distance (channels.begin(), std::find (channels.begin(), channels.begin() + (int) k, first));
+        const auto earlier = firstOnChannels[k];
 
         if (earlier < k)
         {
@@ -284,7 +293,7 @@ void DrumEngine::renderPad (size_t pad, juce::AudioBuffer<float>& target, int nu
 {
     // The pad renders up to each event that concerns it, takes the event, and renders on: its
     // triggers, the chokes other pads' triggers cause, and the MIDI its voices follow.
-    const auto [first, last] = events.between (pieceStart, numSamples);
+    const auto [first, last] = pieceEvents;
     int rendered = 0;
 
     for (auto* event = first; event != last; ++event)

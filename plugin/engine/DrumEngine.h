@@ -159,6 +159,9 @@ private:
     int patternParameterSeen = -1, patternWanted = 0;
     PadEvents::Snapshot pads {};
     int pieceStart = 0;
+    std::pair<const PadEvents::Event*, const PadEvents::Event*> pieceEvents {};   // the piece's events
+    PadChannels pointedChannels { unheard - 1 };      // the channels firstOnChannels is for
+    std::array<size_t, numPads> firstOnChannels {};   // the first pad on each pad's channels
     juce::HeapBlock<lanes::Vector> laneSignals;   // the tracks side by side, left then right
     std::array<LaneFilter, 2> highPass, lowPass;   // left and right
     TrackReverbs reverbs;

@@ -50,8 +50,11 @@ void PadSynthesiser::handle (const juce::MidiMessage& message)
 
 void PadSynthesiser::render (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    const juce::ScopedLock rendering (lock);
-    renderVoices (output, startSample, numSamples);
+    // A voice holds the sound it plays, so rendering takes no lock: replaceSound() exchanges
+    // only the sound the next trigger reads.
+    for (auto* voice : voices)
+        if (voice->isVoiceActive())
+            voice->renderNextBlock (output, startSample, numSamples);
 }
 
 void PadSynthesiser::choke()

@@ -33,9 +33,9 @@ public:
 
     PadSynthesiser();
 
-    /** Makes sound the pad's only sound, under the rendering lock for no longer than a pointer
-        swap. The sound it replaces is appended to retired, so that the caller frees it on its own
-        thread once no voice plays it. Message thread. */
+    /** Makes sound the pad's only sound, under the lock a trigger takes, for no longer than a
+        pointer swap. The sound it replaces is appended to retired, so that the caller frees it on
+        its own thread once no voice plays it. Message thread. */
     void replaceSound (PadSound::Ptr sound, juce::ReferenceCountedArray<PadSound>& retired);
 
     /** Starts a voice as a note-on of note would, at velocity (1 to 127): voices still ringing on

@@ -51,6 +51,13 @@ void PadTone::glideTo (float tone, int numFrames) noexcept
         target = settingFor (tone);
     }
 
+    if (coefficient == target.coefficient && amount == target.amount)
+    {
+        coefficientStep = amountStep = 0.0f;
+        active = amount != 0.0f;
+        return;
+    }
+
     const auto frames = (float) std::max (1, numFrames);
     coefficientStep = (target.coefficient - coefficient) / frames;
     amountStep = (target.amount - amount) / frames;

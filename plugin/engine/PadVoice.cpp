@@ -32,7 +32,6 @@ void PadVoice::startNote (int, float velocity, juce::SynthesiserSound* started, 
         return;
     }
 
-    sustaining = released = false;
     sound = padSound;
     balance = Balance::at (mix);
     speed = std::min (maxSpeed, std::exp2 (padSound->currentPitch() / 12.0) * layer->sampleRate / getSampleRate());
@@ -45,20 +44,13 @@ void PadVoice::startNote (int, float velocity, juce::SynthesiserSound* started, 
     fade = padSound->isDecayMadeIn() ? Fade {} : Fade::of (mix.decay, layer->numFrames);
     tone.start (mix.tone, getSampleRate());
 
-    // The envelope's rates follow from its parameters only when they are set after the rate.
-    envelope.setSampleRate (getSampleRate());
-    envelope.setParameters ({ attackSeconds, 0.0f, 1.0f, releaseSeconds });
-    envelope.noteOn();
+    envelope.start (getSampleRate(), attackSeconds, releaseSeconds);
 }
 
 void PadVoice::stopNote (float, bool allowTailOff)
 {
     if (allowTailOff)
-    {
-        envelope.noteOff();
-        sustaining = false;
-        released = true;
-    }
+        envelope.release();
     else
         finish();
 }
@@ -78,10 +70,7 @@ void PadVoice::choke()
 
     // A short linear fade from wherever the envelope stands: fast enough to cut a ringing
     // cymbal, long enough not to click.
-    envelope.setParameters ({ attackSeconds, 0.0f, 1.0f, chokeSeconds });
-    envelope.noteOff();
-    sustaining = false;
-    released = true;
+    envelope.release (chokeSeconds);
 }
 
 PadVoice::Fade PadVoice::Fade::of (float decay, int numFrames) noexcept
@@ -116,6 +105,9 @@ PadVoice::Balance PadVoice::Balance::at (const PadMix& mix) noexcept
 
 void PadVoice::glideBalanceTo (Balance target, int numSamples) noexcept
 {
+    if (target.left == balance.left && target.right == balance.right)
+        return;
+
     stepLeft = (target.left - balance.left) / (float) std::max (1, numSamples);
     stepRight = (target.right - balance.right) / (float) std::max (1, numSamples);
     gliding = stepLeft != 0.0f || stepRight != 0.0f;
@@ -164,7 +156,13 @@ void PadVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSampl
     auto* right = output.getNumChannels() > 1 ? output.getWritePointer (1, startSample) : nullptr;
 
     // A change of volume or pan glides over the block, so that automation does not step.
-    const auto target = Balance::at (mix);
+    if (mix.volume != balanceMix.volume || mix.pan != balanceMix.pan)
+    {
+        balanceMix = mix;
+        mixBalance = Balance::at (mix);
+    }
+
+    const auto target = mixBalance;
     glideBalanceTo (target, numSamples);
     tone.glideTo (mix.tone, numSamples);
 
@@ -194,17 +192,9 @@ int PadVoice::renderAtOwnSpeed (float* left, float* right, int numSamples)
     {
         std::array<float, 64> levels;
 
-        while (i < available && ! sustaining)
+        while (i < available && ! envelope.isHolding())
         {
-            const auto n = std::min ((int) levels.size(), available - i);
-            int taken = 0;
-
-            for (; taken < n && ! sustaining; ++taken)
-            {
-                const auto envelopeValue = envelope.getNextSample();
-                levels[(size_t) taken] = gain * envelopeValue;
-                sustaining = envelopeValue == 1.0f && ! released;
-            }
+            const auto taken = envelope.takeLevels (gain, levels.data(), std::min ((int) levels.size(), available - i));
 
             for (int k = 0; k < taken; ++k)
             {
@@ -217,12 +207,8 @@ int PadVoice::renderAtOwnSpeed (float* left, float* right, int numSamples)
         }
     }
 
-    for (; i < available && ! sustaining; ++i)
-    {
-        const auto envelopeValue = envelope.getNextSample();
-        addShapedFrame (left, right, i, position + i, inL[i], inR[i], gain * envelopeValue);
-        sustaining = envelopeValue == 1.0f && ! released;
-    }
+    for (; i < available && ! envelope.isHolding(); ++i)
+        addShapedFrame (left, right, i, position + i, inL[i], inR[i], gain * envelope.next());
 
     // Between the attack and the note-off the envelope holds at 1: the rest goes in at once.
     if (right != nullptr && ! gliding && ! isShaping())
@@ -260,7 +246,7 @@ int PadVoice::renderInterpolated (float* left, float* right, int numSamples)
         const auto first = whole + 1 - reach;
         float l, r;
         SincWeights::apply (weights.data(), inL + first, inR + first, reach, l, r);
-        addShapedFrame (left, right, i, position, l, r, gain * envelope.getNextSample());
+        addShapedFrame (left, right, i, position, l, r, gain * envelope.next());
 
         position += speed;
     }

@@ -2,6 +2,7 @@
 
 #include "PadSynthesiser.h"
 #include "PadTone.h"
+#include "VoiceEnvelope.h"
 
 /** Plays a PadSound: the layer its velocity picks, at 2^(pitch / 12) of the layer's speed at
     the host's rate, at the level its velocity and the pad's velocity response give, times the
@@ -64,11 +65,11 @@ private:
     const PadLayer* layer = nullptr;
     double position = 0.0, speed = 1.0;
     float gain = 0.0f;
-    juce::ADSR envelope;
-    bool sustaining = false;   // the attack is over and no note-off came: the envelope is 1
-    bool released = false;
+    VoiceEnvelope envelope;
 
     Balance balance;                            // the gains the voice stands at
+    PadMix balanceMix { std::numeric_limits<float>::quiet_NaN() };   // what mixBalance was worked out for
+    Balance mixBalance;
     float stepLeft = 0.0f, stepRight = 0.0f;    // their change per frame while a pan change glides
     bool gliding = false;
 
