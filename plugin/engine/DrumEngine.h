@@ -160,8 +160,10 @@ private:
     PadEvents::Snapshot pads {};
     int pieceStart = 0;
     std::pair<const PadEvents::Event*, const PadEvents::Event*> pieceEvents {};   // the piece's events
-    PadChannels pointedChannels { unheard - 1 };      // the channels firstOnChannels is for
-    std::array<size_t, numPads> firstOnChannels {};   // the first pad on each pad's channels
+    // The first pad on each pad's channels, worked out again only when the channels change;
+    // pointedChannels starts as no pad could name them, so the first piece works them out.
+    std::array<size_t, numPads> firstOnChannels {};
+    PadChannels pointedChannels { unheard - 1 };
     juce::HeapBlock<lanes::Vector> laneSignals;   // the tracks side by side, left then right
     std::array<LaneFilter, 2> highPass, lowPass;   // left and right
     TrackReverbs reverbs;

@@ -51,6 +51,7 @@ void PadTone::glideTo (float tone, int numFrames) noexcept
         target = settingFor (tone);
     }
 
+    // Standing at its target already, the tone has nothing to glide.
     if (coefficient == target.coefficient && amount == target.amount)
     {
         coefficientStep = amountStep = 0.0f;
