@@ -6,6 +6,8 @@
 #include <iostream>
 #include <limits>
 
+#include <sys/resource.h>
+
 using namespace testing_audio;
 
 namespace
@@ -622,4 +624,39 @@ TEST (Effects, TracksSleepOnceTheirTailsDieAwayAndWakeExactlyAsFromSilence)
     EXPECT_GT (floorOfAwake, 0.0f);
     EXPECT_LT (floorOfAwake, juce::Decibels::decibelsToGain (-100.0f, -400.0f));
     EXPECT_LE (largest, 2.0f * floorOfAwake) << juce::Decibels::gainToDecibels (largest, -400.0f) << " dBFS";
+}
+
+TEST (Effects, ATrackFallingAsleepLeavesTheReverbMemoryItNeverUsedUnwritten)
+{
+    // Filters on, reverb off: the reverb's pages are never written, and a track falling asleep
+    // must not write them either, or the system would provide each on the audio thread.
+    constexpr double highRate = 192000.0;   // the most reverb memory, some 430 pages
+    constexpr int blockSize = 512;
+    ZumbeloProcessor synth;
+    configure (synth, { { "hpf", 1.0f }, { "lpf", 1.0f }, { "rev", 0.0f }, { "ef3", 1.0f } });
+    synth.prepareToPlay (highRate, blockSize);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, DrumMachine::defaultPadNote[1], (juce::uint8) 120), 0);
+    synth.processBlock (block, midi);
+    midi.clear();
+
+    const auto pageFaults = []
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+
+    // The snare and its filters' tail die away within these four seconds, and the track sleeps.
+    const auto before = pageFaults();
+
+    for (int b = 0; b < (int) (4.0 * highRate) / blockSize; ++b)
+    {
+        block.clear();
+        synth.processBlock (block, midi);
+    }
+
+    EXPECT_LT (pageFaults() - before, 50);
 }

@@ -110,6 +110,7 @@ void TrackReverbs::prepare (double sampleRate)
 
     combFilters = {};
     samplesOutOfStep = {};
+    holding = {};
 
     for (auto* smoothed : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
         for (auto& value : smoothed->lanes)
@@ -137,13 +138,17 @@ void TrackReverbs::process (Vector* left, Vector* right, const Lanes& playing, i
     if (memory.load (std::memory_order_relaxed) == nullptr || std::none_of (playing.begin(), playing.end(), [] (bool p) { return p; }))
         return;
 
+    // An empty room is the same whichever way it is turned: only rooms that hold something
+    // count the samples they miss.
     for (size_t lane = 0; lane < numLanes; ++lane)
     {
         if (playing[lane] && samplesOutOfStep[lane] > 0)
             bringIntoStep ((int) lane);
 
-        if (! playing[lane])
+        if (! playing[lane] && holding[lane])
             samplesOutOfStep[lane] += numSamples;
+
+        holding[lane] = holding[lane] || playing[lane];
     }
 
     // Where every lane plays, nothing needs keeping; where one plays, it runs alone.
@@ -296,7 +301,9 @@ void TrackReverbs::run (Vector* left, Vector* right, const Lanes& playing, int n
 
 void TrackReverbs::silence (int lane) noexcept
 {
-    if (memory.load (std::memory_order_relaxed) == nullptr)
+    // A room that never played is empty already, and its pages may not exist yet: writing its
+    // zeros would have the system provide them on this thread.
+    if (memory.load (std::memory_order_relaxed) == nullptr || ! holding[(size_t) lane])
         return;
 
     const auto empty = [lane] (DelayLine& line)
@@ -318,6 +325,7 @@ void TrackReverbs::silence (int lane) noexcept
         filter[lane] = 0.0f;
 
     samplesOutOfStep[(size_t) lane] = 0;   // an empty room has no step to keep
+    holding[(size_t) lane] = false;
 }
 
 void TrackReverbs::bringIntoStep (int lane) noexcept

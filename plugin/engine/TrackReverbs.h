@@ -91,6 +91,7 @@ private:
     std::array<float, numLanes> gain { 0.015f, 0.015f, 0.015f, 0.015f };
     Smoothed damping, feedback, dryGain, wetGain1, wetGain2;
     std::array<juce::int64, numLanes> samplesOutOfStep {};
+    Lanes holding {};   // the lanes that have played since their rooms were last empty
 
     JUCE_DECLARE_NON_COPYABLE (TrackReverbs)
 };
